@@ -1,0 +1,10 @@
+#include "combat/body_hit_audio.hpp"
+
+#include "platform/app.hpp"
+#include "platform/random.hpp"
+
+void Body_Hit_Audio::PlayRandomAudio(const AudioClipList& clips) {
+    if (clips.empty()) return;
+    const int pick = random().index(static_cast<int>(clips.size()));
+    if (AudioSource* source = audio_Source.get()) source->PlayOneShot(clips[static_cast<std::size_t>(pick)]);
+}

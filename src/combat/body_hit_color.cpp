@@ -1,0 +1,62 @@
+#include "combat/body_hit_color.hpp"
+
+#include <cmath>
+
+#include "fighters/stats.hpp"
+
+namespace {
+
+constexpr float kFlashTime = 1;
+constexpr float kFadeRate = 2;  // fraction of the remaining way per second
+
+// The figure's Stats on the part's parent, where the hit points live.
+Stats& figure_stats(const GameObject& part) {
+    GameObject* root = part.parent();
+    if (!root) throw MissingReference("parent of '" + part.path() + "' (the figure root with Stats)");
+    if (Stats* s = root->get<Stats>()) return *s;
+    throw MissingReference("Stats on '" + root->path() + "'");
+}
+
+}  // namespace
+
+void Body_Hit_Color::on_create() {
+    // A part without a sprite shows no flash; the component still runs its course.
+    if (const SpriteRenderer* sprite = object().get<SpriteRenderer>()) basic_Color = sprite->color;
+}
+
+void Body_Hit_Color::on_start() {
+    sprite_Renderer = object().get<SpriteRenderer>();
+    flash_Time = kFlashTime;
+    q = 1;
+    const Stats& stats = figure_stats(object());
+    const float ratio = stats.hp / stats.hpFull;
+    hp_Ratio = ratio > 0 ? ratio : 0;  // also maps the NaN of 0 / 0 to 0
+    invoke("Fade_Back", flash_Time);
+}
+
+void Body_Hit_Color::on_frame() {
+    SpriteRenderer* sprite = sprite_Renderer.get();
+    if (!sprite) return;
+    if (q == 1)
+        sprite->color = mathx::lerp(sprite->color, blood_Color, kFadeRate * dt());
+    else if (q == 2)
+        sprite->color = mathx::lerp(sprite->color, basic_Color, kFadeRate * dt());
+}
+
+void Body_Hit_Color::Fade_Back() {
+    q = 2;
+    const float fade_back = flash_Time * hp_Ratio;
+    // Hit points over a zero capacity give an endless fade back: the end never comes.
+    if (std::isfinite(fade_back)) invoke("Fade_End", fade_back);
+}
+
+void Body_Hit_Color::Fade_End() {
+    q = 0;
+    // The oldest flash on the part goes, which is not necessarily this one.
+    // One already on its way out this frame no longer counts as found.
+    for (Body_Hit_Color* flash : object().get_all<Body_Hit_Color>()) {
+        if (!flash->alive()) continue;
+        scene().remove_component(*flash);
+        return;
+    }
+}

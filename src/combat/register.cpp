@@ -1,0 +1,13 @@
+#include "combat/body_hit_audio.hpp"
+#include "combat/body_hit_color.hpp"
+#include "combat/slow_mo.hpp"
+#include "combat/weapon.hpp"
+#include "game/register_all.hpp"
+#include "platform/runtime.hpp"
+
+void register_combat(ComponentRegistry& r) {
+    r.add<Weapon>();
+    r.add<Body_Hit_Color>();
+    r.add<Body_Hit_Audio>();
+    r.add<Slow_Mo>();
+}

@@ -1,0 +1,51 @@
+#include "combat/slow_mo.hpp"
+
+#include "platform/app.hpp"
+#include "platform/input.hpp"
+#include "platform/math.hpp"
+
+namespace {
+
+constexpr float kMinScale = 0.1f;
+constexpr float kMaxScale = 1.0f;
+
+// t clamped to the time-scale range; a NaN reads as the slowest speed rather than reaching the
+// runtime's clock.
+float scale_of(float t) {
+    if (!(t >= kMinScale)) return kMinScale;
+    return t > kMaxScale ? kMaxScale : t;
+}
+
+}  // namespace
+
+bool Slow_Mo::validate(std::string& error) const {
+    if (run_Mode == 0 || run_Mode == 1) return true;
+    error = "Slow_Mo.run_Mode must be 1 (running) or 0 (paused), got " + std::to_string(run_Mode);
+    return false;
+}
+
+void Slow_Mo::Slow_Mo_Go(float speed) {
+    if (speed > kMinSpeed && slow_mo_b) y = target_for(speed);
+}
+
+void Slow_Mo::on_frame() {
+    App& a = app();
+    if (run_Mode == 1) {
+        const float frame_dt = dt();
+        const float target = y;
+        t = mathx::lerp(t, target, frame_dt * slow_go);
+        y = mathx::lerp(y, 1.0f, frame_dt * slow_back);
+        a.set_time_scale(scale_of(t));
+    }
+
+    const Input& input = a.input();
+    if (input.key_down(Key::Space) || input.button_down("Fire2")) {
+        if (run_Mode == 0) {
+            a.set_time_scale(1);
+            run_Mode = 1;
+        } else if (run_Mode == 1) {
+            a.set_time_scale(0);
+            run_Mode = 0;
+        }
+    }
+}

@@ -1,0 +1,2 @@
+// Grab is pure scene data; caught items read its index.
+#include "fighters/grab.hpp"

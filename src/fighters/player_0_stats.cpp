@@ -1,0 +1,10 @@
+#include "fighters/player_0_stats.hpp"
+
+#include "platform/app.hpp"
+#include "platform/prefs.hpp"
+
+void Player_0_Stats::on_create() {
+    PrefStore& prefs = app().prefs();
+    Stats_->hp = Stats_->hp + static_cast<float>(prefs.get_int("player_0_Stats_HP"));
+    Stats_->stamina = Stats_->stamina + static_cast<float>(prefs.get_int("player_0_Stats_Stamina"));
+}

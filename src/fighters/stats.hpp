@@ -1,0 +1,65 @@
+// A figure's vitals on its figure root: hit points and stamina with their capacities, the
+// per-frame stamina clamp, death (once) and falling out of the arena, and the balance push that
+// bot ground sensors call.
+#pragma once
+
+#include <vector>
+
+#include "fighters/ignore_coll.hpp"
+#include "platform/audio.hpp"
+#include "platform/physics.hpp"
+#include "platform/runtime.hpp"
+
+class Stats : public Component {
+public:
+    static constexpr const char* kTypeName = "Stats";
+
+    float hp = 0;
+    float hpFull = 0;
+    float stamina = 0;
+    float stamina_Full = 0;
+    ObjRef headObj;
+    Color blood_Color;
+    bool b_dead = false;  // carried by scene data; nothing reads it
+    bool close_b = false;  // death latch
+    Ref<Ignore_Coll> Ignore_Coll_;
+    Ref<AudioSource> audio_Source;
+    AudioClipList dead_Audio;
+    std::vector<ObjRef> objs;  // element 0: the lead body
+    float balance_f = 0;
+
+    template <class V>
+    void describe(V& v) {
+        v.field("hp", hp);
+        v.field("hpFull", hpFull);
+        v.field("stamina", stamina);
+        v.field("stamina_Full", stamina_Full);
+        v.field("headObj", headObj);
+        v.field("blood_Color", blood_Color);
+        v.field("b_dead", b_dead);
+        v.field("close_b", close_b);
+        v.field("Ignore_Coll", Ignore_Coll_);
+        v.field("audio_Source", audio_Source);
+        v.field("dead_Audio", dead_Audio);
+        v.field("objs", objs);
+        v.field("balance_f", balance_f);
+        v.step("Death", &Stats::Death);
+    }
+
+    void on_start() override;
+    void on_frame() override;
+
+    // Lifts the lead body straight up at balance_f * multiplier and refills stamina by 10 per
+    // second; nothing while the figure has no hit points left.
+    void Stay_Balance(float multiplier);
+    // One clip of the list, uniformly at random, on audio_Source; nothing for an empty list.
+    void PlayRandomAudio(const AudioClipList& clips);
+
+private:
+    // Run by the per-frame check only, once (close_b latches before it).
+    void Death();
+};
+
+// The rigid body of a pilot's lead body (element 0 of `objs`); throws MissingReference naming
+// `owner` when the list is empty, the object is gone or it has no rigid body.
+RigidBody2D& lead_body_of(const std::vector<ObjRef>& objs, const char* owner);

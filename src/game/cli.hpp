@@ -1,0 +1,41 @@
+// Command line of the game: play in a window, or run headless for tests, demos and measuring.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Options {
+    bool headless = false;
+    bool help = false;
+    std::string scene;             // name ("0", "1", "2") or a .json file; empty = build index 0
+    std::optional<double> seconds; // headless length of the run
+    std::uint32_t seed = 1;
+    bool seed_given = false;
+    std::string input_file;
+    std::string dump_state_file;
+    std::string data_dir;
+    std::string settings_file;
+    std::string asset_dir;
+    std::string screenshot_file;
+    std::optional<double> screenshot_at;
+    std::string record_file;
+    std::string replay_file;
+    bool autopilot = false;
+    bool profile = false;
+    bool fullscreen = false;
+    int width = 1280, height = 720;
+    std::vector<std::string> prefs_args;  // after "prefs"
+    bool prefs = false;
+};
+
+// Throws UsageError naming the bad option or value.
+Options parse_options(const std::vector<std::string>& args);
+std::string usage_text();

@@ -1,0 +1,28 @@
+// Everything a run of the game owns for its whole life: the component registry, the preference
+// store, the application and the scene list. Shared by the window and headless runs.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <vector>
+
+#include "game/cli.hpp"
+#include "platform/app.hpp"
+#include "platform/prefs.hpp"
+
+class AudioBackend;
+class InterstitialService;
+
+struct GameSession {
+    ComponentRegistry registry;
+    std::unique_ptr<PrefStore> prefs;
+    std::unique_ptr<App> app;
+    std::vector<SceneEntry> scenes;
+    std::filesystem::path asset_dir;
+
+    // Opens the store, reads settings and the scene list and loads the first scene.
+    // Throws SetupError, PrefError or SceneError with a message for the player.
+    static std::unique_ptr<GameSession> start(const Options& options, AudioBackend& audio, InterstitialService& ads,
+                                              std::ostream& err);
+};

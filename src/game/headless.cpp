@@ -1,0 +1,102 @@
+#include "game/headless.hpp"
+
+#include <fstream>
+#include <iostream>
+
+#include <nlohmann/json.hpp>
+
+#include "game/game_session.hpp"
+#include "game/game_setup.hpp"
+#include "platform/ads_default.hpp"
+#include "platform/audio_recording.hpp"
+#include "platform/input_script.hpp"
+#include "platform/rendering.hpp"
+#include "platform/scene_loader.hpp"
+
+namespace {
+constexpr float kHeadlessFrame = 1.0f / 60.0f;
+constexpr int kShotWidth = 1280, kShotHeight = 720;
+
+bool write_text(const std::string& path, const std::string& text, std::ostream& err) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << text;
+    if (!f) {
+        err << "ragbrawl: cannot write " << path << "\n";
+        return false;
+    }
+    return true;
+}
+
+void print_profile(const FrameProfile& p, std::ostream& out) {
+    auto row = [&](const char* name, double s) {
+        out << "  " << name << ": " << s * 1e3 << " ms total, "
+            << (p.frames ? s * 1e6 / static_cast<double>(p.frames) : 0.0) << " us/frame\n";
+    };
+    out << "profile over " << p.frames << " frames, " << p.fixed_steps << " fixed steps:\n";
+    row("input", p.input);
+    row("fixed-step hooks", p.fixed_hooks);
+    row("physics step", p.physics);
+    row("contact dispatch", p.contacts);
+    row("frame hooks", p.frame_hooks);
+    row("delayed calls", p.delayed);
+    row("rendering", p.render);
+}
+}  // namespace
+
+int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out, std::ostream& err) {
+    RecordingAudio audio;
+    DefaultInterstitialService ads;
+    std::unique_ptr<GameSession> session;
+    InputScript script;
+    try {
+        if (!o.input_file.empty()) script = InputScript::load_file(o.input_file);
+        session = GameSession::start(o, audio, ads, err);
+    } catch (const std::exception& e) {
+        err << "ragbrawl: " << e.what() << "\n";
+        return 1;
+    }
+    App& app = *session->app;
+    app.set_profiling(o.profile);
+    const double seconds = o.seconds.value_or(10.0);
+    const auto frames = static_cast<std::uint64_t>(seconds * 60.0 + 0.5);
+    const std::uint64_t shot_frame =
+        o.screenshot_at ? static_cast<std::uint64_t>(*o.screenshot_at * 60.0 + 0.5) : frames;
+    bool shot_taken = false;
+    DrawList draw;
+    auto take_shot = [&]() -> bool {
+        shot_taken = true;
+        if (!hooks.save_png) {
+            err << "ragbrawl: this build has no offscreen renderer for --screenshot\n";
+            return false;
+        }
+        collect_draw_list(*app.active_scene(), app.interpolation_alpha(), 0, kShotWidth, kShotHeight, draw);
+        if (ads.showing()) {
+            draw.card.visible = true;
+            ads.fill_card(draw.card);
+        }
+        std::string error;
+        if (!hooks.save_png(draw, kShotWidth, kShotHeight, o.screenshot_file, error)) {
+            err << "ragbrawl: screenshot failed: " << error << "\n";
+            return false;
+        }
+        return true;
+    };
+
+    InputState state;
+    std::uint64_t frame = 0;
+    for (; frame < frames && !app.quit_requested(); ++frame) {
+        script.apply(frame, state);
+        app.input().begin_frame(state);
+        app.run_frame(kHeadlessFrame);
+        if (!o.screenshot_file.empty() && !shot_taken && frame + 1 >= shot_frame && !take_shot()) return 1;
+    }
+    if (!o.screenshot_file.empty() && !shot_taken && !take_shot()) return 1;
+
+    Scene& scene = *app.active_scene();
+    out << "ran " << frame << " frames (" << static_cast<double>(frame) / 60.0 << " s) of scene \"" << scene.name()
+        << "\" with seed " << o.seed << ": " << scene.object_count() << " objects, " << app.scene_loads()
+        << " scene loads" << (app.quit_requested() ? ", quit requested" : "") << "\n";
+    if (o.profile) print_profile(app.profile(), out);
+    if (!o.dump_state_file.empty() && !write_text(o.dump_state_file, dump_scene(scene).dump(2) + "\n", err)) return 1;
+    return 0;
+}

@@ -1,0 +1,17 @@
+// Headless runs: the same loop without a window, frames of exactly 1/60 s, input from a script.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+#include "game/cli.hpp"
+#include "platform/draw_list.hpp"
+
+struct HeadlessHooks {
+    // Renders a draw list offscreen to a PNG; empty when no renderer is linked.
+    std::function<bool(const DrawList&, int w, int h, const std::string& path, std::string& error)> save_png;
+};
+
+// Returns the process exit code.
+int run_headless(const Options& options, const HeadlessHooks& hooks, std::ostream& out, std::ostream& err);

@@ -1,0 +1,46 @@
+// Entry point: play in a window, run headless, or read and write saved preferences.
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "game/cli.hpp"
+#include "game/headless.hpp"
+#include "platform/prefs.hpp"
+#include "windowed.hpp"
+
+namespace {
+bool have_display() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    Options options;
+    try {
+        options = parse_options(args);
+    } catch (const UsageError& e) {
+        std::cerr << "ragbrawl: " << e.what() << "\n";
+        return 2;
+    }
+    if (options.help) {
+        std::cout << usage_text();
+        return 0;
+    }
+    if (options.prefs) {
+        const auto dir = options.data_dir.empty() ? default_data_dir() : std::filesystem::path(options.data_dir);
+        return run_prefs_command(options.prefs_args, dir, std::cout, std::cerr);
+    }
+    if (!options.headless && !have_display()) {
+        std::cerr << "ragbrawl: no display found; running headless (use --headless to say so, "
+                     "or start it under a desktop session to play)\n";
+        options.headless = true;
+        if (!options.seconds) options.seconds = 10.0;
+        options.autopilot = true;
+    }
+    if (options.headless) return run_headless(options, offscreen_hooks(), std::cout, std::cerr);
+    return run_windowed(options, std::cerr);
+}

@@ -1,0 +1,9 @@
+#include "opponents/block.hpp"
+
+namespace {
+constexpr float kFallOutHeight = -30;
+}
+
+void Block::on_frame() {
+    if (tran->position().y < kFallOutHeight) scene().destroy(object());
+}

@@ -1,0 +1,18 @@
+// Removes its object once the watched transform has fallen out of the arena.
+#pragma once
+
+#include "platform/runtime.hpp"
+
+class Block : public Component {
+public:
+    static constexpr const char* kTypeName = "Block";
+
+    ObjRef tran;
+
+    template <class V>
+    void describe(V& v) {
+        v.field("tran", tran);
+    }
+
+    void on_frame() override;
+};

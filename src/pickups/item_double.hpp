@@ -1,0 +1,20 @@
+// The second grip of a two-grip weapon: catches its item on grip 1, whatever the holder's health.
+#pragma once
+
+#include "pickups/item.hpp"
+#include "platform/physics.hpp"
+#include "platform/runtime.hpp"
+
+class Item_Double : public Component {
+public:
+    static constexpr const char* kTypeName = "Item_Double";
+
+    Ref<Item> Item_;
+
+    template <class V>
+    void describe(V& v) {
+        v.field("Item", Item_);
+    }
+
+    void on_trigger_begin(Collider2D& other) override;
+};

@@ -1,0 +1,30 @@
+// Interstitial advertising service as the game uses it: create for an ad-unit id, build an
+// empty request, load in the background, ask whether loaded, show.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/draw_list.hpp"
+
+struct AdRequest {};  // empty: no targeting, keywords or test settings
+
+class InterstitialService {
+public:
+    using Handle = std::uint32_t;  // 0 = none
+    virtual ~InterstitialService() = default;
+    virtual Handle create(std::string_view ad_unit_id) = 0;
+    virtual AdRequest build_request() { return {}; }
+    virtual void load(Handle h, const AdRequest& request) = 0;
+    virtual bool is_loaded(Handle h) const = 0;
+    virtual void show(Handle h) = 0;
+
+    // Background progress on real time; the default service finishes loads here.
+    virtual void update(double /*real_dt*/) {}
+    // Whether a full-screen ad is on screen, and what it shows.
+    virtual bool showing() const { return false; }
+    virtual void fill_card(DrawCard&) const {}
+    // A tap or key while the card is up dismisses it; returns true if it consumed the input.
+    virtual bool dismiss() { return false; }
+};

@@ -1,0 +1,208 @@
+#include "platform/app.hpp"
+
+#include <chrono>
+#include <iostream>
+
+#include "platform/ads.hpp"
+#include "platform/backend.hpp"
+#include "platform/physics.hpp"
+#include "platform/scene_loader.hpp"
+#include "platform/ui.hpp"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+struct PhaseTimer {
+    bool on;
+    double& slot;
+    Clock::time_point t0;
+    PhaseTimer(bool enabled, double& s) : on(enabled), slot(s), t0(on ? Clock::now() : Clock::time_point{}) {}
+    ~PhaseTimer() {
+        if (on) slot += std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+};
+
+constexpr std::size_t kMaxLogLines = 2000;
+constexpr std::size_t kMaxPlayedKept = 4096;
+}  // namespace
+
+App::App(ComponentRegistry& registry, PrefStore& prefs, AudioBackend& audio, InterstitialService& ads,
+         AppSettings settings, std::uint32_t seed)
+    : registry_(registry), prefs_(prefs), audio_(audio), ads_(ads), settings_(std::move(settings)), rng_(seed) {
+    played_.reserve(256);
+}
+
+App::~App() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Scenes
+
+const SceneEntry* App::scene_entry(std::string_view name) const {
+    for (const SceneEntry& e : scene_list_)
+        if (e.name == name) return &e;
+    return nullptr;
+}
+
+const SceneEntry* App::scene_entry(int build_index) const {
+    for (const SceneEntry& e : scene_list_)
+        if (e.build_index == build_index) return &e;
+    return nullptr;
+}
+
+void App::load_scene(std::string_view name) {
+    if (const SceneEntry* e = scene_entry(name))
+        pending_load_ = *e;
+    else
+        log("scene load refused: no scene named \"" + std::string(name) + "\"");
+}
+
+void App::load_scene_async(int build_index) {
+    if (const SceneEntry* e = scene_entry(build_index))
+        pending_load_ = *e;
+    else
+        log("scene load refused: no scene with build index " + std::to_string(build_index));
+}
+
+Scene& App::load_scene_now(const SceneEntry& entry) {
+    SceneSource src;
+    src.file = entry.file;
+    src.prefab_dir = prefab_dir_.empty() ? entry.file.parent_path().parent_path() / "prefabs" : prefab_dir_;
+    src.name = entry.name;
+    src.build_index = entry.build_index;
+    std::unique_ptr<Scene> next = load_scene_file(*this, src);
+    return adopt_scene(std::move(next));
+}
+
+Scene& App::adopt_scene(std::unique_ptr<Scene> scene) {
+    // The old scene goes first: nothing outlives a load but the app's own state.
+    scene_.reset();
+    scene_ = std::move(scene);
+    accumulator_ = 0;
+    ++scene_loads_;
+    return *scene_;
+}
+
+std::unique_ptr<Scene> App::make_empty_scene(std::string name, int build_index) {
+    return std::make_unique<Scene>(*this, std::move(name), build_index);
+}
+
+int App::active_build_index() const { return scene_ ? scene_->build_index() : -1; }
+
+void App::apply_pending_load() {
+    if (!pending_load_) return;
+    const SceneEntry entry = *pending_load_;
+    pending_load_.reset();
+    try {
+        load_scene_now(entry);
+    } catch (const std::exception& e) {
+        // A scene that fails to load leaves the current one running.
+        log(std::string("scene load failed: ") + e.what());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Services
+
+bool App::open_url(std::string_view url) {
+    const bool http = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+    bool clean = http && url.size() > 8;
+    for (char c : url)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) clean = false;
+    if (!clean) {
+        log("open URL refused (only http and https addresses are opened): \"" + std::string(url) + "\"");
+        return false;
+    }
+    opened_urls_.emplace_back(url);
+    if (url_opener_) url_opener_(std::string(url));
+    return true;
+}
+
+void App::log(std::string_view line) {
+    if (log_lines_.size() >= kMaxLogLines) log_lines_.pop_front();
+    log_lines_.emplace_back(line);
+    if (log_sink_) log_sink_(line);
+}
+
+void App::play_clip(std::string_view clip, float volume) {
+    if (played_.size() >= kMaxPlayedKept) played_.erase(played_.begin(), played_.begin() + kMaxPlayedKept / 2);
+    played_.push_back({std::string(clip), volume, scene_ ? scene_->game_time() : 0.0});
+    audio_.play(clip, volume);
+}
+
+void App::set_listener_volume(float v) {
+    listener_volume_ = v;
+    audio_.set_listener_volume(v);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+void App::dispatch_taps() {
+    if (!scene_) return;
+    for (const std::string& path : input_.taps()) {
+        GameObject* o = scene_->find_path(path);
+        if (!o || !o->active()) {
+            log("tap ignored: no active UI object \"" + path + "\"");
+            continue;
+        }
+        Button* b = o->get<Button>();
+        const bool tapped = b != nullptr;
+        if (b) b->tap();
+        if (!tapped) log("tap ignored: \"" + path + "\" has no button");
+    }
+}
+
+void App::run_frame(float real_dt) {
+    if (!scene_) return;
+    ++frame_count_;
+    ++profile_.frames;
+    if (!(real_dt >= 0)) real_dt = 0;
+    real_dt_ = std::min(real_dt, kMaxFrameDelta);
+    frame_dt_ = real_dt_ * time_scale_;
+    ads_.update(real_dt_);
+    Scene* scene = scene_.get();
+    scene->advance_game_time(frame_dt_);
+
+    {
+        PhaseTimer t(profiling_, profile_.input);
+        dispatch_taps();
+    }
+
+    // Fixed steps on game time.
+    accumulator_ += frame_dt_;
+    int steps = 0;
+    while (accumulator_ >= kFixedStep && steps < kMaxStepsPerFrame) {
+        context_dt_ = kFixedStep;
+        {
+            PhaseTimer t(profiling_, profile_.fixed_hooks);
+            scene->run_pending_starts();
+            scene->run_fixed_step();
+        }
+        {
+            PhaseTimer t(profiling_, profile_.physics);
+            scene->physics().step(kFixedStep);
+        }
+        {
+            PhaseTimer t(profiling_, profile_.contacts);
+            scene->physics().dispatch_contacts();
+        }
+        accumulator_ -= kFixedStep;
+        ++steps;
+        ++profile_.fixed_steps;
+    }
+    if (steps == kMaxStepsPerFrame && accumulator_ >= kFixedStep) accumulator_ = 0;  // no spiral
+    alpha_ = static_cast<float>(accumulator_ / kFixedStep);
+
+    context_dt_ = frame_dt_;
+    {
+        PhaseTimer t(profiling_, profile_.frame_hooks);
+        scene->run_pending_starts();
+        scene->run_frame();
+    }
+    {
+        PhaseTimer t(profiling_, profile_.delayed);
+        scene->run_due_calls();
+    }
+    scene->flush_destroyed();
+    apply_pending_load();
+}

@@ -1,0 +1,97 @@
+// What one rendered frame shows, in plain data: filled by the runtime from the scene's renderers
+// and UI, consumed by a backend (SDL window or offscreen PNG). The backend knows no game rules.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/math.hpp"
+
+enum class SpriteShape { Box, Circle, Capsule, Image };
+
+// World-space sprite: centre, rotation (radians, counter-clockwise), full size in world units.
+struct DrawSprite {
+    SpriteShape shape = SpriteShape::Box;
+    std::string image;  // file under assets/ when shape == Image
+    Vec2 center;
+    float angle = 0;
+    Vec2 size{1, 1};
+    Color color;
+    int order = 0;  // lower draws first
+};
+
+// A trail: polyline in world units, width tapering from `width` at the head to 0 at the tail.
+struct DrawTrail {
+    std::vector<Vec2> points;  // head first
+    float width = 0.1f;
+    Color color;
+    int order = 0;
+};
+
+struct DrawParticle {
+    Vec2 center;
+    float size = 0.1f;  // world units
+    Color color;
+};
+
+// Screen-space rectangle in pixels, origin top-left.
+struct ScreenRect {
+    float x = 0, y = 0, w = 0, h = 0;
+};
+
+enum class TextAlign { Left, Center, Right };
+
+struct DrawText {
+    std::string text;  // UTF-8
+    ScreenRect rect;
+    Color32 color;
+    float font_px = 24;  // pixel height on this screen
+    TextAlign align = TextAlign::Left;
+};
+
+struct DrawImage {
+    std::string sprite;  // a shape name ("box", "circle", "capsule", "icon_sound_on", ...) or image file
+    ScreenRect rect;
+    Color32 color;
+};
+
+struct DrawJoystick {
+    bool visible = false;
+    Vec2 base;  // pixels
+    Vec2 knob;  // pixels
+    float radius = 80;
+};
+
+// Full-screen advertising card drawn over everything while shown.
+struct DrawCard {
+    bool visible = false;
+    std::string title;
+    std::string body;
+    std::string dismiss_hint;
+};
+
+struct DrawList {
+    // Orthographic view: centre and half the view height in world units.
+    Vec2 view_center;
+    float view_half_height = 10;
+    Color background{0.08f, 0.09f, 0.12f, 1};
+    std::vector<DrawSprite> sprites;    // sorted by order by the producer
+    std::vector<DrawTrail> trails;
+    std::vector<DrawParticle> particles;
+    std::vector<DrawImage> ui_images;   // in draw order
+    std::vector<DrawText> ui_texts;     // drawn after images
+    DrawJoystick joystick;
+    DrawCard card;
+    std::string overlay;  // debug text (profile), drawn top-left when not empty
+
+    void clear() {
+        sprites.clear();
+        trails.clear();
+        particles.clear();
+        ui_images.clear();
+        ui_texts.clear();
+        joystick = {};
+        card = {};
+        overlay.clear();
+    }
+};

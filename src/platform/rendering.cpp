@@ -1,0 +1,168 @@
+#include "platform/rendering.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/app.hpp"
+#include "platform/physics.hpp"
+#include "platform/ui.hpp"
+
+namespace {
+
+struct Pose2 {
+    Vec2 pos;
+    float rot = 0;
+    Vec2 scale{1, 1};
+};
+
+Vec2 rotate(Vec2 v, float a) {
+    const float c = std::cos(a), s = std::sin(a);
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
+// World pose for drawing: bodies between their last two physics states, the rest by hierarchy.
+Pose2 render_pose(const GameObject& o, float alpha) {
+    const Vec3 ls = o.local_scale();
+    const GameObject* parent = o.parent();
+    Pose2 pp = parent ? render_pose(*parent, alpha) : Pose2{};
+    if (const RigidBody2D* rb = o.get<RigidBody2D>(); rb && rb->body() && rb->body_type != RigidBody2D::Static) {
+        Pose2 p;
+        p.pos = mathx::lerp(rb->previous_position(), rb->position(), alpha);
+        p.rot = rb->previous_angle() + (rb->angle() - rb->previous_angle()) * mathx::clamp01(alpha);
+        p.scale = {pp.scale.x * ls.x, pp.scale.y * ls.y};
+        return p;
+    }
+    const Vec3 lp = o.local_position();
+    Pose2 p;
+    p.pos = pp.pos + rotate({lp.x * pp.scale.x, lp.y * pp.scale.y}, pp.rot);
+    p.rot = pp.rot + o.local_rotation();
+    p.scale = {pp.scale.x * ls.x, pp.scale.y * ls.y};
+    return p;
+}
+
+SpriteShape shape_of(const std::string& sprite) {
+    if (sprite == "box") return SpriteShape::Box;
+    if (sprite == "circle") return SpriteShape::Circle;
+    if (sprite == "capsule") return SpriteShape::Capsule;
+    return SpriteShape::Image;
+}
+
+}  // namespace
+
+void collect_draw_list(Scene& scene, float alpha, float dt, int width, int height, DrawList& out) {
+    out.clear();
+    bool have_camera = false;
+    const Vec2 gravity = scene.physics().gravity();
+    for (SlotId id : scene.component_order()) {
+        Component* c = scene.component_at(id);
+        if (!c || !c->alive()) continue;
+        GameObject& o = c->object();
+        if (!o.active()) continue;
+        if (auto* cam = dynamic_cast<Camera*>(c); cam && !have_camera) {
+            have_camera = true;
+            out.view_center = render_pose(o, alpha).pos;
+            out.view_half_height = cam->orthographic_size;
+            out.background = cam->background;
+        } else if (auto* sr = dynamic_cast<SpriteRenderer*>(c)) {
+            const Pose2 p = render_pose(o, alpha);
+            DrawSprite s;
+            s.shape = shape_of(sr->sprite);
+            if (s.shape == SpriteShape::Image) s.image = sr->sprite;
+            s.center = p.pos + rotate({sr->offset.x * p.scale.x, sr->offset.y * p.scale.y}, p.rot);
+            s.angle = p.rot;
+            s.size = {sr->size.x * std::fabs(p.scale.x), sr->size.y * std::fabs(p.scale.y)};
+            s.color = sr->color;
+            s.order = sr->order;
+            out.sprites.push_back(std::move(s));
+        } else if (auto* tr = dynamic_cast<TrailRenderer*>(c)) {
+            tr->advance(render_pose(o, alpha).pos, dt);
+            DrawTrail t;
+            tr->fill(t);
+            if (t.points.size() >= 2) out.trails.push_back(std::move(t));
+        } else if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {
+            ps->advance(dt, gravity);
+            ps->fill(out.particles);
+        }
+    }
+    std::stable_sort(out.sprites.begin(), out.sprites.end(),
+                     [](const DrawSprite& a, const DrawSprite& b) { return a.order < b.order; });
+    collect_ui(scene, width, height, out);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Trails
+
+void TrailRenderer::advance(Vec2 head, float dt) {
+    for (int i = 0; i < count_; ++i) points_[static_cast<std::size_t>(i)].age += dt;
+    while (count_ > 0 && points_[static_cast<std::size_t>(count_ - 1)].age > std::max(time, 0.0f)) --count_;
+    if (!emitting || !(time > 0) || !(start_width > 0)) return;  // old points age out
+    since_last_ += dt;
+    const bool moved = count_ == 0 || (points_[0].pos - head).length() > 0.05f;
+    if (moved || since_last_ > 0.05f) {
+        const int keep = std::min(count_, kMaxPoints - 1);
+        for (int i = keep; i > 0; --i) points_[static_cast<std::size_t>(i)] = points_[static_cast<std::size_t>(i - 1)];
+        count_ = keep + 1;
+        since_last_ = 0;
+    }
+    points_[0] = {head, 0};
+}
+
+void TrailRenderer::fill(DrawTrail& out) const {
+    out.points.clear();
+    for (int i = 0; i < count_; ++i) out.points.push_back(points_[static_cast<std::size_t>(i)].pos);
+    out.width = start_width;
+    out.color = color;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Particles
+
+void ParticleSystem::Play() {
+    ++plays;
+    const int count = std::clamp<int>(burst_count, 0, kMaxParticles);
+    emitted += count;
+    const Vec2 origin = object().position().xy();
+    const float speed = start_speed * (std::isfinite(start_speed_multiplier) ? start_speed_multiplier : 0.0f);
+    const float half = mathx::deg_to_rad(std::clamp(spread, 0.0f, 360.0f)) * 0.5f;
+    for (int i = 0; i < count; ++i) {
+        Particle p;
+        const float a = mathx::kPi * 0.5f + visual_rng_.range(-half, half);
+        const float v = speed * visual_rng_.range(0.35f, 1.0f);
+        p.pos = origin;
+        p.vel = {std::cos(a) * v, std::sin(a) * v};
+        p.age = 0;
+        p.life = lifetime * visual_rng_.range(0.6f, 1.0f);
+        if (live_ < kMaxParticles) {
+            parts_[static_cast<std::size_t>(live_++)] = p;
+        } else {
+            parts_[static_cast<std::size_t>(visual_rng_.index(kMaxParticles))] = p;  // replace a random old one
+        }
+    }
+}
+
+void ParticleSystem::advance(float dt, Vec2 world_gravity) {
+    for (int i = 0; i < live_;) {
+        Particle& p = parts_[static_cast<std::size_t>(i)];
+        p.age += dt;
+        if (p.age >= p.life) {
+            p = parts_[static_cast<std::size_t>(--live_)];
+            continue;
+        }
+        p.vel += world_gravity * (gravity * dt);
+        p.pos += p.vel * dt;
+        ++i;
+    }
+}
+
+void ParticleSystem::fill(std::vector<DrawParticle>& out) const {
+    for (int i = 0; i < live_; ++i) {
+        const Particle& p = parts_[static_cast<std::size_t>(i)];
+        const float t = p.life > 0 ? p.age / p.life : 1;
+        DrawParticle d;
+        d.center = p.pos;
+        d.size = size * (1.0f - 0.5f * t);
+        d.color = color;
+        d.color.a = color.a * (1.0f - t * t);
+        out.push_back(d);
+    }
+}

@@ -1,0 +1,708 @@
+#include "platform/runtime.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/app.hpp"
+#include "platform/physics.hpp"
+
+// ---------------------------------------------------------------------------------------------
+// Handle resolution
+
+GameObject* resolve_object(const Scene* scene, SlotId id) { return scene->object_at(id); }
+Component* resolve_component(const Scene* scene, SlotId id) { return scene->component_at(id); }
+
+ObjRef::ObjRef(const GameObject* obj) {
+    if (obj) {
+        scene_ = &obj->scene();
+        id_ = obj->id();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registry
+
+int ComponentType::find_step(std::string_view step) const {
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        if (steps[i].name == step) return static_cast<int>(i);
+    return -1;
+}
+
+void ComponentRegistry::insert(std::unique_ptr<ComponentType> type) {
+    if (by_name_.count(type->name)) throw std::logic_error("component class registered twice: " + type->name);
+    by_name_[type->name] = type.get();
+    by_cpp_[type->cpp_type] = type.get();
+    types_.push_back(std::move(type));
+}
+
+const ComponentType* ComponentRegistry::find(std::string_view name) const {
+    auto it = by_name_.find(std::string(name));
+    return it == by_name_.end() ? nullptr : it->second;
+}
+
+const ComponentType* ComponentRegistry::find(std::type_index t) const {
+    auto it = by_cpp_.find(t);
+    return it == by_cpp_.end() ? nullptr : it->second;
+}
+
+const ComponentType& ComponentRegistry::require(std::type_index t, const char* name) const {
+    if (const ComponentType* c = find(t)) return *c;
+    throw std::logic_error(std::string("component class not registered: ") + name);
+}
+
+std::vector<std::string> ComponentRegistry::names() const {
+    std::vector<std::string> out;
+    for (const auto& t : types_) out.push_back(t->name);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Component
+
+GameObject& Component::object() const { return *scene_->object_at(object_); }
+App& Component::app() const { return scene_->app(); }
+float Component::dt() const { return scene_->app().delta_time(); }
+Rng& Component::random() const { return scene_->app().random(); }
+void Component::log(std::string_view line) const { scene_->app().log(line); }
+
+void Component::invoke(std::string_view step, float delay) {
+    const int idx = type_->find_step(step);
+    if (idx < 0) {
+        scene_->app().log("runtime: " + type_->name + " has no step named \"" + std::string(step) + "\"");
+        return;
+    }
+    scene_->schedule(*this, idx, delay);
+}
+
+// ---------------------------------------------------------------------------------------------
+// GameObject
+
+GameObject* GameObject::parent() const { return scene_->object_at(parent_); }
+
+std::vector<GameObject*> GameObject::children() const {
+    std::vector<GameObject*> out;
+    out.reserve(children_.size());
+    for (SlotId c : children_)
+        if (GameObject* o = scene_->object_at(c)) out.push_back(o);
+    return out;
+}
+
+GameObject* GameObject::child(std::string_view n) const {
+    for (SlotId c : children_)
+        if (GameObject* o = scene_->object_at(c); o && o->name_ == n) return o;
+    return nullptr;
+}
+
+GameObject* GameObject::root() {
+    GameObject* o = this;
+    while (GameObject* p = o->parent()) o = p;
+    return o;
+}
+
+bool GameObject::is_descendant_of(const GameObject& other) const {
+    for (const GameObject* o = this; o; o = o->parent())
+        if (o == &other) return true;
+    return false;
+}
+
+std::string GameObject::path() const {
+    std::string p = name_;
+    for (const GameObject* o = parent(); o; o = o->parent()) p = o->name_ + "/" + p;
+    return p;
+}
+
+void GameObject::set_active(bool on) {
+    if (active_self_ == on) return;
+    active_self_ = on;
+    const GameObject* p = parent();
+    std::vector<GameObject*> changed;
+    collect_activation(p ? p->active_in_tree_ : true, changed);
+    // Flags first for the whole subtree, then hooks, parents before children.
+    for (GameObject* o : changed) {
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = scene_->component_at(o->components_[i]);
+            if (!c) continue;
+            if (c->created_)
+                c->on_active_changed(o->active_in_tree_);
+            else if (o->active_in_tree_ && !scene_->loading())
+                scene_->create_component(*c);
+        }
+    }
+}
+
+void GameObject::collect_activation(bool parent_active, std::vector<GameObject*>& changed) {
+    const bool now = parent_active && active_self_;
+    if (now == active_in_tree_) return;
+    active_in_tree_ = now;
+    changed.push_back(this);
+    for (SlotId ch : children_)
+        if (GameObject* o = scene_->object_at(ch)) o->collect_activation(now, changed);
+}
+
+namespace {
+struct Pose {
+    Vec2 pos;
+    float rot = 0;
+    Vec2 scale{1, 1};
+    float z = 0;
+};
+
+Vec2 rotate(Vec2 v, float a) {
+    const float c = std::cos(a), s = std::sin(a);
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
+Pose world_pose(const GameObject& o) {
+    const GameObject* p = o.parent();
+    const Vec3 lp = o.local_position();
+    const Vec3 ls = o.local_scale();
+    if (!p) return {lp.xy(), o.local_rotation(), {ls.x, ls.y}, lp.z};
+    const Pose pp = world_pose(*p);
+    Pose w;
+    w.pos = pp.pos + rotate({lp.x * pp.scale.x, lp.y * pp.scale.y}, pp.rot);
+    w.rot = pp.rot + o.local_rotation();
+    w.scale = {pp.scale.x * ls.x, pp.scale.y * ls.y};
+    w.z = pp.z + lp.z;
+    return w;
+}
+}  // namespace
+
+Vec3 GameObject::position() const {
+    const Pose w = world_pose(*this);
+    return {w.pos, w.z};
+}
+
+float GameObject::rotation() const { return world_pose(*this).rot; }
+
+Vec3 GameObject::lossy_scale() const {
+    const Pose w = world_pose(*this);
+    float z = local_scale_.z;
+    for (const GameObject* p = parent(); p; p = p->parent()) z *= p->local_scale_.z;
+    return {w.scale.x, w.scale.y, z};
+}
+
+Vec2 GameObject::transform_point(Vec2 local) const {
+    const Pose w = world_pose(*this);
+    return w.pos + rotate({local.x * w.scale.x, local.y * w.scale.y}, w.rot);
+}
+
+Vec2 GameObject::inverse_transform_point(Vec2 world) const {
+    const Pose w = world_pose(*this);
+    const Vec2 r = rotate(world - w.pos, -w.rot);
+    return {w.scale.x != 0 ? r.x / w.scale.x : 0, w.scale.y != 0 ? r.y / w.scale.y : 0};
+}
+
+void GameObject::set_local_position(Vec3 p) {
+    local_pos_ = p;
+    on_transform_changed();
+}
+
+void GameObject::set_local_rotation(float r) {
+    local_rot_ = r;
+    on_transform_changed();
+}
+
+void GameObject::set_position(Vec3 p) {
+    const GameObject* par = parent();
+    if (!par) {
+        set_local_position(p);
+        return;
+    }
+    const Pose pp = world_pose(*par);
+    const Vec2 r = rotate(p.xy() - pp.pos, -pp.rot);
+    local_pos_ = {pp.scale.x != 0 ? r.x / pp.scale.x : 0, pp.scale.y != 0 ? r.y / pp.scale.y : 0, p.z - pp.z};
+    on_transform_changed();
+}
+
+void GameObject::sync_from_body(Vec2 world_pos, float world_rot) {
+    const GameObject* par = parent();
+    if (!par) {
+        local_pos_ = {world_pos, local_pos_.z};
+        local_rot_ = world_rot;
+        return;
+    }
+    const Pose pp = world_pose(*par);
+    const Vec2 r = rotate(world_pos - pp.pos, -pp.rot);
+    local_pos_ = {pp.scale.x != 0 ? r.x / pp.scale.x : 0, pp.scale.y != 0 ? r.y / pp.scale.y : 0, local_pos_.z};
+    local_rot_ = world_rot - pp.rot;
+}
+
+void GameObject::set_rotation(float r) {
+    const GameObject* par = parent();
+    local_rot_ = par ? r - par->rotation() : r;
+    on_transform_changed();
+}
+
+// Moving an object moves the bodies on it and below it, as a teleport.
+void GameObject::on_transform_changed() {
+    if (scene_->loading()) return;
+    for (SlotId c : components_)
+        if (auto* rb = dynamic_cast<RigidBody2D*>(scene_->component_at(c)); rb && rb->body()) {
+            const Pose w = world_pose(*this);
+            rb->teleport(w.pos, w.rot);
+        }
+    for (SlotId ch : children_)
+        if (GameObject* o = scene_->object_at(ch)) o->on_transform_changed();
+}
+
+Component& GameObject::add(const ComponentType& type) { return scene_->add_component(*this, type); }
+
+// ---------------------------------------------------------------------------------------------
+// Scene
+
+Scene::Scene(App& app, std::string name, int build_index)
+    : app_(app), name_(std::move(name)), build_index_(build_index) {
+    physics_ = std::make_unique<PhysicsWorld>(*this);
+    calls_.reserve(256);
+    order_.reserve(256);
+    pending_starts_.reserve(64);
+}
+
+Scene::~Scene() {
+    // Unloading: no hooks; the world goes with everything in it.
+    physics_->begin_teardown();
+    components_.clear();
+    objects_.clear();
+    physics_.reset();
+}
+
+SlotId Scene::alloc_object() {
+    std::uint32_t idx;
+    if (!free_objects_.empty()) {
+        idx = free_objects_.back();
+        free_objects_.pop_back();
+    } else {
+        idx = static_cast<std::uint32_t>(objects_.size());
+        objects_.push_back({});
+    }
+    objects_[idx].obj = std::make_unique<GameObject>();
+    ++live_objects_;
+    return {idx, objects_[idx].gen};
+}
+
+SlotId Scene::alloc_component(std::unique_ptr<Component> c) {
+    std::uint32_t idx;
+    if (!free_components_.empty()) {
+        idx = free_components_.back();
+        free_components_.pop_back();
+    } else {
+        idx = static_cast<std::uint32_t>(components_.size());
+        components_.push_back({});
+    }
+    components_[idx].comp = std::move(c);
+    return {idx, components_[idx].gen};
+}
+
+GameObject* Scene::object_at(SlotId id) const {
+    if (id.index >= objects_.size()) return nullptr;
+    const ObjectSlot& s = objects_[id.index];
+    return s.gen == id.gen ? s.obj.get() : nullptr;
+}
+
+Component* Scene::component_at(SlotId id) const {
+    if (id.index >= components_.size()) return nullptr;
+    const ComponentSlot& s = components_[id.index];
+    return s.gen == id.gen ? s.comp.get() : nullptr;
+}
+
+GameObject& Scene::create_object(std::string name, GameObject* parent) {
+    const SlotId id = alloc_object();
+    GameObject& o = *objects_[id.index].obj;
+    o.scene_ = this;
+    o.id_ = id;
+    o.name_ = std::move(name);
+    if (parent) {
+        o.parent_ = parent->id_;
+        parent->children_.push_back(id);
+        o.active_in_tree_ = parent->active_in_tree_;
+    } else {
+        roots_.push_back(id);
+    }
+    return o;
+}
+
+std::vector<GameObject*> Scene::roots() const {
+    std::vector<GameObject*> out;
+    for (SlotId r : roots_)
+        if (GameObject* o = object_at(r)) out.push_back(o);
+    return out;
+}
+
+GameObject* Scene::find(std::string_view name) const {
+    // Creation order is the order of the component/object slots' first use; walk the tree in
+    // pre-order from the roots, which matches it for loaded scenes.
+    std::vector<const GameObject*> stack;
+    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it)
+        if (GameObject* o = object_at(*it)) stack.push_back(o);
+    while (!stack.empty()) {
+        const GameObject* o = stack.back();
+        stack.pop_back();
+        if (!o->active_in_tree_) continue;
+        if (o->name_ == name && !o->destroy_pending_) return const_cast<GameObject*>(o);
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
+            if (GameObject* c = object_at(*it)) stack.push_back(c);
+    }
+    return nullptr;
+}
+
+GameObject* Scene::find_path(std::string_view path) const {
+    if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    GameObject* cur = nullptr;
+    while (!path.empty()) {
+        const std::size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        GameObject* next = nullptr;
+        if (!cur) {
+            for (SlotId r : roots_)
+                if (GameObject* o = object_at(r); o && o->name_ == part) { next = o; break; }
+        } else {
+            next = cur->child(part);
+        }
+        if (!next) return nullptr;
+        cur = next;
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return cur;
+}
+
+Component& Scene::add_component(GameObject& obj, std::type_index type) {
+    const ComponentType* t = app_.registry().find(type);
+    if (!t) throw std::logic_error(std::string("component class not registered: ") + type.name());
+    return add_component(obj, *t);
+}
+
+Component& Scene::add_component(GameObject& obj, const ComponentType& type) {
+    std::unique_ptr<Component> c = type.create();
+    Component* raw = c.get();
+    const SlotId id = alloc_component(std::move(c));
+    raw->scene_ = this;
+    raw->type_ = &type;
+    raw->id_ = id;
+    raw->object_ = obj.id_;
+    obj.components_.push_back(id);
+    order_.push_back(id);
+    if (!loading_ && obj.active_in_tree_) create_component(*raw);
+    return *raw;
+}
+
+void Scene::create_component(Component& c) {
+    if (c.created_ || c.removed_) return;
+    c.created_ = true;
+    guarded(c, Hook::Create, [&] { c.on_create(); });
+    pending_starts_.push_back(c.id_);
+}
+
+void Scene::wake_subtree(GameObject& obj) {
+    if (!obj.active_in_tree_) return;
+    for (std::size_t i = 0; i < obj.components_.size(); ++i)
+        if (Component* c = component_at(obj.components_[i])) create_component(*c);
+    for (std::size_t i = 0; i < obj.children_.size(); ++i)
+        if (GameObject* ch = object_at(obj.children_[i])) wake_subtree(*ch);
+}
+
+void Scene::finish_loading() {
+    loading_ = false;
+    // Every creation hook of the scene, in tree order, before any first-enabled hook.
+    for (SlotId r : std::vector<SlotId>(roots_))
+        if (GameObject* o = object_at(r)) wake_subtree(*o);
+}
+
+void Scene::run_pending_starts() {
+    // Starts may create more components; those join the same pass.
+    for (std::size_t i = 0; i < pending_starts_.size(); ++i) {
+        Component* c = component_at(pending_starts_[i]);
+        if (!c || c->started_ || c->removed_) continue;
+        c->started_ = true;
+        guarded(*c, Hook::Start, [&] { c->on_start(); });
+    }
+    pending_starts_.clear();
+}
+
+namespace {
+bool runs_hooks(const Component* c, const GameObject& o) { return c && c->alive() && o.active(); }
+}  // namespace
+
+void Scene::run_fixed_step() {
+    const std::size_t n = order_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = component_at(order_[i]);
+        if (!c || !c->started_ || c->removed_) continue;
+        GameObject& o = c->object();
+        if (!runs_hooks(c, o)) continue;
+        guarded(*c, Hook::FixedStep, [&] { c->on_fixed_step(); });
+    }
+}
+
+void Scene::run_frame() {
+    const std::size_t n = order_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = component_at(order_[i]);
+        if (!c || !c->started_ || c->removed_) continue;
+        GameObject& o = c->object();
+        if (!runs_hooks(c, o)) continue;
+        guarded(*c, Hook::Frame, [&] { c->on_frame(); });
+    }
+}
+
+void Scene::dispatch_contact_begin(Component& c, const Contact2D& contact) {
+    if (!c.started_ || c.removed_ || !c.object().active()) return;
+    guarded(c, Hook::ContactBegin, [&] { c.on_contact_begin(contact); });
+}
+
+void Scene::dispatch_contact_persist(Component& c, const Contact2D& contact) {
+    if (!c.started_ || c.removed_ || !c.object().active()) return;
+    guarded(c, Hook::ContactPersist, [&] { c.on_contact_persist(contact); });
+}
+
+void Scene::dispatch_trigger_begin(Component& c, Collider2D& other) {
+    if (!c.started_ || c.removed_ || !c.object().active()) return;
+    guarded(c, Hook::TriggerBegin, [&] { c.on_trigger_begin(other); });
+}
+
+namespace {
+bool call_later(const DelayedCall& a, const DelayedCall& b) {
+    // Min-heap on due time; equal times keep scheduling order.
+    return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+}
+const char* hook_name(Hook h) {
+    switch (h) {
+        case Hook::Create: return "creation";
+        case Hook::Start: return "first enabled";
+        case Hook::Frame: return "frame";
+        case Hook::FixedStep: return "fixed step";
+        case Hook::ContactBegin: return "contact begins";
+        case Hook::ContactPersist: return "contact persists";
+        case Hook::TriggerBegin: return "trigger begins";
+        case Hook::Destroy: return "destroy";
+        case Hook::Step: return "step";
+    }
+    return "hook";
+}
+}  // namespace
+
+void Scene::schedule(Component& c, int step, float delay) {
+    if (!std::isfinite(delay) || delay < 0) delay = 0;
+    calls_.push_back({game_time_ + delay, call_seq_++, c.id_, step});
+    std::push_heap(calls_.begin(), calls_.end(), call_later);
+}
+
+void Scene::run_due_calls() {
+    while (!calls_.empty() && calls_.front().due <= game_time_) {
+        std::pop_heap(calls_.begin(), calls_.end(), call_later);
+        const DelayedCall call = calls_.back();
+        calls_.pop_back();
+        // A removed component or destroyed object cancels its calls: the handle no longer resolves.
+        Component* c = component_at(call.component);
+        if (!c || c->removed_) continue;
+        if (GameObject* o = object_at(c->object_); !o || o->destroy_pending_) continue;
+        run_step(*c, call.step);
+    }
+}
+
+void Scene::run_step(Component& c, int step) {
+    if (step < 0 || step >= static_cast<int>(c.type_->steps.size())) return;
+    try {
+        c.type_->steps[static_cast<std::size_t>(step)].run(c);
+    } catch (const std::exception& e) {
+        report_fault(c, Hook::Step, step, e.what());
+    }
+}
+
+void Scene::report_fault(Component& c, Hook hook, int step, const char* what) {
+    if (step >= 0) {
+        const std::uint64_t bit = std::uint64_t{1} << (step & 63);
+        if (c.logged_steps_ & bit) return;
+        c.logged_steps_ |= bit;
+    } else {
+        const std::uint32_t bit = 1u << static_cast<unsigned>(hook);
+        if (c.logged_hooks_ & bit) return;
+        c.logged_hooks_ |= bit;
+    }
+    std::string where = step >= 0 ? "step " + c.type_->name + "." + c.type_->steps[static_cast<std::size_t>(step)].name
+                                  : std::string(hook_name(hook)) + " hook of " + c.type_->name;
+    GameObject* o = object_at(c.object_);
+    app_.log("fault: " + where + " on \"" + (o ? o->path() : std::string("?")) + "\" stopped: " + what);
+}
+
+void Scene::destroy(GameObject& obj) {
+    if (obj.destroy_pending_) return;
+    obj.destroy_pending_ = true;
+    destroy_queue_.push_back(obj.id_);
+}
+
+void Scene::remove_component(Component& c) {
+    if (c.removed_) return;
+    c.removed_ = true;
+    remove_queue_.push_back(c.id_);
+}
+
+void Scene::flush_destroyed() {
+    bool changed = false;
+    for (std::size_t i = 0; i < remove_queue_.size(); ++i) {
+        Component* c = component_at(remove_queue_[i]);
+        if (!c) continue;
+        if (c->created_) guarded(*c, Hook::Destroy, [&] { c->on_destroy(); });
+        if (GameObject* o = object_at(c->object_)) std::erase(o->components_, c->id_);
+        ComponentSlot& s = components_[c->id_.index];
+        s.comp.reset();
+        ++s.gen;
+        free_components_.push_back(remove_queue_[i].index);
+        changed = true;
+    }
+    remove_queue_.clear();
+    // Destroying may queue more (destroy hooks); keep going until empty.
+    while (!destroy_queue_.empty()) {
+        const SlotId id = destroy_queue_.back();
+        destroy_queue_.pop_back();
+        if (GameObject* o = object_at(id)) {
+            destroy_now(*o);
+            changed = true;
+        }
+    }
+    if (changed) {
+        std::erase_if(order_, [&](SlotId id) { return component_at(id) == nullptr; });
+        std::erase_if(roots_, [&](SlotId id) { return object_at(id) == nullptr; });
+    }
+}
+
+void Scene::destroy_now(GameObject& obj) {
+    // Children first, so fixtures and joints go before the bodies they hang on.
+    for (SlotId ch : std::vector<SlotId>(obj.children_))
+        if (GameObject* c = object_at(ch)) destroy_now(*c);
+    for (auto it = obj.components_.rbegin(); it != obj.components_.rend(); ++it) {
+        Component* c = component_at(*it);
+        if (!c) continue;
+        c->removed_ = true;
+        if (c->created_) guarded(*c, Hook::Destroy, [&] { c->on_destroy(); });
+    }
+    for (SlotId cid : obj.components_) {
+        if (cid.index >= components_.size() || components_[cid.index].gen != cid.gen) continue;
+        ComponentSlot& s = components_[cid.index];
+        s.comp.reset();
+        ++s.gen;
+        free_components_.push_back(cid.index);
+    }
+    if (GameObject* p = obj.parent()) std::erase(p->children_, obj.id_);
+    ObjectSlot& s = objects_[obj.id_.index];
+    const std::uint32_t idx = obj.id_.index;
+    s.obj.reset();
+    ++s.gen;
+    free_objects_.push_back(idx);
+    --live_objects_;
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// instantiate
+
+GameObject& Scene::copy_subtree(const GameObject& src, GameObject* parent,
+                                std::unordered_map<std::uint32_t, SlotId>& obj_map,
+                                std::unordered_map<std::uint32_t, SlotId>& comp_map,
+                                std::vector<std::pair<Component*, Component*>>& pairs) {
+    // Built inactive-in-tree so no hook runs until the copy is complete.
+    GameObject& dst = create_object(src.name_, parent);
+    dst.tag_ = src.tag_;
+    dst.layer_ = src.layer_;
+    dst.active_self_ = src.active_self_;
+    dst.active_in_tree_ = false;
+    dst.local_pos_ = src.local_pos_;
+    dst.local_rot_ = src.local_rot_;
+    dst.local_scale_ = src.local_scale_;
+    obj_map[src.id_.index] = dst.id_;
+    for (SlotId cid : src.components_) {
+        Component* sc = component_at(cid);
+        if (!sc || sc->removed_) continue;
+        Component& dc = add_component(dst, *sc->type_);  // inactive: no hook yet
+        comp_map[cid.index] = dc.id_;
+        pairs.emplace_back(sc, &dc);
+    }
+    for (SlotId ch : src.children_)
+        if (GameObject* c = object_at(ch); c && !c->destroy_pending_) copy_subtree(*c, &dst, obj_map, comp_map, pairs);
+    return dst;
+}
+
+namespace {
+void remap_ref(RefBase& r, const Scene& scene, const std::unordered_map<std::uint32_t, SlotId>& comp_map) {
+    if (!r.get_base()) return;
+    if (auto it = comp_map.find(r.id.index); it != comp_map.end()) {
+        r.scene = &scene;
+        r.id = it->second;
+    }
+}
+void remap_obj(ObjRef& r, const Scene& scene, const std::unordered_map<std::uint32_t, SlotId>& obj_map) {
+    if (!r.get()) return;
+    if (auto it = obj_map.find(r.id().index); it != obj_map.end()) r = ObjRef(&scene, it->second);
+}
+
+void copy_fields(Component& src, Component& dst, const Scene& scene,
+                 const std::unordered_map<std::uint32_t, SlotId>& obj_map,
+                 const std::unordered_map<std::uint32_t, SlotId>& comp_map) {
+    const std::vector<FieldSlot> from = src.type().fields_of(src);
+    const std::vector<FieldSlot> to = dst.type().fields_of(dst);
+    for (std::size_t i = 0; i < from.size() && i < to.size(); ++i) {
+        const FieldSlot& f = from[i];
+        const FieldSlot& t = to[i];
+        switch (f.kind) {
+            case FieldKind::Bool: *static_cast<bool*>(t.ptr) = *static_cast<bool*>(f.ptr); break;
+            case FieldKind::Int:
+            case FieldKind::Enum: *static_cast<int*>(t.ptr) = *static_cast<int*>(f.ptr); break;
+            case FieldKind::Float: *static_cast<float*>(t.ptr) = *static_cast<float*>(f.ptr); break;
+            case FieldKind::String: *static_cast<std::string*>(t.ptr) = *static_cast<std::string*>(f.ptr); break;
+            case FieldKind::Vec2: *static_cast<Vec2*>(t.ptr) = *static_cast<Vec2*>(f.ptr); break;
+            case FieldKind::Vec3: *static_cast<Vec3*>(t.ptr) = *static_cast<Vec3*>(f.ptr); break;
+            case FieldKind::Color: *static_cast<Color*>(t.ptr) = *static_cast<Color*>(f.ptr); break;
+            case FieldKind::Color32: *static_cast<Color32*>(t.ptr) = *static_cast<Color32*>(f.ptr); break;
+            case FieldKind::StringList:
+                *static_cast<std::vector<std::string>*>(t.ptr) = *static_cast<std::vector<std::string>*>(f.ptr);
+                break;
+            case FieldKind::FloatList:
+                *static_cast<std::vector<float>*>(t.ptr) = *static_cast<std::vector<float>*>(f.ptr);
+                break;
+            case FieldKind::ObjRef: {
+                auto& r = *static_cast<ObjRef*>(t.ptr);
+                r = *static_cast<ObjRef*>(f.ptr);
+                remap_obj(r, scene, obj_map);
+                break;
+            }
+            case FieldKind::ObjRefList: {
+                auto& l = *static_cast<std::vector<ObjRef>*>(t.ptr);
+                l = *static_cast<std::vector<ObjRef>*>(f.ptr);
+                for (ObjRef& r : l) remap_obj(r, scene, obj_map);
+                break;
+            }
+            case FieldKind::CompRef: {
+                auto& r = *static_cast<RefBase*>(t.ptr);
+                r = *static_cast<RefBase*>(f.ptr);
+                remap_ref(r, scene, comp_map);
+                break;
+            }
+            case FieldKind::CompRefList: {
+                const std::size_t n = f.list_size(f.ptr);
+                t.list_resize(t.ptr, n);
+                for (std::size_t k = 0; k < n; ++k) {
+                    RefBase& r = *t.list_at(t.ptr, k);
+                    r = *f.list_at(f.ptr, k);
+                    remap_ref(r, scene, comp_map);
+                }
+                break;
+            }
+        }
+    }
+}
+}  // namespace
+
+GameObject& Scene::instantiate(const GameObject& tmpl, Vec3 position, float rotation) {
+    std::unordered_map<std::uint32_t, SlotId> obj_map, comp_map;
+    std::vector<std::pair<Component*, Component*>> pairs;
+    GameObject& copy = copy_subtree(tmpl, nullptr, obj_map, comp_map, pairs);
+    for (auto& [src, dst] : pairs) copy_fields(*src, *dst, *this, obj_map, comp_map);
+    copy.local_pos_ = position;
+    copy.local_rot_ = rotation;
+    // Settle the copy's active flags from its root; switching on runs the creation hooks.
+    const bool self = copy.active_self_;
+    copy.active_self_ = false;
+    copy.set_active(self);
+    return copy;
+}

@@ -1,0 +1,890 @@
+#include "platform/scene_loader.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/app.hpp"
+#include "platform/physics.hpp"
+#include "platform/runtime.hpp"
+
+namespace {
+
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------------------------
+// Messages
+
+std::string utf8_prefix(const std::string& s, std::size_t max_bytes) {
+    if (s.size() <= max_bytes) return s;
+    std::size_t cut = max_bytes;
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+    return s.substr(0, cut) + "...";
+}
+
+// A short description of a value for messages. Never recurses: values can be nested arbitrarily.
+std::string show(const json& v) {
+    switch (v.type()) {
+        case json::value_t::null: return "null";
+        case json::value_t::boolean: return v.get<bool>() ? "true" : "false";
+        case json::value_t::string: return utf8_prefix(v.dump(), 60);
+        case json::value_t::array: {
+            if (v.empty()) return "an empty array";
+            return "an array of " + std::to_string(v.size()) + (v.size() == 1 ? " element" : " elements");
+        }
+        case json::value_t::object: return "an object";
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned:
+        case json::value_t::number_float: return v.dump();
+        default: return "an unsupported value";
+    }
+}
+
+std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+// Failure of one value, before the caller adds where it was.
+struct ValueError {
+    std::string what;
+};
+
+[[noreturn]] void bad(std::string what) { throw ValueError{std::move(what)}; }
+
+// The library's message without its "[json.exception.parse_error.101] " tag; it keeps the line
+// and column.
+std::string json_error_text(const json::exception& e) {
+    std::string what = e.what();
+    if (what.rfind("[json.exception.", 0) == 0)
+        if (std::size_t end = what.find("] "); end != std::string::npos) what.erase(0, end + 2);
+    return what;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Value conversion (scene-data form → field)
+
+double number(const json& v) {
+    if (!v.is_number()) bad("expected a number, got " + show(v));
+    const double d = v.get<double>();
+    if (!std::isfinite(d)) bad("expected a finite number, got " + show(v));
+    return d;
+}
+
+float to_float(const json& v) {
+    const double d = number(v);
+    if (std::fabs(d) > std::numeric_limits<float>::max()) bad("number out of range: " + show(v));
+    return static_cast<float>(d);
+}
+
+std::int64_t to_integer(const json& v, std::int64_t lo, std::int64_t hi) {
+    std::int64_t out = 0;
+    if (v.is_number_unsigned()) {
+        const std::uint64_t u = v.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(hi)) bad("integer out of range " + std::to_string(lo) + ".." + std::to_string(hi) + ": " + show(v));
+        out = static_cast<std::int64_t>(u);
+    } else if (v.is_number_integer()) {
+        out = v.get<std::int64_t>();
+    } else if (v.is_number_float()) {
+        const double d = v.get<double>();
+        if (!std::isfinite(d) || d != std::trunc(d)) bad("expected an integer, got " + show(v));
+        if (d < static_cast<double>(lo) || d > static_cast<double>(hi))
+            bad("integer out of range " + std::to_string(lo) + ".." + std::to_string(hi) + ": " + show(v));
+        out = static_cast<std::int64_t>(d);
+    } else {
+        bad("expected an integer, got " + show(v));
+    }
+    if (out < lo || out > hi) bad("integer out of range " + std::to_string(lo) + ".." + std::to_string(hi) + ": " + show(v));
+    return out;
+}
+
+std::int32_t to_int32(const json& v) {
+    return static_cast<std::int32_t>(
+        to_integer(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+bool to_bool(const json& v) {
+    if (!v.is_boolean()) bad("expected true or false, got " + show(v));
+    return v.get<bool>();
+}
+
+std::string to_string(const json& v) {
+    if (!v.is_string()) bad("expected a string, got " + show(v));
+    return v.get<std::string>();
+}
+
+// Element i of a fixed-size numeric array, with the index in the message.
+template <class F>
+auto element(const json& arr, std::size_t i, F&& convert) {
+    try {
+        return convert(arr[i]);
+    } catch (const ValueError& e) {
+        bad("element " + std::to_string(i) + ": " + e.what);
+    }
+}
+
+void expect_array(const json& v, std::size_t min_n, std::size_t max_n, const char* form) {
+    if (!v.is_array() || v.size() < min_n || v.size() > max_n) bad(std::string("expected ") + form + ", got " + show(v));
+}
+
+Vec2 to_vec2(const json& v) {
+    expect_array(v, 2, 2, "[x, y]");
+    return {element(v, 0, to_float), element(v, 1, to_float)};
+}
+
+Vec3 to_vec3(const json& v, float default_z) {
+    expect_array(v, 2, 3, "[x, y] or [x, y, z]");
+    return {element(v, 0, to_float), element(v, 1, to_float), v.size() == 3 ? element(v, 2, to_float) : default_z};
+}
+
+float unit_float(const json& v) {
+    const float f = to_float(v);
+    if (f < 0 || f > 1) bad("colour component out of range 0..1: " + show(v));
+    return f;
+}
+
+Color to_color(const json& v) {
+    expect_array(v, 4, 4, "[r, g, b, a] (0..1)");
+    return {element(v, 0, unit_float), element(v, 1, unit_float), element(v, 2, unit_float), element(v, 3, unit_float)};
+}
+
+std::uint8_t byte_value(const json& v) { return static_cast<std::uint8_t>(to_integer(v, 0, 255)); }
+
+Color32 to_color32(const json& v) {
+    expect_array(v, 4, 4, "[r, g, b, a] (0..255)");
+    return {element(v, 0, byte_value), element(v, 1, byte_value), element(v, 2, byte_value), element(v, 3, byte_value)};
+}
+
+int to_enum(const json& v, const std::vector<std::string_view>& names) {
+    std::string allowed;
+    for (std::string_view n : names) allowed += (allowed.empty() ? "" : ", ") + std::string(n);
+    if (!v.is_string()) bad("expected one of " + allowed + ", got " + show(v));
+    const std::string s = v.get<std::string>();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == s) return static_cast<int>(i);
+    bad("unknown value " + show(v) + " (expected one of " + allowed + ")");
+}
+
+// A reference in scene data: a path string, or null/"" for none.
+std::string ref_text(const json& v) {
+    if (v.is_null()) return "";
+    if (!v.is_string()) bad("expected a reference (a path string or null), got " + show(v));
+    return v.get<std::string>();
+}
+
+const json& list(const json& v, const char* what) {
+    if (!v.is_array()) bad(std::string("expected an array of ") + what + ", got " + show(v));
+    return v;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Parsed definitions, before anything is built. Values keep the document they were written in:
+// messages name that file, and relative references start from that document's root.
+
+struct Value {
+    const json* v = nullptr;
+    int doc = 0;
+};
+
+struct CompDef {
+    std::string type;
+    int doc = 0;
+    std::vector<std::pair<std::string, Value>> fields;  // overrides replace in place
+
+    void set(const std::string& field, Value value) {
+        for (auto& f : fields)
+            if (f.first == field) {
+                f.second = value;
+                return;
+            }
+        fields.emplace_back(field, value);
+    }
+};
+
+struct ObjDef {
+    int doc = 0;
+    std::optional<Value> name, tag, layer, active, position, rotation, scale;
+    std::vector<CompDef> comps;
+    std::vector<std::unique_ptr<ObjDef>> children;
+    GameObject* built = nullptr;
+
+    const std::string* name_text() const {
+        return name && name->v->is_string() ? &name->v->get_ref<const std::string&>() : nullptr;
+    }
+};
+
+// The scene file, or one prefab instance (its references are relative to the instance's root).
+struct Document {
+    std::string file;
+    const ObjDef* root = nullptr;  // null: the scene file; relative paths start at the scene roots
+};
+
+struct PendingRef {
+    bool object_target = false;  // ObjRef, else a component handle
+    void* ptr = nullptr;         // ObjRef* or RefBase*
+    const char* ref_type = nullptr;
+    bool (*accepts)(const Component*) = nullptr;
+    std::string text;
+    int doc = 0;
+    std::string where;
+};
+
+struct LoadedComponent {
+    Component* comp = nullptr;
+    std::string where;
+};
+
+constexpr std::string_view kObjectKeys[] = {"name",     "tag",        "layer",    "active",   "position", "rotation",
+                                            "scale",    "components", "children", "prefab",   "overrides"};
+constexpr std::string_view kOverridableKeys[] = {"tag", "layer", "active", "position", "rotation", "scale"};
+
+template <std::size_t N>
+bool one_of(std::string_view key, const std::string_view (&keys)[N]) {
+    return std::find(std::begin(keys), std::end(keys), key) != std::end(keys);
+}
+
+std::string join_path(const std::string& parent, const std::string& name) {
+    return parent.empty() ? name : parent + "/" + name;
+}
+
+class Loader {
+public:
+    Loader(App& app, const SceneSource& source)
+        : app_(app), source_(source), label_(source.file.empty() ? std::string("<scene text>") : source.file.string()) {}
+
+    std::unique_ptr<Scene> run(const std::string& text) {
+        const json root = parse(text, label_);
+        documents_.push_back({label_, nullptr});
+        if (!root.is_object()) fail(label_ + ": expected a JSON object with \"objects\", got " + show(root));
+        for (const auto& [key, value] : root.items())
+            if (key != "objects" && key != "physics") fail(label_ + ": unknown top-level key " + in_quotes(key));
+
+        PhysicsSettings physics = read_physics(root);
+
+        std::vector<std::unique_ptr<ObjDef>> defs;
+        if (auto it = root.find("objects"); it != root.end()) {
+            if (!it->is_array()) fail(label_ + ": \"objects\": expected an array, got " + show(*it));
+            std::vector<std::string> chain;
+            for (std::size_t i = 0; i < it->size(); ++i)
+                defs.push_back(expand((*it)[i], 0, child_label("", (*it)[i], i), 1, chain));
+        }
+
+        const std::string scene_name = !source_.name.empty() ? source_.name : source_.file.stem().string();
+        std::unique_ptr<Scene> scene = app_.make_empty_scene(scene_name, source_.build_index);
+        scene_ = scene.get();
+        scene->begin_loading();
+        for (auto& d : defs) build(*d, nullptr, "");
+        for (const PendingRef& p : pending_) resolve(p);
+
+        if (physics.gravity) scene->physics().set_gravity(*physics.gravity);
+        for (auto [a, b] : physics.ignore_layers) scene->physics().set_layer_collision(a, b, false);
+
+        for (const LoadedComponent& c : loaded_) {
+            std::string error;
+            if (!c.comp->validate(error)) fail(c.where + ": " + (error.empty() ? "invalid settings" : error));
+        }
+        scene->finish_loading();
+        scene_ = nullptr;
+        return scene;
+    }
+
+private:
+    struct PhysicsSettings {
+        std::optional<Vec2> gravity;
+        std::vector<std::pair<int, int>> ignore_layers;
+    };
+
+    [[noreturn]] static void fail(const std::string& message) { throw SceneError(message); }
+
+    static json parse(const std::string& text, const std::string& label) {
+        try {
+            return json::parse(text);
+        } catch (const json::parse_error& e) {
+            fail(label + ": malformed JSON: " + json_error_text(e) + " (byte " + std::to_string(e.byte) + ")");
+        } catch (const json::exception& e) {
+            // e.g. a number literal too large for a double
+            fail(label + ": malformed JSON: " + json_error_text(e));
+        }
+    }
+
+    const std::string& file(int doc) const { return documents_[static_cast<std::size_t>(doc)].file; }
+
+    // Runs a conversion; a failure becomes a SceneError prefixed with `where`.
+    template <class F>
+    static auto convert(const std::string& where, F&& f) {
+        try {
+            return f();
+        } catch (const ValueError& e) {
+            fail(where + ": " + e.what);
+        }
+    }
+
+    PhysicsSettings read_physics(const json& root) {
+        PhysicsSettings out;
+        auto it = root.find("physics");
+        if (it == root.end()) return out;
+        const std::string where = label_ + ": \"physics\"";
+        if (!it->is_object()) fail(where + ": expected an object, got " + show(*it));
+        for (const auto& [key, value] : it->items()) {
+            const std::string at = where + ", key " + in_quotes(key);
+            if (key == "gravity") {
+                out.gravity = convert(at, [&] { return to_vec2(value); });
+            } else if (key == "ignore_layers") {
+                convert(at, [&] {
+                    list(value, "[a, b] layer pairs");
+                    for (std::size_t i = 0; i < value.size(); ++i) {
+                        const json& pair = value[i];
+                        try {
+                            expect_array(pair, 2, 2, "[a, b] with layers 0..31");
+                            out.ignore_layers.emplace_back(static_cast<int>(element(pair, 0, [](const json& v) { return to_integer(v, 0, 31); })),
+                                                           static_cast<int>(element(pair, 1, [](const json& v) { return to_integer(v, 0, 31); })));
+                        } catch (const ValueError& e) {
+                            bad("pair " + std::to_string(i) + ": " + e.what);
+                        }
+                    }
+                    return 0;
+                });
+            } else {
+                fail(where + ": unknown key " + in_quotes(key));
+            }
+        }
+        return out;
+    }
+
+    // -- expansion: JSON objects and prefab instances into definitions
+
+    static std::string child_label(const std::string& parent, const json& j, std::size_t index) {
+        if (j.is_object())
+            if (auto it = j.find("name"); it != j.end() && it->is_string()) return join_path(parent, it->get<std::string>());
+        return join_path(parent, "#" + std::to_string(index));
+    }
+
+    std::unique_ptr<ObjDef> expand(const json& j, int doc, const std::string& label, int depth,
+                                   std::vector<std::string>& chain) {
+        const std::string where = file(doc) + ": object " + in_quotes(label);
+        if (!j.is_object()) fail(where + ": expected an object definition, got " + show(j));
+        if (depth > kMaxSceneObjectDepth)
+            fail(where + ": objects nested deeper than " + std::to_string(kMaxSceneObjectDepth) + " levels");
+        for (const auto& [key, value] : j.items())
+            if (!one_of(key, kObjectKeys)) fail(where + ": unknown key " + in_quotes(key));
+
+        std::unique_ptr<ObjDef> def;
+        const auto prefab = j.find("prefab");
+        if (prefab != j.end()) {
+            def = expand_prefab(*prefab, where, label, depth, chain);
+        } else {
+            def = std::make_unique<ObjDef>();
+            def->doc = doc;
+            if (j.find("overrides") != j.end()) fail(where + ": \"overrides\" needs a \"prefab\"");
+        }
+
+        auto take = [&](const char* key, std::optional<Value>& slot) {
+            if (auto it = j.find(key); it != j.end()) slot = Value{&*it, doc};
+        };
+        take("name", def->name);
+        take("tag", def->tag);
+        take("layer", def->layer);
+        take("active", def->active);
+        take("position", def->position);
+        take("rotation", def->rotation);
+        take("scale", def->scale);
+
+        if (auto it = j.find("components"); it != j.end()) {
+            if (!it->is_array()) fail(where + ": \"components\": expected an array, got " + show(*it));
+            for (std::size_t i = 0; i < it->size(); ++i) def->comps.push_back(read_component((*it)[i], doc, where, i));
+        }
+        if (auto it = j.find("children"); it != j.end()) {
+            if (!it->is_array()) fail(where + ": \"children\": expected an array, got " + show(*it));
+            for (std::size_t i = 0; i < it->size(); ++i)
+                def->children.push_back(expand((*it)[i], doc, child_label(label, (*it)[i], i), depth + 1, chain));
+        }
+        if (prefab != j.end())
+            if (auto it = j.find("overrides"); it != j.end()) apply_overrides(*def, *it, doc, where);
+        return def;
+    }
+
+    CompDef read_component(const json& c, int doc, const std::string& where, std::size_t index) {
+        const std::string at = where + ", component " + std::to_string(index);
+        if (!c.is_object()) fail(at + ": expected an object with \"type\", got " + show(c));
+        auto type = c.find("type");
+        if (type == c.end()) fail(at + ": missing \"type\"");
+        if (!type->is_string()) fail(at + ": \"type\": expected a class name, got " + show(*type));
+        CompDef def;
+        def.type = type->get<std::string>();
+        def.doc = doc;
+        if (!app_.registry().find(def.type)) fail(where + ": unknown component " + in_quotes(def.type));
+        for (const auto& [key, value] : c.items())
+            if (key != "type") def.fields.emplace_back(key, Value{&value, doc});
+        return def;
+    }
+
+    std::unique_ptr<ObjDef> expand_prefab(const json& name_value, const std::string& where, const std::string& label,
+                                          int depth, std::vector<std::string>& chain) {
+        if (!name_value.is_string() || name_value.get_ref<const std::string&>().empty())
+            fail(where + ": \"prefab\": expected a prefab name, got " + show(name_value));
+        const std::string& name = name_value.get_ref<const std::string&>();
+        auto chain_text = [&] {
+            std::string s;
+            for (const std::string& c : chain) s += c + " -> ";
+            return s + name;
+        };
+        if (std::find(chain.begin(), chain.end(), name) != chain.end())
+            fail(where + ": prefab cycle: " + chain_text());
+        if (chain.size() >= static_cast<std::size_t>(kMaxPrefabNesting))
+            fail(where + ": prefabs nested deeper than " + std::to_string(kMaxPrefabNesting) + ": " + chain_text());
+
+        const auto& [prefab_file, object] = prefab_object(name, where);
+        const int doc = static_cast<int>(documents_.size());
+        documents_.push_back({prefab_file, nullptr});
+        chain.push_back(name);
+        std::unique_ptr<ObjDef> def = expand(*object, doc, label, depth, chain);
+        chain.pop_back();
+        documents_[static_cast<std::size_t>(doc)].root = def.get();
+        return def;
+    }
+
+    // The "object" of a prefab file, parsed once per load.
+    const std::pair<std::string, const json*>& prefab_object(const std::string& name, const std::string& where) {
+        if (auto it = prefabs_.find(name); it != prefabs_.end()) return it->second.entry;
+        const fs::path rel(name);
+        bool escapes = rel.is_absolute();
+        for (const fs::path& part : rel)
+            if (part == "..") escapes = true;
+        if (escapes) fail(where + ": prefab name " + in_quotes(name) + " must stay inside the prefab folder");
+        const fs::path path = source_.prefab_dir / (name + ".json");
+        std::ifstream in(path, std::ios::binary);
+        if (!in || fs::is_directory(path))
+            fail(where + ": prefab " + in_quotes(name) + " not found (no readable file " + path.string() + ")");
+        std::ostringstream text;
+        text << in.rdbuf();
+        CachedPrefab cached;
+        cached.doc = std::make_unique<json>(parse(text.str(), path.string()));
+        const json& doc = *cached.doc;
+        if (!doc.is_object() || doc.find("object") == doc.end())
+            fail(path.string() + ": expected a JSON object with \"object\", got " + show(doc));
+        for (const auto& [key, value] : doc.items())
+            if (key != "object") fail(path.string() + ": unknown top-level key " + in_quotes(key));
+        cached.entry = {path.string(), &doc["object"]};
+        return prefabs_.emplace(name, std::move(cached)).first->second.entry;
+    }
+
+    ObjDef* find_def(ObjDef& root, const std::string& path) {
+        ObjDef* cur = &root;
+        std::string_view rest = path;
+        while (!rest.empty()) {
+            const std::size_t slash = rest.find('/');
+            const std::string_view part = rest.substr(0, slash);
+            rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+            if (part == ".") continue;
+            if (part.empty()) return nullptr;
+            ObjDef* next = nullptr;
+            for (auto& c : cur->children)
+                if (const std::string* n = c->name_text(); n && *n == part) {
+                    next = c.get();
+                    break;
+                }
+            if (!next) return nullptr;
+            cur = next;
+        }
+        return cur;
+    }
+
+    void apply_overrides(ObjDef& root, const json& overrides, int doc, const std::string& where) {
+        if (!overrides.is_object()) fail(where + ": \"overrides\": expected an object of paths, got " + show(overrides));
+        for (const auto& [path, body] : overrides.items()) {
+            const std::string at = where + ", override " + in_quotes(path);
+            ObjDef* target = find_def(root, path);
+            if (!target) fail(at + ": no such object in the prefab");
+            if (!body.is_object()) fail(at + ": expected an object, got " + show(body));
+            for (const auto& [key, value] : body.items()) {
+                if (one_of(key, kOverridableKeys)) {
+                    std::optional<Value>* slot = key == "tag"        ? &target->tag
+                                                 : key == "layer"    ? &target->layer
+                                                 : key == "active"   ? &target->active
+                                                 : key == "position" ? &target->position
+                                                 : key == "rotation" ? &target->rotation
+                                                                     : &target->scale;
+                    *slot = Value{&value, doc};
+                    continue;
+                }
+                if (one_of(key, kObjectKeys)) fail(at + ": " + in_quotes(key) + " cannot be overridden");
+                if (!app_.registry().find(key)) fail(at + ": unknown component " + in_quotes(key));
+                if (!value.is_object()) fail(at + ", component " + key + ": expected an object of fields, got " + show(value));
+                auto comp = std::find_if(target->comps.begin(), target->comps.end(), [&](const CompDef& c) { return c.type == key; });
+                if (comp == target->comps.end()) fail(at + ": the prefab object has no component " + key);
+                for (const auto& [field, fv] : value.items()) {
+                    if (field == "type") fail(at + ", component " + key + ": \"type\" cannot be overridden");
+                    comp->set(field, Value{&fv, doc});
+                }
+            }
+        }
+    }
+
+    // -- building
+
+    void build(ObjDef& d, GameObject* parent, const std::string& parent_path) {
+        const std::string& parent_label = parent_path.empty() ? std::string("the scene roots") : in_quotes(parent_path);
+        if (!d.name) fail(file(d.doc) + ": an object under " + parent_label + " has no \"name\"");
+        const std::string name = convert(file(d.name->doc) + ": an object under " + parent_label + ", key \"name\"", [&] {
+            std::string n = to_string(*d.name->v);
+            if (n.empty()) bad("an object name cannot be empty");
+            if (n.find('/') != std::string::npos) bad("an object name cannot contain '/': " + in_quotes(n));
+            return n;
+        });
+        const std::string path = join_path(parent_path, name);
+        GameObject& obj = scene_->create_object(name, parent);
+        d.built = &obj;
+
+        auto at = [&](const Value& v, const char* key) { return file(v.doc) + ": object " + in_quotes(path) + ", key " + in_quotes(key); };
+        if (d.active && !convert(at(*d.active, "active"), [&] { return to_bool(*d.active->v); })) obj.set_active(false);
+        if (d.tag) obj.set_tag(convert(at(*d.tag, "tag"), [&] { return to_string(*d.tag->v); }));
+        if (d.layer) obj.set_layer(static_cast<int>(convert(at(*d.layer, "layer"), [&] { return to_integer(*d.layer->v, 0, 31); })));
+        if (d.position) obj.set_local_position(convert(at(*d.position, "position"), [&] { return to_vec3(*d.position->v, 0); }));
+        if (d.rotation)
+            obj.set_local_rotation(mathx::deg_to_rad(convert(at(*d.rotation, "rotation"), [&] { return to_float(*d.rotation->v); })));
+        if (d.scale) obj.set_local_scale(convert(at(*d.scale, "scale"), [&] { return to_vec3(*d.scale->v, 1); }));
+
+        for (const CompDef& c : d.comps) add_component(obj, path, c);
+        for (auto& child : d.children) build(*child, &obj, path);
+    }
+
+    void add_component(GameObject& obj, const std::string& path, const CompDef& c) {
+        const ComponentType* type = app_.registry().find(c.type);
+        if (!type) fail(file(c.doc) + ": object " + in_quotes(path) + ": unknown component " + in_quotes(c.type));
+        Component& comp = scene_->add_component(obj, *type);
+        loaded_.push_back({&comp, file(c.doc) + ": object " + in_quotes(path) + ", component " + c.type});
+        const std::vector<FieldSlot> slots = type->fields_of(comp);
+        for (const auto& [field, value] : c.fields) {
+            const std::string where = file(value.doc) + ": object " + in_quotes(path) + ", component " + c.type + ", field " + in_quotes(field);
+            auto slot = std::find_if(slots.begin(), slots.end(), [&](const FieldSlot& s) { return field == s.name; });
+            if (slot == slots.end()) fail(where + ": unknown field (" + c.type + " has " + field_names(slots) + ")");
+            convert(where, [&] {
+                assign(*slot, *value.v, value.doc, where);
+                return 0;
+            });
+        }
+    }
+
+    static std::string field_names(const std::vector<FieldSlot>& slots) {
+        if (slots.empty()) return "no fields";
+        std::string out;
+        for (const FieldSlot& s : slots) out += (out.empty() ? "" : ", ") + std::string(s.name);
+        return out;
+    }
+
+    void defer(const FieldSlot& slot, bool object_target, void* ptr, const json& v, int doc, std::string where) {
+        std::string text = ref_text(v);
+        if (text.empty()) return;  // none: the handle stays empty
+        pending_.push_back({object_target, ptr, slot.ref_type, slot.accepts, std::move(text), doc, std::move(where)});
+    }
+
+    void assign(const FieldSlot& slot, const json& v, int doc, const std::string& where) {
+        switch (slot.kind) {
+            case FieldKind::Bool: *static_cast<bool*>(slot.ptr) = to_bool(v); break;
+            case FieldKind::Int: *static_cast<std::int32_t*>(slot.ptr) = to_int32(v); break;
+            case FieldKind::Float: *static_cast<float*>(slot.ptr) = to_float(v); break;
+            case FieldKind::String: *static_cast<std::string*>(slot.ptr) = to_string(v); break;
+            case FieldKind::Vec2: *static_cast<Vec2*>(slot.ptr) = to_vec2(v); break;
+            case FieldKind::Vec3: *static_cast<Vec3*>(slot.ptr) = to_vec3(v, 0); break;
+            case FieldKind::Color: *static_cast<Color*>(slot.ptr) = to_color(v); break;
+            case FieldKind::Color32: *static_cast<Color32*>(slot.ptr) = to_color32(v); break;
+            case FieldKind::Enum: *static_cast<int*>(slot.ptr) = to_enum(v, *slot.enum_names); break;
+            case FieldKind::ObjRef: {
+                auto* ref = static_cast<ObjRef*>(slot.ptr);
+                *ref = ObjRef();
+                defer(slot, true, ref, v, doc, where);
+                break;
+            }
+            case FieldKind::CompRef: {
+                auto* ref = static_cast<RefBase*>(slot.ptr);
+                *ref = RefBase();
+                defer(slot, false, ref, v, doc, where);
+                break;
+            }
+            case FieldKind::ObjRefList: {
+                list(v, "references");
+                for (std::size_t i = 0; i < v.size(); ++i) element(v, i, ref_text);  // type check before resizing
+                auto& refs = *static_cast<std::vector<ObjRef>*>(slot.ptr);
+                refs.assign(v.size(), ObjRef());
+                for (std::size_t i = 0; i < v.size(); ++i) defer(slot, true, &refs[i], v[i], doc, where + ", element " + std::to_string(i));
+                break;
+            }
+            case FieldKind::CompRefList: {
+                list(v, "references");
+                for (std::size_t i = 0; i < v.size(); ++i) element(v, i, ref_text);
+                slot.list_resize(slot.ptr, 0);
+                slot.list_resize(slot.ptr, v.size());
+                for (std::size_t i = 0; i < v.size(); ++i)
+                    defer(slot, false, slot.list_at(slot.ptr, i), v[i], doc, where + ", element " + std::to_string(i));
+                break;
+            }
+            case FieldKind::StringList: {
+                list(v, "strings");
+                std::vector<std::string> out;
+                for (std::size_t i = 0; i < v.size(); ++i) out.push_back(element(v, i, to_string));
+                *static_cast<std::vector<std::string>*>(slot.ptr) = std::move(out);
+                break;
+            }
+            case FieldKind::FloatList: {
+                list(v, "numbers");
+                std::vector<float> out;
+                for (std::size_t i = 0; i < v.size(); ++i) out.push_back(element(v, i, to_float));
+                *static_cast<std::vector<float>*>(slot.ptr) = std::move(out);
+                break;
+            }
+        }
+    }
+
+    // -- references
+
+    // Follows "a/b" from `root` (null: the scene roots). "." segments stay put.
+    GameObject* follow(GameObject* root, std::string_view path) const {
+        GameObject* cur = root;
+        while (!path.empty()) {
+            const std::size_t slash = path.find('/');
+            const std::string_view part = path.substr(0, slash);
+            path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+            if (part == ".") continue;
+            if (part.empty()) return nullptr;
+            GameObject* next = nullptr;
+            if (!cur) {
+                for (GameObject* r : scene_->roots())
+                    if (r->name() == part) {
+                        next = r;
+                        break;
+                    }
+            } else {
+                next = cur->child(part);
+            }
+            if (!next) return nullptr;
+            cur = next;
+        }
+        return cur;
+    }
+
+    void resolve(const PendingRef& p) const {
+        const std::string head = p.where + ": reference " + in_quotes(p.text);
+        std::string_view obj_path = p.text;
+        std::string_view type_name;
+        if (const std::size_t colon = p.text.rfind(':'); colon != std::string::npos && p.text.find('/', colon) == std::string::npos) {
+            obj_path = std::string_view(p.text).substr(0, colon);
+            type_name = std::string_view(p.text).substr(colon + 1);
+            if (type_name.empty()) fail(head + ": missing the component class after ':'");
+        }
+
+        const Document& doc = documents_[static_cast<std::size_t>(p.doc)];
+        GameObject* obj = nullptr;
+        std::string base;
+        if (!obj_path.empty() && obj_path.front() == '/') {
+            obj = follow(nullptr, obj_path.substr(1));
+            base = "from the scene roots";
+        } else if (false && doc.root) {
+            obj = follow(doc.root->built, obj_path);
+            base = "from the prefab root " + in_quotes(doc.root->built->path());
+        } else {
+            obj = follow(nullptr, obj_path);
+            base = "from the scene roots";
+            if (obj_path.empty() || obj_path == ".") fail(head + ": a scene file has no single root object");
+        }
+        if (!obj) fail(head + " does not resolve: no object " + in_quotes(obj_path) + " " + base);
+
+        Component* comp = nullptr;
+        if (!type_name.empty()) {
+            for (SlotId id : obj->component_ids())
+                if (Component* c = scene_->component_at(id); c && c->type().name == type_name) {
+                    comp = c;
+                    break;
+                }
+            if (!comp) fail(head + " does not resolve: " + in_quotes(obj->path()) + " has no component " + std::string(type_name));
+        }
+
+        if (p.object_target) {
+            *static_cast<ObjRef*>(p.ptr) = obj->ref();
+            return;
+        }
+        if (comp) {
+            if (!p.accepts(comp)) fail(head + " is a " + comp->type().name + ", expected " + p.ref_type);
+        } else {
+            for (SlotId id : obj->component_ids())
+                if (Component* c = scene_->component_at(id); c && p.accepts(c)) {
+                    comp = c;
+                    break;
+                }
+            if (!comp) fail(head + " does not resolve: " + in_quotes(obj->path()) + " has no component " + p.ref_type);
+        }
+        auto* ref = static_cast<RefBase*>(p.ptr);
+        ref->scene = scene_;
+        ref->id = comp->id();
+    }
+
+    struct CachedPrefab {
+        std::unique_ptr<json> doc;
+        std::pair<std::string, const json*> entry;
+    };
+
+    App& app_;
+    const SceneSource& source_;
+    std::string label_;
+    std::vector<Document> documents_;
+    std::map<std::string, CachedPrefab> prefabs_;
+    std::vector<PendingRef> pending_;
+    std::vector<LoadedComponent> loaded_;
+    Scene* scene_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Dump
+
+using ojson = nlohmann::ordered_json;
+
+// The shortest decimal that reads back as the same float, so 0.1f dumps as 0.1.
+ojson number_out(float f) {
+    if (!std::isfinite(f)) return nullptr;
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, f);
+    double d = f;
+    std::from_chars(buf, r.ptr, d);
+    return d;
+}
+
+ojson vec_out(std::initializer_list<float> values) {
+    ojson a = ojson::array();
+    for (float v : values) a.push_back(number_out(v));
+    return a;
+}
+
+ojson object_ref_out(const ObjRef& r) {
+    const GameObject* o = r.get();
+    return o ? ojson(o->path()) : ojson(nullptr);
+}
+
+ojson component_ref_out(const RefBase& r) {
+    const Component* c = r.get_base();
+    return c ? ojson(c->object().path() + ":" + c->type().name) : ojson(nullptr);
+}
+
+ojson field_out(const FieldSlot& s) {
+    switch (s.kind) {
+        case FieldKind::Bool: return *static_cast<const bool*>(s.ptr);
+        case FieldKind::Int: return *static_cast<const std::int32_t*>(s.ptr);
+        case FieldKind::Float: return number_out(*static_cast<const float*>(s.ptr));
+        case FieldKind::String: return *static_cast<const std::string*>(s.ptr);
+        case FieldKind::Vec2: {
+            const Vec2 v = *static_cast<const Vec2*>(s.ptr);
+            return vec_out({v.x, v.y});
+        }
+        case FieldKind::Vec3: {
+            const Vec3 v = *static_cast<const Vec3*>(s.ptr);
+            return vec_out({v.x, v.y, v.z});
+        }
+        case FieldKind::Color: {
+            const Color c = *static_cast<const Color*>(s.ptr);
+            return vec_out({c.r, c.g, c.b, c.a});
+        }
+        case FieldKind::Color32: {
+            const Color32 c = *static_cast<const Color32*>(s.ptr);
+            return ojson::array({c.r, c.g, c.b, c.a});
+        }
+        case FieldKind::Enum: {
+            const int v = *static_cast<const int*>(s.ptr);
+            if (v >= 0 && static_cast<std::size_t>(v) < s.enum_names->size())
+                return std::string((*s.enum_names)[static_cast<std::size_t>(v)]);
+            return v;
+        }
+        case FieldKind::ObjRef: return object_ref_out(*static_cast<const ObjRef*>(s.ptr));
+        case FieldKind::CompRef: return component_ref_out(*static_cast<const RefBase*>(s.ptr));
+        case FieldKind::ObjRefList: {
+            ojson a = ojson::array();
+            for (const ObjRef& r : *static_cast<const std::vector<ObjRef>*>(s.ptr)) a.push_back(object_ref_out(r));
+            return a;
+        }
+        case FieldKind::CompRefList: {
+            ojson a = ojson::array();
+            const std::size_t n = s.list_size(s.ptr);
+            for (std::size_t i = 0; i < n; ++i) a.push_back(component_ref_out(*s.list_at(s.ptr, i)));
+            return a;
+        }
+        case FieldKind::StringList: return *static_cast<const std::vector<std::string>*>(s.ptr);
+        case FieldKind::FloatList: {
+            ojson a = ojson::array();
+            for (float f : *static_cast<const std::vector<float>*>(s.ptr)) a.push_back(number_out(f));
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+ojson object_out(const Scene& scene, const GameObject& o) {
+    ojson out = ojson::object();
+    out["path"] = o.path();
+    out["active"] = o.active();
+    const Vec3 p = o.position();
+    out["position"] = vec_out({p.x, p.y, p.z});
+    ojson comps = ojson::array();
+    for (SlotId id : o.component_ids()) {
+        Component* c = scene.component_at(id);
+        if (!c) continue;
+        ojson entry = ojson::object();
+        entry["type"] = c->type().name;
+        for (const FieldSlot& s : c->type().fields_of(*c)) entry[s.name] = field_out(s);
+        comps.push_back(std::move(entry));
+    }
+    out["components"] = std::move(comps);
+    return out;
+}
+
+}  // namespace
+
+std::unique_ptr<Scene> load_scene_text(App& app, const std::string& json_text, const SceneSource& source) {
+    try {
+        Loader loader(app, source);
+        return loader.run(json_text);
+    } catch (const SceneError&) {
+        throw;
+    } catch (const ValueError& e) {
+        throw SceneError((source.file.empty() ? std::string("<scene text>") : source.file.string()) + ": " + e.what);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        // Anything the runtime refused while building still names the scene.
+        const std::string label = source.file.empty() ? std::string("<scene text>") : source.file.string();
+        throw SceneError(label + ": " + e.what());
+    }
+}
+
+std::unique_ptr<Scene> load_scene_file(App& app, const SceneSource& source) {
+    std::ifstream in(source.file, std::ios::binary);
+    if (!in || fs::is_directory(source.file)) throw SceneError(source.file.string() + ": cannot read the scene file");
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw SceneError(source.file.string() + ": read error");
+    return load_scene_text(app, text.str(), source);
+}
+
+nlohmann::ordered_json dump_scene(const Scene& scene) {
+    ojson out = ojson::object();
+    out["scene"] = scene.name();
+    ojson objects = ojson::array();
+    // Pre-order from the roots without recursion: scenes built in code may nest deeply.
+    std::vector<const GameObject*> stack;
+    const std::vector<GameObject*> roots = scene.roots();
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(*it);
+    while (!stack.empty()) {
+        const GameObject* o = stack.back();
+        stack.pop_back();
+        objects.push_back(object_out(scene, *o));
+        const std::vector<GameObject*> children = o->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+    }
+    out["objects"] = std::move(objects);
+    return out;
+}

@@ -1,0 +1,58 @@
+// Batches filled 2D shapes (pixel coordinates) into one SDL_RenderGeometry call. Every shape
+// gets a one-pixel alpha fringe along its outline, so edges look antialiased even on the
+// software renderer.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include <SDL.h>
+
+#include "platform/math.hpp"
+
+SDL_Color to_sdl(Color c);
+SDL_Color to_sdl(Color32 c);
+
+// Number of segments that keeps a circle of `radius_px` within a fraction of a pixel of round.
+int circle_segments(float radius_px);
+
+// Outline of a rectangle of half extents `half` with corners rounded by `radius` (clamped to
+// the shorter half extent), centred on the origin; radius 0 gives the four corners.
+std::vector<Vec2> rounded_rect_outline(Vec2 half, float radius, float px_per_unit = 1);
+
+class Mesh {
+public:
+    void clear();
+    bool empty() const { return indices_.empty(); }
+    std::size_t vertex_count() const { return vertices_.size(); }
+
+    // Polygon that is convex or star-shaped around its vertex average; either winding.
+    void fill_polygon(std::span<const Vec2> points, SDL_Color color);
+    void fill_disc(Vec2 center, float radius, SDL_Color color);
+    void fill_ellipse(Vec2 center, Vec2 radii, SDL_Color color);
+    void fill_rect(float x, float y, float w, float h, SDL_Color color);
+    void fill_rounded_rect(float x, float y, float w, float h, float radius, SDL_Color color);
+
+    // Line through `points` with a per-point half width and colour (trails taper this way).
+    void strip(std::span<const Vec2> points, std::span<const float> half_widths,
+               std::span<const SDL_Color> colors, bool closed);
+    void stroke(std::span<const Vec2> points, float width, SDL_Color color, bool closed);
+    void ring(Vec2 center, float radius, float width, SDL_Color color);
+    // Arc from angle a0 to a1 (radians, screen orientation: 0 = +x, positive = clockwise on screen).
+    void arc(Vec2 center, float radius, float a0, float a1, float width, SDL_Color color);
+    void line(Vec2 a, Vec2 b, float width, SDL_Color color);
+
+    // Draws everything batched so far and empties the batch.
+    void flush(SDL_Renderer* renderer);
+
+private:
+    int add(Vec2 p, SDL_Color c);
+    void tri(int a, int b, int c);
+    void quad(int a, int b, int c, int d);  // a-b on one side, c-d the other, same direction
+
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    std::vector<Vec2> scratch_;
+    std::vector<float> widths_;
+    std::vector<SDL_Color> colors_;
+};

@@ -1,0 +1,259 @@
+#include "platform/sdl/sdl_renderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "platform/sdl/sdl_icons.hpp"
+
+namespace {
+
+constexpr SDL_Color kPlaceholder{255, 0, 255, 255};
+
+bool finite_sprite(const DrawSprite& s) {
+    return mathx::finite(s.center) && mathx::finite(s.size) && std::isfinite(s.angle);
+}
+
+bool finite_rect(const ScreenRect& r) {
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.w) && std::isfinite(r.h);
+}
+
+// True when a shape of bounding radius `r` around `p` cannot touch the target.
+bool off_target(Vec2 p, float r, int width, int height) {
+    return p.x + r < 0 || p.y + r < 0 || p.x - r > width || p.y - r > height;
+}
+
+}  // namespace
+
+std::filesystem::path default_asset_dir() {
+#ifdef RAGBRAWL_ASSET_DIR
+    return RAGBRAWL_ASSET_DIR;
+#else
+    return "assets";
+#endif
+}
+
+WorldView WorldView::of(const DrawList& list, int width, int height) {
+    WorldView v;
+    v.center = list.view_center;
+    v.px_per_unit = height / (2.0f * list.view_half_height);
+    v.screen_center = {width * 0.5f, height * 0.5f};
+    return v;
+}
+
+DrawListPainter::DrawListPainter(SDL_Renderer* renderer, std::filesystem::path asset_dir)
+    : renderer_(renderer), text_(renderer), images_(renderer, std::move(asset_dir)) {}
+
+void DrawListPainter::paint(const DrawList& list, int width, int height) {
+    SDL_RenderSetViewport(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    const SDL_Color bg = to_sdl(list.background);
+    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+    SDL_RenderClear(renderer_);
+    mesh_.clear();
+
+    const bool view_ok = std::isfinite(list.view_half_height) && list.view_half_height > 0 &&
+                         mathx::finite(list.view_center) && width > 0 && height > 0;
+    if (view_ok) {
+        const WorldView view = WorldView::of(list, width, height);
+        paint_sprites(list, view, width, height);
+        paint_trails(list, view);
+        paint_particles(list, view, width, height);
+    } else if (!bad_view_logged_) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
+                     "draw list has an unusable view (centre %g,%g, half height %g); world not drawn",
+                     list.view_center.x, list.view_center.y, list.view_half_height);
+        bad_view_logged_ = true;
+    }
+    paint_ui_images(list);
+    mesh_.flush(renderer_);
+    for (const auto& t : list.ui_texts) text_.draw(t);
+    paint_joystick(list.joystick);
+    mesh_.flush(renderer_);
+    paint_card(list.card, width, height);
+    paint_overlay(list.overlay, height);
+    mesh_.flush(renderer_);
+}
+
+void DrawListPainter::paint_sprites(const DrawList& list, const WorldView& view, int width, int height) {
+    for (const auto& s : list.sprites) {
+        if (!finite_sprite(s)) continue;
+        const Vec2 c = view.to_screen(s.center);
+        const Vec2 half{std::fabs(s.size.x) * 0.5f, std::fabs(s.size.y) * 0.5f};
+        if (off_target(c, (half.x + half.y) * view.px_per_unit + 1, width, height)) continue;
+        const SDL_Color color = to_sdl(s.color);
+        const float ca = std::cos(s.angle), sa = std::sin(s.angle);
+        switch (s.shape) {
+            case SpriteShape::Circle:
+                mesh_.fill_disc(c, half.x * view.px_per_unit, color);
+                break;
+            case SpriteShape::Box:
+            case SpriteShape::Capsule: {
+                const float radius = s.shape == SpriteShape::Capsule ? std::min(half.x, half.y) : 0.0f;
+                points_ = rounded_rect_outline(half, radius, view.px_per_unit);
+                for (auto& p : points_) p = c + view.rotate_to_screen(p, ca, sa);
+                mesh_.fill_polygon(points_, color);
+                break;
+            }
+            case SpriteShape::Image:
+                mesh_.flush(renderer_);
+                paint_image_sprite(s, view);
+                break;
+        }
+    }
+}
+
+void DrawListPainter::paint_image_sprite(const DrawSprite& s, const WorldView& view) {
+    const Vec2 c = view.to_screen(s.center);
+    const float w = std::fabs(s.size.x) * view.px_per_unit, h = std::fabs(s.size.y) * view.px_per_unit;
+    const SDL_FRect dst{c.x - w * 0.5f, c.y - h * 0.5f, w, h};
+    // SDL rotates clockwise on screen; world angles are counter-clockwise.
+    const double angle = -mathx::rad_to_deg(s.angle);
+    SDL_Texture* tex = images_.get(s.image);
+    if (!tex) {
+        placeholder(dst, angle);
+        return;
+    }
+    const SDL_Color color = to_sdl(s.color);
+    SDL_SetTextureColorMod(tex, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(tex, color.a);
+    int flip = SDL_FLIP_NONE;
+    if (s.size.x < 0) flip |= SDL_FLIP_HORIZONTAL;
+    if (s.size.y < 0) flip |= SDL_FLIP_VERTICAL;
+    SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
+}
+
+void DrawListPainter::placeholder(const SDL_FRect& dst, double angle_deg) {
+    const Vec2 c{dst.x + dst.w * 0.5f, dst.y + dst.h * 0.5f};
+    const float a = static_cast<float>(mathx::deg_to_rad(static_cast<float>(angle_deg)));
+    const float ca = std::cos(a), sa = std::sin(a);
+    const Vec2 corners[4] = {{-dst.w * 0.5f, -dst.h * 0.5f}, {dst.w * 0.5f, -dst.h * 0.5f},
+                             {dst.w * 0.5f, dst.h * 0.5f}, {-dst.w * 0.5f, dst.h * 0.5f}};
+    Vec2 pts[4];
+    for (int i = 0; i < 4; ++i)
+        pts[i] = c + Vec2{corners[i].x * ca - corners[i].y * sa, corners[i].x * sa + corners[i].y * ca};
+    mesh_.fill_polygon(pts, kPlaceholder);
+    mesh_.flush(renderer_);
+}
+
+void DrawListPainter::paint_trails(const DrawList& list, const WorldView& view) {
+    trail_order_.resize(list.trails.size());
+    std::iota(trail_order_.begin(), trail_order_.end(), std::size_t{0});
+    std::stable_sort(trail_order_.begin(), trail_order_.end(),
+                     [&](std::size_t a, std::size_t b) { return list.trails[a].order < list.trails[b].order; });
+    for (std::size_t index : trail_order_) {
+        const DrawTrail& t = list.trails[index];
+        if (t.points.size() < 2 || !std::isfinite(t.width) || t.width <= 0) continue;
+        points_.clear();
+        for (Vec2 p : t.points) {
+            if (!mathx::finite(p)) continue;
+            Vec2 s = view.to_screen(p);
+            if (!points_.empty() && (s - points_.back()).length() < 0.5f) continue;
+            points_.push_back(s);
+        }
+        if (points_.size() < 2) continue;
+        float total = 0;
+        for (std::size_t i = 1; i < points_.size(); ++i) total += (points_[i] - points_[i - 1]).length();
+        const SDL_Color base = to_sdl(t.color);
+        const float head = t.width * 0.5f * view.px_per_unit;
+        widths_.resize(points_.size());
+        colors_.resize(points_.size());
+        float along = 0;
+        for (std::size_t i = 0; i < points_.size(); ++i) {
+            if (i > 0) along += (points_[i] - points_[i - 1]).length();
+            const float k = 1.0f - along / total;  // 1 at the head, 0 at the tail
+            widths_[i] = head * k;
+            colors_[i] = {base.r, base.g, base.b, static_cast<Uint8>(std::lround(base.a * (0.35f + 0.65f * k)))};
+        }
+        mesh_.strip(points_, widths_, colors_, false);
+    }
+}
+
+void DrawListPainter::paint_particles(const DrawList& list, const WorldView& view, int width, int height) {
+    for (const auto& p : list.particles) {
+        if (!mathx::finite(p.center) || !std::isfinite(p.size) || p.size <= 0) continue;
+        const Vec2 c = view.to_screen(p.center);
+        const float r = p.size * 0.5f * view.px_per_unit;
+        if (off_target(c, r + 1, width, height)) continue;
+        mesh_.fill_disc(c, r, to_sdl(p.color));
+    }
+}
+
+void DrawListPainter::paint_ui_images(const DrawList& list) {
+    for (const auto& img : list.ui_images) {
+        if (!finite_rect(img.rect)) continue;
+        const ScreenRect& r = img.rect;
+        const SDL_Color color = to_sdl(img.color);
+        if (img.sprite == "box") {
+            mesh_.fill_rect(r.x, r.y, r.w, r.h, color);
+        } else if (img.sprite == "circle") {
+            mesh_.fill_ellipse({r.x + r.w * 0.5f, r.y + r.h * 0.5f}, {r.w * 0.5f, r.h * 0.5f}, color);
+        } else if (img.sprite == "capsule") {
+            mesh_.fill_rounded_rect(r.x, r.y, r.w, r.h, std::min(std::fabs(r.w), std::fabs(r.h)) * 0.5f, color);
+        } else if (!draw_icon(mesh_, img.sprite, r, color)) {
+            mesh_.flush(renderer_);
+            const SDL_FRect dst{r.x, r.y, r.w, r.h};
+            if (SDL_Texture* tex = images_.get(img.sprite)) {
+                SDL_SetTextureColorMod(tex, color.r, color.g, color.b);
+                SDL_SetTextureAlphaMod(tex, color.a);
+                SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+            } else {
+                placeholder(dst, 0);
+            }
+        }
+    }
+}
+
+void DrawListPainter::paint_joystick(const DrawJoystick& j) {
+    if (!j.visible || !mathx::finite(j.base) || !mathx::finite(j.knob) || !std::isfinite(j.radius) ||
+        j.radius <= 0)
+        return;
+    const float ring = std::max(2.0f, j.radius * 0.05f);
+    mesh_.fill_disc(j.base, j.radius, {255, 255, 255, 28});
+    mesh_.ring(j.base, j.radius - ring * 0.5f, ring, {255, 255, 255, 110});
+    const float knob = j.radius * 0.42f;
+    mesh_.fill_disc(j.knob, knob + ring, {0, 0, 0, 40});  // soft shadow under the knob
+    mesh_.fill_disc(j.knob, knob, {255, 255, 255, 150});
+}
+
+void DrawListPainter::paint_card(const DrawCard& card, int width, int height) {
+    if (!card.visible || width <= 0 || height <= 0) return;
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    mesh_.fill_rect(0, 0, w, h, {0, 0, 0, 165});
+    const float pw = std::min(w * 0.72f, h * 1.35f), ph = h * 0.62f;
+    const float px = (w - pw) * 0.5f, py = (h - ph) * 0.5f;
+    const float corner = ph * 0.07f;
+    mesh_.fill_rounded_rect(px - 2, py - 2, pw + 4, ph + 4, corner + 2, {255, 255, 255, 40});
+    mesh_.fill_rounded_rect(px, py, pw, ph, corner, {28, 32, 44, 255});
+    // Accent band along the top edge, and a small "AD" tag in its corner.
+    const float band = ph * 0.035f;
+    mesh_.fill_rounded_rect(px + corner, py + band, pw - 2 * corner, band * 0.6f, band * 0.3f, {255, 196, 64, 255});
+    const float tag_h = h * 0.04f, tag_w = tag_h * 1.8f;
+    const float tag_x = px + corner, tag_y = py + band * 2.4f;
+    mesh_.fill_rounded_rect(tag_x, tag_y, tag_w, tag_h, tag_h * 0.25f, {255, 255, 255, 50});
+    mesh_.flush(renderer_);
+
+    const float margin = pw * 0.07f;
+    text_.draw(DrawText{"AD", {tag_x, tag_y, tag_w, tag_h}, {255, 255, 255, 200}, tag_h * 0.62f, TextAlign::Center});
+    text_.draw(DrawText{card.title, {px + margin, py + ph * 0.12f, pw - 2 * margin, ph * 0.2f},
+                        {255, 255, 255, 255}, h * 0.065f, TextAlign::Center});
+    text_.draw(DrawText{card.body, {px + margin, py + ph * 0.33f, pw - 2 * margin, ph * 0.38f},
+                        {210, 216, 230, 255}, h * 0.04f, TextAlign::Center},
+               FontFace::Regular, true);
+    text_.draw(DrawText{card.dismiss_hint, {px + margin, py + ph * 0.78f, pw - 2 * margin, ph * 0.14f},
+                        {255, 255, 255, 150}, h * 0.032f, TextAlign::Center},
+               FontFace::Regular);
+}
+
+void DrawListPainter::paint_overlay(const std::string& overlay, int height) {
+    if (overlay.empty()) return;
+    const int px = std::clamp(static_cast<int>(height * 0.022f), 11, 22);
+    const TextTexture* t = text_.texture(overlay, px, FontFace::Mono);
+    if (!t) return;
+    const float pad = px * 0.5f;
+    const float tw = static_cast<float>(t->w), th = static_cast<float>(t->h);
+    mesh_.fill_rounded_rect(8, 8, tw + 2 * pad, th + 2 * pad, pad * 0.6f, {0, 0, 0, 150});
+    mesh_.flush(renderer_);
+    text_.draw(DrawText{overlay, {8 + pad, 8 + pad, tw, th}, {230, 240, 230, 255}, static_cast<float>(px)},
+               FontFace::Mono);
+}

@@ -1,0 +1,35 @@
+#include "run/admob.hpp"
+
+#include "platform/app.hpp"
+#include "run/manager.hpp"
+
+void AdMob::on_start() {
+    set_handle(app().ads().create(app().settings().ad_unit_id));
+    const GameObject* total = scene().find("total");
+    log(total ? std::string_view(total->name()) : std::string_view("null"));
+    InterstitialRequest();
+}
+
+void AdMob::InterstitialRequest() {
+    InterstitialService& ads = app().ads();
+    if (ads.is_loaded(handle_)) return;  // a ready ad waits for the next show
+    set_handle(ads.create(app().settings().ad_unit_id));
+    const AdRequest request = ads.build_request();
+    ads.load(handle_, request);
+}
+
+void AdMob::InterstitialShow() { app().ads().show(handle_); }
+
+void AdMob::GameEnd() {
+    const GameObject* total = scene().find("total");
+    const Manager* manager = total ? total->get<Manager>() : nullptr;
+    if (!manager) throw MissingReference("scene object \"total\" with a Manager");
+    if (manager->score >= 1) InterstitialShow();
+}
+
+void AdMob::GameStart() { InterstitialRequest(); }
+
+void AdMob::set_handle(InterstitialService::Handle h) {
+    handle_ = h;
+    interstitial = static_cast<std::int32_t>(h);
+}

@@ -1,0 +1,52 @@
+#include "run/manager.hpp"
+
+#include <cstdint>
+
+#include "platform/app.hpp"
+#include "platform/prefs.hpp"
+
+namespace {
+
+// Plain 32-bit two's-complement addition: the ledger does not clamp, and wrapping through
+// unsigned keeps an overflowing sum defined.
+std::int32_t wrapping_add(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+std::int32_t wrapping_sub(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+
+}  // namespace
+
+void Manager::on_create() { app().set_target_frame_rate(60); }
+
+void Manager::on_start() {
+    score_Best = app().prefs().get_int("score_Best");
+    coins = app().prefs().get_int("coins");
+    write_score_line();
+}
+
+void Manager::Score_Plus(std::int32_t amount) {
+    score = wrapping_add(score, amount);
+    write_score_line();
+    if (score > score_Best) app().prefs().set_int("score_Best", score);
+}
+
+void Manager::Coins_Plus(std::int32_t amount) {
+    coins = wrapping_add(coins, amount);
+    app().prefs().set_int("coins", coins);
+    write_score_line();
+}
+
+void Manager::Coins_Minus(std::int32_t amount) {
+    coins = wrapping_sub(coins, amount);
+    app().prefs().set_int("coins", coins);
+    write_score_line();
+}
+
+std::string Manager::score_line() const {
+    return std::to_string(score) + "/" + std::to_string(score_Best) + "/" + std::to_string(coins);
+}
+
+void Manager::write_score_line() { score_UI_Text->set_text(score_line()); }

@@ -1,0 +1,42 @@
+// The run's ledger: score, best score of earlier runs and coin total, saved in the preference
+// store and shown as one "score/best/coins" line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/runtime.hpp"
+#include "platform/ui.hpp"
+
+class Manager : public Component {
+public:
+    static constexpr const char* kTypeName = "Manager";
+
+    std::int32_t score = 0;
+    std::int32_t score_Best = 0;  // as read from the store when first enabled; not raised in a run
+    std::int32_t coins = 0;
+    Ref<Text> score_UI_Text;
+    Ref<Text> coins_UI_Text;  // carried by scene data; nothing reads or writes it
+
+    template <class V>
+    void describe(V& v) {
+        v.field("score", score);
+        v.field("score_Best", score_Best);
+        v.field("coins", coins);
+        v.field("score_UI_Text", score_UI_Text);
+        v.field("coins_UI_Text", coins_UI_Text);
+    }
+
+    void on_create() override;
+    void on_start() override;
+
+    void Score_Plus(std::int32_t amount);
+    void Coins_Plus(std::int32_t amount);
+    void Coins_Minus(std::int32_t amount);
+
+    // "score/score_Best/coins" as plain integers.
+    std::string score_line() const;
+
+private:
+    void write_score_line();
+};

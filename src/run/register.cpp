@@ -1,0 +1,11 @@
+#include "game/register_all.hpp"
+#include "platform/runtime.hpp"
+#include "run/admob.hpp"
+#include "run/manager.hpp"
+#include "run/scenes_conn.hpp"
+
+void register_run(ComponentRegistry& r) {
+    r.add<Manager>();
+    r.add<Scenes_Conn>();
+    r.add<AdMob>();
+}

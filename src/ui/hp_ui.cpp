@@ -1,0 +1,8 @@
+#include "ui/hp_ui.hpp"
+
+#include "platform/number_format.hpp"
+
+void HP_UI::on_frame() {
+    std::string line = "hp " + format_n0(Stats_->hp);
+    text->set_text(std::move(line));
+}

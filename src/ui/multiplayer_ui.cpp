@@ -1,0 +1,7 @@
+#include "ui/multiplayer_ui.hpp"
+
+#include "platform/app.hpp"
+
+void Multiplayer_UI::Multiplayer_UI_Button_Tap() { app().load_scene("2"); }
+
+void Multiplayer_UI::Button_Remove() { scene().destroy(object()); }

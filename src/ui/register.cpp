@@ -1,0 +1,23 @@
+#include "game/register_all.hpp"
+#include "platform/runtime.hpp"
+#include "ui/hp_ui.hpp"
+#include "ui/link_ui.hpp"
+#include "ui/multiplayer_ui.hpp"
+#include "ui/rate_ui.hpp"
+#include "ui/sb_ui.hpp"
+#include "ui/shop_ui.hpp"
+#include "ui/sound_ui.hpp"
+#include "ui/stamina_ui.hpp"
+#include "ui/stats_tablo.hpp"
+
+void register_ui(ComponentRegistry& r) {
+    r.add<HP_UI>();
+    r.add<Stamina_UI>();
+    r.add<Stats_Tablo>();
+    r.add<Sound_UI>();
+    r.add<Rate_UI>();
+    r.add<SB_UI>();
+    r.add<Link_UI>();
+    r.add<Shop_UI>();
+    r.add<Multiplayer_UI>();
+}

@@ -1,0 +1,7 @@
+#include "ui/shop_ui.hpp"
+
+#include "platform/app.hpp"
+
+void Shop_UI::Shop_UI_Button_Tap() { app().load_scene("1"); }
+
+void Shop_UI::Button_Remove() { scene().destroy(object()); }

@@ -1,0 +1,39 @@
+// Sound on/off toggle with an icon; the choice is saved under "soundOnOff" (0 on, 1 muted).
+// The button leaves the scene 3 seconds after it first shows.
+#pragma once
+
+#include <string>
+
+#include "platform/runtime.hpp"
+#include "platform/ui.hpp"
+
+class Sound_UI : public Component {
+public:
+    static constexpr const char* kTypeName = "Sound_UI";
+    static constexpr const char* kKey = "soundOnOff";
+    static constexpr float kShownSeconds = 3;
+
+    std::string soundOnSpite;
+    std::string soundOffSprite;
+    Ref<Image> iconImage;
+
+    template <class V>
+    void describe(V& v) {
+        v.field("soundOnSpite", soundOnSpite);
+        v.field("soundOffSprite", soundOffSprite);
+        v.field("iconImage", iconImage);
+        v.step("SoundUIButtonTap", &Sound_UI::SoundUIButtonTap);
+        v.step("Button_Remove", &Sound_UI::Button_Remove);
+    }
+
+    void on_create() override;
+    void on_start() override { invoke("Button_Remove", kShownSeconds); }
+
+    void SoundUIButtonTap();
+    // Run by the delayed call only.
+    void Button_Remove();
+
+private:
+    void Sound_On();
+    void Sound_Off();
+};

@@ -1,0 +1,8 @@
+#include "ui/stamina_ui.hpp"
+
+#include "platform/number_format.hpp"
+
+void Stamina_UI::on_frame() {
+    std::string line = "Stamina " + format_n0(Stats_->stamina);
+    text->set_text(std::move(line));
+}

@@ -1,0 +1,218 @@
+#include "windowed.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <iostream>
+#include <sstream>
+
+#include "game/game_session.hpp"
+#include "platform/ads_default.hpp"
+#include "platform/joystick.hpp"
+#include "platform/rendering.hpp"
+#include "platform/scene_loader.hpp"
+#include "platform/sdl/sdl_audio.hpp"
+#include "platform/sdl/sdl_input.hpp"
+#include "platform/sdl/sdl_offscreen.hpp"
+#include "platform/sdl/sdl_window.hpp"
+#include "platform/ui.hpp"
+
+namespace {
+
+constexpr int kDuelBuildIndex = 2;
+
+// Digital keys and analog sticks share a player's steering; any steering holds "Fire1".
+Vec2 combine(Vec2 keys, Vec2 stick) {
+    Vec2 v = keys + stick;
+    const float len = v.length();
+    return len > 1 ? v / len : v;
+}
+
+std::string profile_overlay(const FrameProfile& now, const FrameProfile& then, double fps) {
+    const double frames = static_cast<double>(now.frames - then.frames);
+    if (frames <= 0) return {};
+    auto us = [&](double a, double b) { return (a - b) * 1e6 / frames; };
+    std::ostringstream s;
+    s.precision(1);
+    s << std::fixed << "fps " << fps << "  steps/frame " << static_cast<double>(now.fixed_steps - then.fixed_steps) / frames
+      << "\ninput " << us(now.input, then.input) << " us   fixed hooks " << us(now.fixed_hooks, then.fixed_hooks)
+      << " us   physics " << us(now.physics, then.physics) << " us\ncontacts " << us(now.contacts, then.contacts)
+      << " us   frame hooks " << us(now.frame_hooks, then.frame_hooks) << " us   delayed "
+      << us(now.delayed, then.delayed) << " us   render " << us(now.render, then.render) << " us";
+    return s.str();
+}
+
+// Maps raw device input to the game's virtual input for one frame.
+class InputMapper {
+public:
+    void map(const RawInput& raw, Scene& scene, InterstitialService& ads, int w, int h, bool duel, InputState& out) {
+        out = {};
+        out.space_down = raw.space_down;
+        out.escape_down = raw.escape_down;
+        out.fire2_down = raw.fire2_down;
+        for (const PointerEvent& e : raw.pointer) {
+            if (e.kind == PointerEvent::Kind::Down) {
+                if (ads.showing()) {  // a tap closes the advertisement card
+                    ads.dismiss();
+                    claimed_.push_back(e.id);
+                    continue;
+                }
+                if (Button* b = button_at(scene, e.pos, w, h)) {
+                    out.taps.push_back(b->object().path());
+                    claimed_.push_back(e.id);
+                    continue;
+                }
+            }
+            const bool claimed = std::find(claimed_.begin(), claimed_.end(), e.id) != claimed_.end();
+            if (e.kind == PointerEvent::Kind::Up && claimed) std::erase(claimed_, e.id);
+            if (claimed) continue;
+            // In the duel each half of the screen has its own stick.
+            const int side = duel && e.pos.x > static_cast<float>(w) * 0.5f ? 1 : 0;
+            if (e.kind == PointerEvent::Kind::Down) {
+                sticks_[side].feed(e);
+            } else {
+                for (FloatingJoystick& j : sticks_) j.feed(e);
+            }
+        }
+        if (ads.showing() && raw.escape_down) {
+            ads.dismiss();
+            out.escape_down = false;
+        }
+        const Vec2 p1_keys = duel ? raw.keys_axis : combine(raw.keys_axis, raw.keys_axis_p2);
+        const Vec2 p1_dev = combine(p1_keys, raw.stick_axis);
+        for (int p = 0; p < kMaxPlayers; ++p) {
+            const auto i = static_cast<std::size_t>(p);
+            const FloatingJoystick& j = sticks_[i];
+            const Vec2 dev = p == 0 ? p1_dev : combine(raw.keys_axis_p2, raw.stick_axis_p2);
+            const bool key_fire = p == 0 ? raw.fire1_key_held : raw.fire1_key_held_p2;
+            if (j.active()) {
+                out.joystick[i] = j.value();
+                out.fire1_held[i] = true;
+            } else {
+                out.joystick[i] = dev;
+                out.fire1_held[i] = key_fire || dev.x != 0 || dev.y != 0;
+            }
+        }
+    }
+    void release() {
+        for (FloatingJoystick& j : sticks_) j.release();
+        claimed_.clear();
+    }
+    void draw(DrawList& list, bool duel) const {
+        list.joystick = sticks_[0].draw();
+        if (duel && !list.joystick.visible) list.joystick = sticks_[1].draw();
+    }
+
+private:
+    FloatingJoystick sticks_[kMaxPlayers]{FloatingJoystick(JoystickSettings{110, true, false, 0.5f}),
+                                          FloatingJoystick(JoystickSettings{110, true, false, 0.5f})};
+    std::vector<std::int64_t> claimed_;
+};
+
+}  // namespace
+
+int run_windowed(const Options& options, std::ostream& err) {
+    try {
+        WindowOptions wo;
+        wo.width = options.width;
+        wo.height = options.height;
+        wo.fullscreen = options.fullscreen;
+        SdlWindow window(wo);
+        SdlAudio audio;
+        SdlInput input;
+        DefaultInterstitialService ads;
+        std::unique_ptr<GameSession> session = GameSession::start(options, audio, ads, err);
+        App& app = *session->app;
+        app.set_url_opener([&err](const std::string& url) {
+            if (SDL_OpenURL(url.c_str()) != 0) err << "ragbrawl: could not open " << url << ": " << SDL_GetError() << "\n";
+        });
+        InputMapper mapper;
+        RawInput raw;
+        InputState state;
+        DrawList draw;
+        bool focused = true, show_profile = options.profile;
+        app.set_profiling(show_profile);
+        FrameProfile last_profile;
+        std::string overlay;
+        double fps = 0, fps_clock = 0;
+        int fps_frames = 0;
+        std::uint64_t loads_seen = app.scene_loads();
+        while (!app.quit_requested()) {
+            raw.clear_events();
+            input.pump(raw, window.pointer_space());
+            if (raw.quit_requested) break;
+            if (raw.fullscreen_toggle) window.toggle_fullscreen();
+            if (raw.profile_toggle) {
+                show_profile = !show_profile;
+                app.set_profiling(show_profile);
+                overlay.clear();
+            }
+            if (raw.focus_lost) {
+                focused = false;
+                mapper.release();
+                input.release_all(raw);
+            }
+            if (raw.focus_gained) focused = true;
+            const double real_dt = window.pace_frame(app.target_frame_rate());
+            Scene& scene = *app.active_scene();
+            const bool duel = scene.build_index() == kDuelBuildIndex;
+            // Pause while the window is in the background: no game time passes.
+            if (focused) {
+                mapper.map(raw, scene, ads, window.width(), window.height(), duel, state);
+                app.input().begin_frame(state);
+                app.run_frame(static_cast<float>(real_dt));
+            } else {
+                ads.update(real_dt);
+            }
+            if (app.scene_loads() != loads_seen) {
+                loads_seen = app.scene_loads();
+                mapper.release();
+            }
+            const auto t0 = std::chrono::steady_clock::now();
+            Scene& shown = *app.active_scene();
+            collect_draw_list(shown, app.interpolation_alpha(), focused ? app.frame_delta() : 0.0f, window.width(),
+                              window.height(), draw);
+            mapper.draw(draw, shown.build_index() == kDuelBuildIndex);
+            if (ads.showing()) {
+                draw.card.visible = true;
+                ads.fill_card(draw.card);
+            }
+            fps_clock += real_dt;
+            ++fps_frames;
+            if (fps_clock >= 0.5) {
+                fps = fps_frames / fps_clock;
+                fps_clock = 0;
+                fps_frames = 0;
+                if (show_profile) {
+                    overlay = profile_overlay(app.profile(), last_profile, fps);
+                    last_profile = app.profile();
+                }
+            }
+            draw.overlay = show_profile ? overlay : std::string();
+            window.present(draw);
+            if (show_profile)
+                app.profile().render += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        err << "ragbrawl: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+HeadlessHooks offscreen_hooks() {
+    HeadlessHooks hooks;
+    hooks.save_png = [](const DrawList& list, int w, int h, const std::string& path, std::string& error) {
+        try {
+            OffscreenVideo video(w, h);
+            video.present(list);
+            return video.save_png(path, error);
+        } catch (const std::exception& e) {
+            error = e.what();
+            return false;
+        }
+    };
+    return hooks;
+}

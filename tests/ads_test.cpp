@@ -1,0 +1,157 @@
+// The stand-in advertising service: background loads on real time, the full-screen card, dismissal.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/ads_default.hpp"
+
+namespace {
+
+struct Service {
+    std::vector<std::string> log;
+    DefaultInterstitialService ads{DefaultInterstitialService::Timing{1.5, 5.0},
+                                   [this](std::string_view l) { log.emplace_back(l); }};
+
+    // Advances real time in frame-sized steps, as the loop does.
+    void run(double seconds, double dt = 1.0 / 60.0) {
+        for (double t = 0; t + dt / 2 < seconds; t += dt) ads.update(dt);
+    }
+    InterstitialService::Handle loading() {
+        auto h = ads.create("unit-1");
+        ads.load(h, ads.build_request());
+        return h;
+    }
+};
+
+}  // namespace
+
+TEST(DefaultAds, LoadCompletesOnlyAfterTheDelay) {
+    Service s;
+    auto h = s.ads.create("unit-1");
+    EXPECT_NE(h, 0u);
+    EXPECT_FALSE(s.ads.is_loaded(h));
+    s.run(3);
+    EXPECT_FALSE(s.ads.is_loaded(h));  // created but never loaded
+    s.ads.load(h, s.ads.build_request());
+    s.run(1.4);
+    EXPECT_FALSE(s.ads.is_loaded(h));
+    s.run(0.2);
+    EXPECT_TRUE(s.ads.is_loaded(h));
+}
+
+TEST(DefaultAds, HandlesAreDistinctAndLoadIndependently) {
+    Service s;
+    auto a = s.loading();
+    s.run(1.0);
+    auto b = s.loading();
+    EXPECT_NE(a, b);
+    s.run(0.6);
+    EXPECT_TRUE(s.ads.is_loaded(a));
+    EXPECT_FALSE(s.ads.is_loaded(b));
+    s.run(1.0);
+    EXPECT_TRUE(s.ads.is_loaded(b));
+}
+
+TEST(DefaultAds, ShowOfALoadedAdPutsUpTheCardAndSpendsIt) {
+    Service s;
+    auto h = s.loading();
+    s.run(2);
+    DrawCard card;
+    s.ads.fill_card(card);
+    EXPECT_FALSE(card.visible);
+
+    s.ads.show(h);
+    EXPECT_TRUE(s.ads.showing());
+    EXPECT_FALSE(s.ads.is_loaded(h));
+    s.ads.fill_card(card);
+    EXPECT_TRUE(card.visible);
+    EXPECT_EQ(card.title, "Advertisement");
+    EXPECT_FALSE(card.body.empty());
+    EXPECT_EQ(card.dismiss_hint, "Tap to continue");
+
+    EXPECT_TRUE(s.ads.dismiss());
+    EXPECT_FALSE(s.ads.showing());
+    s.ads.fill_card(card);
+    EXPECT_FALSE(card.visible);
+    EXPECT_FALSE(s.ads.dismiss());  // nothing left to consume a tap
+
+    s.ads.show(h);  // spent: a second show puts nothing up
+    EXPECT_FALSE(s.ads.showing());
+}
+
+TEST(DefaultAds, ShowWithNothingLoadedOnlyLogs) {
+    struct Case {
+        const char* name;
+        double wait;
+        bool use_unknown;
+    };
+    for (const Case c : {Case{"still loading", 0.5, false}, Case{"unknown handle", 2, true}}) {
+        SCOPED_TRACE(c.name);
+        Service s;
+        auto h = s.loading();
+        s.run(c.wait);
+        s.ads.show(c.use_unknown ? h + 100 : h);
+        EXPECT_FALSE(s.ads.showing());
+        ASSERT_EQ(s.log.size(), 1u);
+        EXPECT_NE(s.log[0].find("nothing shown"), std::string::npos) << s.log[0];
+    }
+}
+
+TEST(DefaultAds, CardClosesByItselfAfterItsTime) {
+    Service s;
+    auto h = s.loading();
+    s.run(2);
+    s.ads.show(h);
+    s.run(4.9);
+    EXPECT_TRUE(s.ads.showing());
+    s.run(0.2);
+    EXPECT_FALSE(s.ads.showing());
+}
+
+TEST(DefaultAds, OneCardAtATime) {
+    Service s;
+    auto a = s.loading();
+    auto b = s.loading();
+    s.run(2);
+    s.ads.show(a);
+    s.ads.show(b);
+    EXPECT_TRUE(s.ads.is_loaded(b));  // refused while a is up, so b stays ready
+    s.ads.dismiss();
+    s.ads.show(b);
+    EXPECT_TRUE(s.ads.showing());
+}
+
+TEST(DefaultAds, LoadWithoutAdUnitFailsAndIsLogged) {
+    Service s;
+    auto h = s.ads.create("");
+    s.ads.load(h, s.ads.build_request());
+    s.run(3);
+    EXPECT_FALSE(s.ads.is_loaded(h));
+    ASSERT_EQ(s.log.size(), 1u);
+    EXPECT_NE(s.log[0].find("no ad-unit id"), std::string::npos) << s.log[0];
+}
+
+TEST(DefaultAds, ForgetsOldHandlesPastTheCap) {
+    Service s;
+    auto first = s.loading();
+    s.run(2);
+    for (std::size_t n = 0; n < DefaultInterstitialService::kMaxTracked; ++n) s.loading();
+    EXPECT_EQ(s.ads.tracked(), DefaultInterstitialService::kMaxTracked);
+    EXPECT_FALSE(s.ads.is_loaded(first));
+}
+
+TEST(DefaultAds, RejectsBadTimings) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (auto t : {DefaultInterstitialService::Timing{-1, 5}, DefaultInterstitialService::Timing{1, nan}}) {
+        try {
+            DefaultInterstitialService bad(t);
+            ADD_FAILURE() << "accepted a bad timing";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("_seconds"), std::string::npos) << e.what();
+        }
+    }
+}

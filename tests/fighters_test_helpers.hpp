@@ -1,0 +1,47 @@
+// Helpers shared by the fighters and combat tests: reading described fields (private working
+// state included) and building objects whose components need their fields set before they wake.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/describe.hpp"
+#include "platform/runtime.hpp"
+
+namespace fighters_test {
+
+template <class T> constexpr FieldKind kind_of();
+template <> constexpr FieldKind kind_of<float>() { return FieldKind::Float; }
+template <> constexpr FieldKind kind_of<bool>() { return FieldKind::Bool; }
+template <> constexpr FieldKind kind_of<std::int32_t>() { return FieldKind::Int; }
+template <> constexpr FieldKind kind_of<ObjRef>() { return FieldKind::ObjRef; }
+template <> constexpr FieldKind kind_of<Vec2>() { return FieldKind::Vec2; }
+
+// The described field `name` of `c`, checked for its kind.
+template <class T>
+T& field(Component& c, std::string_view name) {
+    for (const FieldSlot& s : c.type().fields_of(c)) {
+        if (name != s.name) continue;
+        if (s.kind != kind_of<T>()) throw std::logic_error("field " + std::string(name) + " has another kind");
+        return *static_cast<T*>(s.ptr);
+    }
+    throw std::out_of_range(c.type().name + " describes no field " + std::string(name));
+}
+
+// Names of the described fields, in order.
+inline std::vector<std::string> field_names(Component& c) {
+    std::vector<std::string> out;
+    for (const FieldSlot& s : c.type().fields_of(c)) out.emplace_back(s.name);
+    return out;
+}
+
+// An inactive root: components added below it wait for `set_active(true)` to run their
+// creation hooks, so their fields (body types, references) can be set first.
+inline GameObject& staged(Scene& scene, const std::string& name) {
+    GameObject& o = scene.create_object(name);
+    o.set_active(false);
+    return o;
+}
+
+}  // namespace fighters_test

@@ -1,0 +1,425 @@
+#include "platform/prefs.hpp"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <random>
+#include <regex>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::int32_t int_min = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t int_max = std::numeric_limits<std::int32_t>::max();
+
+std::string read_bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Runs SQL on a file through a plain connection, bypassing the store.
+void raw_exec(const fs::path& file, const std::string& sql, bool keep_wal = false) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    const std::string message = error ? error : "";
+    sqlite3_free(error);
+    if (keep_wal) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+std::string damage_stamp(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    return stamp;
+}
+
+std::string pref_error_message(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const PrefError& e) {
+        return e.what();
+    }
+    ADD_FAILURE() << "expected a PrefError";
+    return {};
+}
+
+class PrefsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device random;
+        dir_ = fs::temp_directory_path() /
+               ("ragbrawl-prefs-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
+        fs::create_directories(dir_);
+        file_ = prefs_file_in(dir_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    // Moved-aside copies of the store (not their -wal/-shm siblings).
+    std::vector<fs::path> damaged_copies() const {
+        static const std::regex name(R"(prefs\.sqlite3\.damaged-\d{8}-\d{6}(-\d+)?)");
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(dir_))
+            if (std::regex_match(entry.path().filename().string(), name)) found.push_back(entry.path());
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    fs::path dir_;
+    fs::path file_;
+};
+
+TEST_F(PrefsTest, ValuesSurviveReopenAndUnwrittenKeysReadZero) {
+    const fs::path nested = dir_ / "a" / "b" / "prefs.sqlite3";
+    const std::vector<std::pair<std::string, std::int32_t>> writes = {
+        {"volume", 3},
+        {"lowest", int_min},
+        {"highest", int_max},
+        {"minus_one", -1},
+        {"zero", 0},
+        {"", 41},
+        {"it's'); DROP TABLE prefs; --", 5},
+        {"ключ 🎮", -300},
+        {std::string("a\0b", 3), 9},
+        {"a", 10},
+        {"volume", 8},  // overwrite: last write wins
+    };
+    std::vector<std::pair<std::string, std::int32_t>> expected(writes.begin(), writes.end() - 1);
+    expected[0].second = 8;
+    expected[5].second = 42;
+    std::sort(expected.begin(), expected.end());
+
+    {
+        auto store = PrefStore::open(nested);
+        EXPECT_TRUE(store->notice().empty());
+        EXPECT_EQ(store->get_int("volume"), 0);
+        EXPECT_FALSE(store->has("volume"));
+        for (const auto& [key, value] : writes) store->set_int(key, value);
+        store->set_int(std::string_view(), 42);  // empty view with no data pointer is still the key ""
+        EXPECT_EQ(store->list(), expected);
+    }
+    auto store = PrefStore::open(nested);
+    EXPECT_TRUE(store->notice().empty());
+    EXPECT_EQ(store->list(), expected);
+    for (const auto& [key, value] : expected) {
+        EXPECT_EQ(store->get_int(key), value) << key;
+        EXPECT_TRUE(store->has(key)) << key;
+    }
+    EXPECT_EQ(store->get_int("never_written"), 0);
+    EXPECT_FALSE(store->has("never_written"));
+    EXPECT_FALSE(store->has("ab"));
+}
+
+TEST_F(PrefsTest, WritesSurviveTheProcessBeingKilled) {
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        try {
+            auto store = PrefStore::open(file_);
+            store->set_int("progress", 12);
+            store->set_int("progress", 13);
+            store->set_int("coins", -5);
+            ::raise(SIGKILL);  // while the store is still open
+        } catch (...) {
+            ::_exit(3);
+        }
+        ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
+    // Nothing was checkpointed: the writes live only in the log, which belongs to the store.
+    EXPECT_TRUE(fs::exists(file_.string() + "-wal"));
+
+    auto store = PrefStore::open(file_);
+    EXPECT_TRUE(store->notice().empty());
+    EXPECT_EQ(store->get_int("progress"), 13);
+    EXPECT_EQ(store->get_int("coins"), -5);
+}
+
+TEST_F(PrefsTest, FailedWriteThrowsAndKeepsTheOldValue) {
+    PrefStore::open(file_)->set_int("locked", 1);
+    raw_exec(file_,
+             "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key LIKE 'locked%' "
+             "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;");
+
+    auto store = PrefStore::open(file_);
+    ASSERT_TRUE(store->notice().empty());
+    for (const std::string key : {"locked", "locked_new"}) {
+        const std::string message = pref_error_message([&] { store->set_int(key, 2); });
+        EXPECT_NE(message.find("'" + key + "'"), std::string::npos) << message;
+        EXPECT_NE(message.find("refused by test"), std::string::npos) << message;
+    }
+    EXPECT_EQ(store->get_int("locked"), 1);
+    EXPECT_FALSE(store->has("locked_new"));
+    store->set_int("free", 3);  // the store stays usable after a failed write
+    store.reset();
+
+    store = PrefStore::open(file_);
+    EXPECT_EQ(store->list(), (std::vector<std::pair<std::string, std::int32_t>>{{"free", 3}, {"locked", 1}}));
+}
+
+TEST_F(PrefsTest, UnusablePathThrowsNamingIt) {
+    write_bytes(dir_ / "plain_file", "x");
+    fs::create_directories(dir_ / "a_folder");
+    for (const fs::path& bad : {dir_ / "plain_file" / "prefs.sqlite3", dir_ / "a_folder"}) {
+        const std::string message = pref_error_message([&] { PrefStore::open(bad); });
+        EXPECT_NE(message.find(bad.string()), std::string::npos) << message;
+    }
+    EXPECT_EQ(read_bytes(dir_ / "plain_file"), "x");
+    EXPECT_TRUE(fs::is_directory(dir_ / "a_folder"));
+    EXPECT_TRUE(damaged_copies().empty());
+}
+
+TEST_F(PrefsTest, MemoryStoresArePrivateAndLeaveNoFile) {
+    auto first = PrefStore::open(":memory:");
+    auto second = PrefStore::open(":memory:");
+    first->set_int("k", int_min);
+    EXPECT_EQ(first->get_int("k"), int_min);
+    EXPECT_FALSE(second->has("k"));
+    EXPECT_EQ(first->path(), fs::path(":memory:"));
+    EXPECT_FALSE(fs::exists(":memory:"));
+}
+
+struct DamageCase {
+    std::string name;
+    std::function<void(const fs::path&)> make;
+    std::string reason;  // part of the notice that says what was wrong
+};
+
+const std::string prefs_table = "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);";
+
+std::vector<DamageCase> damage_cases() {
+    const auto sql = [](std::string statements) {
+        return [statements](const fs::path& file) { raw_exec(file, statements); };
+    };
+    std::string garbage;
+    for (int i = 0; i < 200; ++i) garbage += "not a database, just words " + std::to_string(i) + "\n";
+    return {
+        {"garbage", [garbage](const fs::path& f) { write_bytes(f, garbage); }, "not a database"},
+        {"short_garbage", [](const fs::path& f) { write_bytes(f, "oops"); }, "not a database"},
+        {"other_table", sql("CREATE TABLE settings(name TEXT, level INTEGER); INSERT INTO settings VALUES('x', 1);"),
+         "no prefs table"},
+        {"wrong_columns",
+         sql("CREATE TABLE prefs(key TEXT PRIMARY KEY, value TEXT NOT NULL); INSERT INTO prefs VALUES('a', 'b');"),
+         "wrong columns"},
+        {"text_value", sql(prefs_table + "INSERT INTO prefs VALUES('volume', 7), ('name', 'abc');"),
+         "'name' is not an integer"},
+        {"real_value", sql(prefs_table + "INSERT INTO prefs VALUES('ratio', 1.5);"), "'ratio' is not an integer"},
+        {"beyond_int32", sql(prefs_table + "INSERT INTO prefs VALUES('big', 2147483648);"),
+         "(2147483648) is outside the 32-bit range"},
+        {"below_int32", sql(prefs_table + "INSERT INTO prefs VALUES('small', -2147483649);"),
+         "outside the 32-bit range"},
+        {"null_key", sql(prefs_table + "INSERT INTO prefs VALUES(NULL, 1);"), "not text"},
+        {"blob_key", sql(prefs_table + "INSERT INTO prefs VALUES(X'00ff', 1);"), "not text"},
+        {"corrupt_page",
+         [](const fs::path& f) {
+             std::string rows = prefs_table + "BEGIN;";
+             for (int i = 0; i < 1000; ++i) rows += "INSERT INTO prefs VALUES('key" + std::to_string(i) + "', 1);";
+             raw_exec(f, rows + "COMMIT;");
+             std::string bytes = read_bytes(f);
+             ASSERT_GE(bytes.size(), 3 * 4096u);
+             std::fill(bytes.begin() + 4096, bytes.begin() + 2 * 4096, '\xAB');
+             write_bytes(f, bytes);
+         },
+         "malformed"},
+    };
+}
+
+class DamagedPrefsTest : public PrefsTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedPrefsTest, IsMovedAsideIntactAndAFreshStoreStarts) {
+    GetParam().make(file_);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string original = read_bytes(file_);
+
+    auto store = PrefStore::open(file_);
+    const auto copies = damaged_copies();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(read_bytes(copies[0]) == original) << "moved copy differs from the damaged file";
+    const std::string& notice = store->notice();
+    EXPECT_NE(notice.find(file_.string() + " "), std::string::npos) << notice;
+    EXPECT_NE(notice.find(copies[0].string()), std::string::npos) << notice;
+    EXPECT_NE(notice.find(GetParam().reason), std::string::npos) << notice;
+
+    EXPECT_TRUE(store->list().empty());
+    store->set_int("volume", 4);
+    store.reset();
+    store = PrefStore::open(file_);
+    EXPECT_TRUE(store->notice().empty()) << store->notice();
+    EXPECT_EQ(store->get_int("volume"), 4);
+    EXPECT_EQ(damaged_copies().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedPrefsTest, ::testing::ValuesIn(damage_cases()),
+                         [](const ::testing::TestParamInfo<DamageCase>& param) { return param.param.name; });
+
+TEST_F(PrefsTest, DamagedFileTakesItsLogAlongAndAvoidsTakenNames) {
+    raw_exec(file_, "PRAGMA journal_mode=WAL; CREATE TABLE settings(level INTEGER); INSERT INTO settings VALUES(6);",
+             /*keep_wal=*/true);
+    const std::string wal = file_.string() + "-wal";
+    ASSERT_GT(fs::file_size(wal), 0u);
+    const std::string main_bytes = read_bytes(file_);
+    const std::string wal_bytes = read_bytes(wal);
+    // Take the plain names for this second and the next ones so a counter has to be added.
+    const std::time_t now = std::time(nullptr);
+    std::vector<fs::path> decoys;
+    for (int s = 0; s < 3; ++s) {
+        decoys.push_back(file_.string() + ".damaged-" + damage_stamp(now + s));
+        write_bytes(decoys.back(), "decoy");
+    }
+
+    auto store = PrefStore::open(file_);
+    std::vector<fs::path> copies = damaged_copies();
+    std::erase_if(copies, [&](const fs::path& p) { return std::find(decoys.begin(), decoys.end(), p) != decoys.end(); });
+    ASSERT_EQ(copies.size(), 1u);
+    const fs::path moved = copies[0];
+    EXPECT_EQ(moved.filename().string().substr(moved.filename().string().size() - 2), "-2");
+    EXPECT_NE(store->notice().find(moved.string()), std::string::npos) << store->notice();
+    for (const fs::path& decoy : decoys) EXPECT_EQ(read_bytes(decoy), "decoy");
+    EXPECT_TRUE(read_bytes(moved) == main_bytes) << "moved file differs";
+    EXPECT_TRUE(read_bytes(moved.string() + "-wal") == wal_bytes) << "moved log differs";
+    EXPECT_TRUE(store->list().empty());
+    store.reset();
+
+    // The moved copy is still readable together with its log.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(moved.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT level FROM settings", -1, &stmt, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), 6);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+
+TEST(DefaultDataDir, FollowsXdgThenHomeThenWorkingFolder) {
+    struct Case {
+        std::optional<std::string> xdg, home;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"/xdg/data", "/home/u", "/xdg/data/ragbrawl"},
+        {"relative/data", "/home/u", "/home/u/.local/share/ragbrawl"},
+        {"", "/home/u", "/home/u/.local/share/ragbrawl"},
+        {std::nullopt, "/home/u", "/home/u/.local/share/ragbrawl"},
+        {std::nullopt, "", "./ragbrawl-data"},
+        {std::nullopt, std::nullopt, "./ragbrawl-data"},
+    };
+    const auto saved = [](const char* name) -> std::optional<std::string> {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    const auto put = [](const char* name, const std::optional<std::string>& v) {
+        if (v) ::setenv(name, v->c_str(), 1);
+        else ::unsetenv(name);
+    };
+    const auto old_xdg = saved("XDG_DATA_HOME");
+    const auto old_home = saved("HOME");
+    for (const Case& c : cases) {
+        put("XDG_DATA_HOME", c.xdg);
+        put("HOME", c.home);
+        EXPECT_EQ(default_data_dir(), c.expected) << c.xdg.value_or("(unset)") << " " << c.home.value_or("(unset)");
+    }
+    put("XDG_DATA_HOME", old_xdg);
+    put("HOME", old_home);
+    EXPECT_EQ(prefs_file_in("/d"), fs::path("/d/prefs.sqlite3"));
+}
+
+TEST_F(PrefsTest, CommandHandlesGoodAndBadArguments) {
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string out;
+        std::string err_part;      // must appear in err ("" = err must be empty)
+        std::int32_t volume_after;
+    };
+    const Case cases[] = {
+        {{"list"}, 0, "alpha 3\nvolume 7\n", "", 7},
+        {{"get", "volume"}, 0, "7\n", "", 7},
+        {{"get", "never_written"}, 0, "0\n", "", 7},
+        {{"set", "volume", "-12"}, 0, "", "", -12},
+        {{"set", "volume", "2147483647"}, 0, "", "", int_max},
+        {{"set", "volume", "-2147483648"}, 0, "", "", int_min},
+        {{"set", "volume", "007"}, 0, "", "", 7},
+        {{}, 2, "", "usage:", 7},
+        {{"frob"}, 2, "", "'frob'", 7},
+        {{"list", "extra"}, 2, "", "usage:", 7},
+        {{"get"}, 2, "", "usage:", 7},
+        {{"get", "a", "b"}, 2, "", "usage:", 7},
+        {{"get", ""}, 2, "", "KEY must not be empty", 7},
+        {{"set", "volume"}, 2, "", "usage:", 7},
+        {{"set", "volume", "1", "2"}, 2, "", "usage:", 7},
+        {{"set", "volume", "12x"}, 2, "", "\"12x\" is not a whole decimal number", 7},
+        {{"set", "volume", ""}, 2, "", "\"\" is not a whole decimal number", 7},
+        {{"set", "volume", " 5"}, 2, "", "\" 5\"", 7},
+        {{"set", "volume", "1.5"}, 2, "", "\"1.5\"", 7},
+        {{"set", "volume", "-"}, 2, "", "\"-\"", 7},
+        {{"set", "volume", "2147483648"}, 2, "", "\"2147483648\" is outside the 32-bit range", 7},
+        {{"set", "volume", "-2147483649"}, 2, "", "\"-2147483649\" is outside", 7},
+        {{"set", "volume", "99999999999999999999x"}, 2, "", "not a whole decimal number", 7},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const fs::path data = dir_ / ("case" + std::to_string(n++));
+        {
+            auto store = PrefStore::open(prefs_file_in(data));
+            store->set_int("volume", 7);
+            store->set_int("alpha", 3);
+        }
+        std::ostringstream out, err;
+        const std::string label = ::testing::PrintToString(c.args);
+        EXPECT_EQ(run_prefs_command(c.args, data, out, err), c.code) << label << ": " << err.str();
+        EXPECT_EQ(out.str(), c.out) << label;
+        if (c.err_part.empty()) {
+            EXPECT_EQ(err.str(), "") << label;
+        } else {
+            EXPECT_NE(err.str().find(c.err_part), std::string::npos) << label << ": " << err.str();
+        }
+        if (c.code == 2) {
+            EXPECT_NE(err.str().find("usage:"), std::string::npos) << label;
+        }
+        EXPECT_EQ(PrefStore::open(prefs_file_in(data))->get_int("volume"), c.volume_after) << label;
+    }
+}
+
+TEST_F(PrefsTest, CommandReportsStoreErrorsAndNotices) {
+    write_bytes(dir_ / "not_a_folder", "x");
+    std::ostringstream out, err;
+    EXPECT_EQ(run_prefs_command({"list"}, dir_ / "not_a_folder", out, err), 1);
+    EXPECT_NE(err.str().find((dir_ / "not_a_folder").string()), std::string::npos) << err.str();
+
+    write_bytes(file_, "definitely not a database file, just some text that is long enough");
+    std::ostringstream out2, err2;
+    EXPECT_EQ(run_prefs_command({"get", "volume"}, dir_, out2, err2), 0);
+    EXPECT_EQ(out2.str(), "0\n");
+    ASSERT_EQ(damaged_copies().size(), 1u);
+    EXPECT_NE(err2.str().find(damaged_copies()[0].string()), std::string::npos) << err2.str();
+}
+
+}  // namespace

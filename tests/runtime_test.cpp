@@ -1,0 +1,261 @@
+// The runtime's promises: lifecycle order, delayed calls, template copies, deferred destroy,
+// weak handles and fault containment.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.hpp"
+
+namespace {
+
+// Records every hook into a shared journal.
+struct Journal {
+    std::vector<std::string> lines;
+    int index_of(const std::string& s) const {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i] == s) return static_cast<int>(i);
+        return -1;
+    }
+};
+Journal* g_journal = nullptr;  // test-only wiring; reset by each test's fixture
+
+class Probe : public Component {
+public:
+    static constexpr const char* kTypeName = "Probe";
+    std::string label;
+    ObjRef other;
+    Ref<Probe> peer;
+    std::int32_t ticks = 0;
+
+    template <class V>
+    void describe(V& v) {
+        v.field("label", label);
+        v.field("other", other);
+        v.field("peer", peer);
+        v.field("ticks", ticks);
+        v.step("Tick", &Probe::Tick);
+        v.step("Use_Peer", &Probe::Use_Peer);
+    }
+    void note(const std::string& what) {
+        if (g_journal) g_journal->lines.push_back(label + ":" + what);
+    }
+    void on_create() override { note("create"); }
+    void on_start() override { note("start"); }
+    void on_frame() override {
+        if (frames++ == 0) note("frame");
+    }
+    void on_fixed_step() override {
+        if (steps++ == 0) note("fixed");
+    }
+    void on_destroy() override { note("destroy"); }
+    void Tick() {
+        ++ticks;
+        note("tick@" + std::to_string(scene().game_time()));
+    }
+    void Use_Peer() {
+        note("before");
+        peer->ticks += 1;  // throws when the peer is gone
+        note("after");
+    }
+    int frames = 0, steps = 0;
+};
+
+struct RuntimeTest : ::testing::Test {
+    TestWorld w;
+    Journal journal;
+    RuntimeTest() {
+        w.registry.add<Probe>();
+        g_journal = &journal;
+    }
+    ~RuntimeTest() override { g_journal = nullptr; }
+    Probe& probe(GameObject& o, const std::string& label) {
+        auto& p = o.add<Probe>();
+        p.label = label;
+        return p;
+    }
+};
+
+TEST_F(RuntimeTest, LoadedSceneRunsEveryCreationBeforeAnyStartAndStartBeforeFirstStep) {
+    const std::string json = R"({"objects": [
+        {"name": "a", "components": [{"type": "Probe", "label": "a"}],
+         "children": [{"name": "b", "components": [{"type": "Probe", "label": "b"}]}]},
+        {"name": "c", "components": [{"type": "Probe", "label": "c"}]}]})";
+    w.load(json);
+    for (const char* l : {"a", "b", "c"}) EXPECT_GE(journal.index_of(std::string(l) + ":create"), 0) << l;
+    EXPECT_EQ(journal.index_of("a:start"), -1) << "no first-enabled hook during the load";
+    w.frames(3);
+    const int last_create = std::max({journal.index_of("a:create"), journal.index_of("b:create"), journal.index_of("c:create")});
+    for (const char* l : {"a", "b", "c"}) {
+        const std::string s(l);
+        EXPECT_LT(last_create, journal.index_of(s + ":start")) << s;
+        EXPECT_LT(journal.index_of(s + ":start"), journal.index_of(s + ":fixed")) << s;
+        EXPECT_LT(journal.index_of(s + ":start"), journal.index_of(s + ":frame")) << s;
+    }
+}
+
+TEST_F(RuntimeTest, ComponentAddedAtRunTimeIsCreatedInsideTheAddAndStartsBeforeItsFirstFrame) {
+    GameObject& o = w.make("o");
+    w.frames(1);
+    const std::size_t before = journal.lines.size();
+    Probe& p = o.add<Probe>();
+    ASSERT_EQ(journal.lines.size(), before + 1) << "the creation hook ran inside the add";
+    EXPECT_EQ(journal.lines.back(), ":create");
+    p.label = "late";
+    w.frames(2);
+    ASSERT_GE(journal.index_of("late:start"), 0);
+    EXPECT_LT(journal.index_of("late:start"), journal.index_of("late:frame"));
+}
+
+TEST_F(RuntimeTest, DelayedCallsRunOnScaledGameTime) {
+    GameObject& o = w.make("o");
+    Probe& p = probe(o, "p");
+    w.frames(1);
+    p.invoke("Tick", 0.5f);
+    w.app->set_time_scale(0.5f);
+    w.seconds(0.9f);
+    EXPECT_EQ(p.ticks, 0) << "0.9 s of real time at half speed is only 0.45 s of game time";
+    w.seconds(0.2f);
+    EXPECT_EQ(p.ticks, 1);
+
+    p.invoke("Tick", 0.1f);
+    w.app->set_time_scale(0);
+    w.seconds(2);
+    EXPECT_EQ(p.ticks, 1) << "a paused game runs no delayed call";
+    w.app->set_time_scale(1);
+    w.seconds(0.2f);
+    EXPECT_EQ(p.ticks, 2);
+}
+
+TEST_F(RuntimeTest, EqualDueTimesRunInSchedulingOrder) {
+    GameObject& o = w.make("o");
+    Probe& a = probe(o, "a");
+    Probe& b = probe(o, "b");
+    w.frames(1);
+    b.invoke("Tick", 0.25f);
+    a.invoke("Tick", 0.25f);
+    w.seconds(0.5f);
+    ASSERT_EQ(a.ticks, 1);
+    ASSERT_EQ(b.ticks, 1);
+    int first_b = -1, first_a = -1;
+    for (std::size_t i = 0; i < journal.lines.size(); ++i) {
+        if (journal.lines[i].rfind("b:tick", 0) == 0 && first_b < 0) first_b = static_cast<int>(i);
+        if (journal.lines[i].rfind("a:tick", 0) == 0 && first_a < 0) first_a = static_cast<int>(i);
+    }
+    EXPECT_LT(first_b, first_a);
+}
+
+TEST_F(RuntimeTest, RemovingTheComponentOrDestroyingItsObjectCancelsPendingCalls) {
+    GameObject& o1 = w.make("o1");
+    GameObject& o2 = w.make("o2");
+    Probe& removed = probe(o1, "removed");
+    Probe& doomed = probe(o2, "doomed");
+    w.frames(1);
+    removed.invoke("Tick", 0.2f);
+    doomed.invoke("Tick", 0.2f);
+    w.scene().remove_component(removed);
+    w.scene().destroy(o2);
+    w.seconds(0.5f);
+    for (const std::string& l : journal.lines) EXPECT_EQ(l.find("tick"), std::string::npos) << l;
+    EXPECT_EQ(w.scene().find("o2"), nullptr);
+}
+
+TEST_F(RuntimeTest, DestroyIsDeferredToTheEndOfTheFrameAndTakesTheSubtree) {
+    GameObject& parent = w.make("parent");
+    GameObject& child = w.make("child", &parent);
+    probe(child, "child");
+    const ObjRef child_ref = child.ref();
+    w.frames(1);
+    w.scene().destroy(parent);
+    EXPECT_TRUE(child_ref) << "still there until the frame ends";
+    w.frames(1);
+    EXPECT_FALSE(child_ref);
+    EXPECT_EQ(w.scene().find_path("parent/child"), nullptr);
+    EXPECT_GE(journal.index_of("child:destroy"), 0);
+}
+
+TEST_F(RuntimeTest, InstantiateRemapsHandlesIntoTheCopyAndKeepsOutsideOnes) {
+    GameObject& shared = w.make("shared");
+    Probe& outside = probe(shared, "outside");
+    GameObject& tmpl = w.make("tmpl");
+    GameObject& part = w.make("part", &tmpl);
+    Probe& root_probe = probe(tmpl, "tmpl-root");
+    Probe& part_probe = probe(part, "tmpl-part");
+    tmpl.set_active(false);
+    root_probe.other = part.ref();
+    root_probe.peer = Ref<Probe>(&part_probe);
+    part_probe.other = shared.ref();
+    part_probe.peer = Ref<Probe>(&outside);
+    w.frames(1);
+    const std::size_t before = journal.lines.size();
+
+    GameObject& copy = w.scene().instantiate(tmpl, {3, 4, 0});
+    EXPECT_FALSE(copy.active_self()) << "a copy of an inactive template stays off";
+    EXPECT_EQ(journal.lines.size(), before) << "no hooks run for an inactive copy";
+    copy.set_active(true);
+    EXPECT_EQ(journal.lines.size(), before + 2) << "switching on creates both components at once";
+
+    auto* cr = copy.get<Probe>();
+    GameObject* cpart = copy.child("part");
+    ASSERT_TRUE(cr && cpart);
+    EXPECT_EQ(cr->other.get(), cpart);
+    EXPECT_EQ(cr->peer.get(), cpart->get<Probe>());
+    EXPECT_EQ(cpart->get<Probe>()->other.get(), &shared);
+    EXPECT_EQ(cpart->get<Probe>()->peer.get(), &outside);
+    EXPECT_EQ(root_probe.other.get(), &part) << "the template is untouched";
+    EXPECT_FLOAT_EQ(copy.position().x, 3);
+    EXPECT_FLOAT_EQ(copy.position().y, 4);
+}
+
+TEST_F(RuntimeTest, MissingReferenceStopsTheStepThereAndLogsOnce) {
+    GameObject& a = w.make("a");
+    GameObject& b = w.make("b");
+    Probe& user = probe(a, "user");
+    user.peer = Ref<Probe>(&probe(b, "peer"));
+    w.frames(1);
+    w.scene().destroy(b);
+    w.frames(1);
+    user.invoke("Use_Peer", 0);
+    user.invoke("Use_Peer", 0);
+    w.frames(2);
+    int before = 0, after = 0, faults = 0;
+    for (const std::string& l : journal.lines) {
+        before += l == "user:before";
+        after += l == "user:after";
+    }
+    for (const std::string& l : w.app->log_lines()) faults += l.find("Use_Peer") != std::string::npos;
+    EXPECT_EQ(before, 2) << "what ran before the gap stays done";
+    EXPECT_EQ(after, 0);
+    EXPECT_EQ(faults, 1) << "one log line per component and step";
+}
+
+TEST_F(RuntimeTest, LookupsByNameChildAndParent) {
+    GameObject& root = w.make("root");
+    GameObject& kid = w.make("kid", &root);
+    GameObject& hidden = w.make("hidden");
+    hidden.set_active(false);
+    probe(root, "r");
+    EXPECT_EQ(w.scene().find("kid"), &kid);
+    EXPECT_EQ(w.scene().find("hidden"), nullptr) << "lookup by name finds active objects only";
+    EXPECT_EQ(w.scene().find_path("hidden"), &hidden);
+    EXPECT_EQ(root.child("kid"), &kid);
+    EXPECT_EQ(root.child("nope"), nullptr);
+    EXPECT_EQ(kid.get_in_parent<Probe>(), root.get<Probe>());
+    EXPECT_EQ(kid.path(), "root/kid");
+}
+
+TEST_F(RuntimeTest, ChildrenFollowTheirParentsTransform) {
+    GameObject& root = w.make("root");
+    GameObject& kid = w.make("kid", &root);
+    kid.set_local_position({1, 0, 0});
+    root.set_position({10, 5, 0});
+    root.set_rotation(mathx::kPi / 2);
+    root.set_local_scale({2, 2, 1});
+    EXPECT_NEAR(kid.position().x, 10, 1e-5);
+    EXPECT_NEAR(kid.position().y, 7, 1e-5);
+    kid.set_position({0, 0, 0});
+    EXPECT_NEAR(kid.position().x, 0, 1e-5);
+    EXPECT_NEAR(kid.position().y, 0, 1e-5);
+}
+
+}  // namespace
