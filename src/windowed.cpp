@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "game/game_session.hpp"
+#include "game/replay.hpp"
 #include "platform/ads_default.hpp"
 #include "platform/joystick.hpp"
 #include "platform/rendering.hpp"
@@ -139,6 +140,9 @@ int run_windowed(const Options& options, std::ostream& err) {
         double fps = 0, fps_clock = 0;
         int fps_frames = 0;
         std::uint64_t loads_seen = app.scene_loads();
+        Replay record;
+        record.seed = options.seed;
+        record.scene = options.scene;
         while (!app.quit_requested()) {
             raw.clear_events();
             input.pump(raw, window.pointer_space());
@@ -161,6 +165,7 @@ int run_windowed(const Options& options, std::ostream& err) {
             // Pause while the window is in the background: no game time passes.
             if (focused) {
                 mapper.map(raw, scene, ads, window.width(), window.height(), duel, state);
+                if (!options.record_file.empty()) record.add(static_cast<float>(real_dt), state);
                 app.input().begin_frame(state);
                 app.run_frame(static_cast<float>(real_dt));
             } else {
@@ -195,6 +200,7 @@ int run_windowed(const Options& options, std::ostream& err) {
             if (show_profile)
                 app.profile().render += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         }
+        if (!options.record_file.empty()) record.save(options.record_file);
         return 0;
     } catch (const std::exception& e) {
         err << "ragbrawl: " << e.what() << "\n";

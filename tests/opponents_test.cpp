@@ -29,6 +29,10 @@ int count_copies(Scene& s, const std::string& name) {
     return n;
 }
 
+// Death pays before the successor is requested, so a payout that lifts the score to 6 or more
+// already allows a special kind.
+int count_successors(Scene& s) { return count_copies(s, "k0") + count_copies(s, "k1") + count_copies(s, "k2"); }
+
 std::vector<GameObject*> copies(Scene& s, const std::string& name) {
     std::vector<GameObject*> out;
     for (GameObject* o : s.roots())
@@ -359,10 +363,10 @@ TEST(BotPilot, JumpToZeroRequestsOnceAndPaysOnce) {
     EXPECT_TRUE(b.pilot->dead_b);
     EXPECT_TRUE(b.pilot->spawn_b);
     EXPECT_EQ(a.manager->score, 7);
-    EXPECT_EQ(count_copies(w.scene(), "k0"), 1);
+    EXPECT_EQ(count_successors(w.scene()), 1);
     w.frames(100, kStep);  // hp stays at 0: Death runs every frame but pays once
     EXPECT_EQ(a.manager->score, 7);
-    EXPECT_EQ(count_copies(w.scene(), "k0"), 1);
+    EXPECT_EQ(count_successors(w.scene()), 1);
 }
 
 // Coin draws at death: the first in the death frame, the rest 0-0.3 s apart, one per unit.
@@ -449,13 +453,14 @@ TEST(BotPilot, RemovalCancelsPendingCoinDraws) {
     Arena a = make_arena(w, 0);
     Bot b = make_bot(w, a, 0, 100);
     b.pilot->coins_Price = 200;
+    const ObjRef root = b.root;
     w.seconds(3, kStep);
     const int dropped = count_copies(w.scene(), "coin");
     EXPECT_GT(dropped, 0);
     ASSERT_GT(b.pilot->coins_Price, 100);
     b.head->set_position({0, -60, 0});
     w.frames(1, kStep);
-    EXPECT_FALSE(ObjRef(b.root));
+    EXPECT_FALSE(root);
     w.seconds(5, kStep);
     EXPECT_EQ(count_copies(w.scene(), "coin"), dropped);
 }

@@ -474,6 +474,12 @@ TEST_F(SceneLoaderTest, DumpListsTreeInOrderAndIsDeterministic) {
 
     // A loaded dump reads the same after a round trip through the text.
     EXPECT_EQ(nlohmann::ordered_json::parse(d1), d);
+
+    // Strings set by code may hold bytes that are not UTF-8; the dump still serialises.
+    s1->find_path("b")->get<LoaderProbe>()->label = "bad\xff";
+    std::string text_out;
+    ASSERT_NO_THROW(text_out = dump_scene(*s1).dump(2));
+    EXPECT_NE(text_out.find("\"label\": \"bad\xEF\xBF\xBD\""), std::string::npos);
 }
 
 TEST_F(SceneLoaderTest, LoadsFromFileAndReportsAMissingOne) {

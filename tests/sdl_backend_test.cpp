@@ -331,6 +331,34 @@ TEST(TextCache, ReusesLabelsAndStaysBounded) {
     EXPECT_GT(text.texture("two\nlines", 20, FontFace::Mono)->h, line_h * 3 / 2);
 }
 
+TEST(TextWithoutFonts, IsSkippedInsteadOfFailing) {
+    TempDir dir;
+    const fs::path config = dir.path() / "empty-fonts.conf";
+    std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+    const char* old = std::getenv("FONTCONFIG_FILE");
+    const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+    setenv("FONTCONFIG_FILE", config.c_str(), 1);
+    OffscreenVideo video(kW, kH);
+    if (saved) setenv("FONTCONFIG_FILE", saved->c_str(), 1);
+    else unsetenv("FONTCONFIG_FILE");
+
+    EXPECT_FALSE(video.painter().text().available());
+    DrawList d = base_list();
+    d.ui_texts.push_back({"Ragbrawl", {0, 0, kW, kH}, {255, 255, 255, 255}, 60, TextAlign::Center});
+    d.overlay = "fps 60";
+    d.card = {true, "Title", "Body", "Tap"};
+    video.present(d);
+    std::string error;
+    ASSERT_TRUE(video.save_png((dir.path() / "nofont.png").string(), error)) << error;
+    Picture pic(dir.path() / "nofont.png");
+    ASSERT_TRUE(pic.ok());
+    int white = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (pic.at(x, y).r > 230 && pic.at(x, y).g > 230) ++white;
+    EXPECT_EQ(white, 0);
+}
+
 TEST(LruCacheOrder, EvictsTheLeastRecentlyUsed) {
     LruCache<int, std::string> cache(2);
     cache.put(1, "one");

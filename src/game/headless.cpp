@@ -5,9 +5,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/autopilot.hpp"
 #include "game/game_session.hpp"
+#include "game/replay.hpp"
 #include "game/game_setup.hpp"
 #include "platform/ads_default.hpp"
+#include "run/manager.hpp"
 #include "platform/audio_recording.hpp"
 #include "platform/input_script.hpp"
 #include "platform/rendering.hpp"
@@ -48,9 +51,21 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
     DefaultInterstitialService ads;
     std::unique_ptr<GameSession> session;
     InputScript script;
+    Replay replay;
+    Options run = o;
     try {
         if (!o.input_file.empty()) script = InputScript::load_file(o.input_file);
-        session = GameSession::start(o, audio, ads, err);
+        if (!o.replay_file.empty()) {
+            replay = Replay::load(o.replay_file);
+            if (o.seed_given && o.seed != replay.seed)
+                throw ReplayError("--seed " + std::to_string(o.seed) + " differs from the replay's seed " +
+                                  std::to_string(replay.seed));
+            if (!o.scene.empty() && o.scene != replay.scene)
+                throw ReplayError("--scene " + o.scene + " differs from the replay's scene \"" + replay.scene + "\"");
+            run.seed = replay.seed;
+            run.scene = replay.scene;
+        }
+        session = GameSession::start(run, audio, ads, err);
     } catch (const std::exception& e) {
         err << "ragbrawl: " << e.what() << "\n";
         return 1;
@@ -58,7 +73,13 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
     App& app = *session->app;
     app.set_profiling(o.profile);
     const double seconds = o.seconds.value_or(10.0);
-    const auto frames = static_cast<std::uint64_t>(seconds * 60.0 + 0.5);
+    const bool replaying = !o.replay_file.empty();
+    const auto frames = replaying ? static_cast<std::uint64_t>(replay.frames.size())
+                                  : static_cast<std::uint64_t>(seconds * 60.0 + 0.5);
+    Replay record;
+    record.seed = run.seed;
+    record.scene = run.scene;
+    Autopilot autopilot;
     const std::uint64_t shot_frame =
         o.screenshot_at ? static_cast<std::uint64_t>(*o.screenshot_at * 60.0 + 0.5) : frames;
     bool shot_taken = false;
@@ -85,17 +106,37 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
     InputState state;
     std::uint64_t frame = 0;
     for (; frame < frames && !app.quit_requested(); ++frame) {
-        script.apply(frame, state);
+        float dt = kHeadlessFrame;
+        if (replaying) {
+            const ReplayFrame& rf = replay.frames[static_cast<std::size_t>(frame)];
+            state = rf.input;
+            dt = rf.dt;
+        } else {
+            script.apply(frame, state);
+            if (o.autopilot) autopilot.drive(*app.active_scene(), frame, state);
+        }
+        if (!o.record_file.empty()) record.add(dt, state);
         app.input().begin_frame(state);
-        app.run_frame(kHeadlessFrame);
+        app.run_frame(dt);
         if (!o.screenshot_file.empty() && !shot_taken && frame + 1 >= shot_frame && !take_shot()) return 1;
     }
     if (!o.screenshot_file.empty() && !shot_taken && !take_shot()) return 1;
 
+    if (!o.record_file.empty()) {
+        try {
+            record.save(o.record_file);
+        } catch (const std::exception& e) {
+            err << "ragbrawl: " << e.what() << "\n";
+            return 1;
+        }
+    }
     Scene& scene = *app.active_scene();
     out << "ran " << frame << " frames (" << static_cast<double>(frame) / 60.0 << " s) of scene \"" << scene.name()
         << "\" with seed " << o.seed << ": " << scene.object_count() << " objects, " << app.scene_loads()
         << " scene loads" << (app.quit_requested() ? ", quit requested" : "") << "\n";
+    if (GameObject* total = scene.find("total"))
+        if (const Manager* m = total->get<Manager>())
+            out << "score " << m->score << ", best " << m->score_Best << ", coins " << m->coins << "\n";
     if (o.profile) print_profile(app.profile(), out);
     if (!o.dump_state_file.empty() && !write_text(o.dump_state_file, dump_scene(scene).dump(2) + "\n", err)) return 1;
     return 0;

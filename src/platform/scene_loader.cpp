@@ -687,7 +687,7 @@ private:
         if (!obj_path.empty() && obj_path.front() == '/') {
             obj = follow(nullptr, obj_path.substr(1));
             base = "from the scene roots";
-        } else if (false && doc.root) {
+        } else if (doc.root) {
             obj = follow(doc.root->built, obj_path);
             base = "from the prefab root " + in_quotes(doc.root->built->path());
         } else {
@@ -756,6 +756,19 @@ ojson number_out(float f) {
     return d;
 }
 
+// Strings set by code need not be UTF-8; the dump must still serialise, so bad bytes become
+// U+FFFD (scene data strings are valid already: the parser checks them).
+ojson text_out(const std::string& s) {
+    if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return s;
+    ojson j = s;
+    try {
+        (void)j.dump();
+        return j;
+    } catch (const ojson::type_error&) {
+        return ojson::parse(j.dump(-1, ' ', false, ojson::error_handler_t::replace));
+    }
+}
+
 ojson vec_out(std::initializer_list<float> values) {
     ojson a = ojson::array();
     for (float v : values) a.push_back(number_out(v));
@@ -764,12 +777,12 @@ ojson vec_out(std::initializer_list<float> values) {
 
 ojson object_ref_out(const ObjRef& r) {
     const GameObject* o = r.get();
-    return o ? ojson(o->path()) : ojson(nullptr);
+    return o ? text_out(o->path()) : ojson(nullptr);
 }
 
 ojson component_ref_out(const RefBase& r) {
     const Component* c = r.get_base();
-    return c ? ojson(c->object().path() + ":" + c->type().name) : ojson(nullptr);
+    return c ? text_out(c->object().path() + ":" + c->type().name) : ojson(nullptr);
 }
 
 ojson field_out(const FieldSlot& s) {
@@ -777,7 +790,7 @@ ojson field_out(const FieldSlot& s) {
         case FieldKind::Bool: return *static_cast<const bool*>(s.ptr);
         case FieldKind::Int: return *static_cast<const std::int32_t*>(s.ptr);
         case FieldKind::Float: return number_out(*static_cast<const float*>(s.ptr));
-        case FieldKind::String: return *static_cast<const std::string*>(s.ptr);
+        case FieldKind::String: return text_out(*static_cast<const std::string*>(s.ptr));
         case FieldKind::Vec2: {
             const Vec2 v = *static_cast<const Vec2*>(s.ptr);
             return vec_out({v.x, v.y});
@@ -813,7 +826,11 @@ ojson field_out(const FieldSlot& s) {
             for (std::size_t i = 0; i < n; ++i) a.push_back(component_ref_out(*s.list_at(s.ptr, i)));
             return a;
         }
-        case FieldKind::StringList: return *static_cast<const std::vector<std::string>*>(s.ptr);
+        case FieldKind::StringList: {
+            ojson a = ojson::array();
+            for (const std::string& t : *static_cast<const std::vector<std::string>*>(s.ptr)) a.push_back(text_out(t));
+            return a;
+        }
         case FieldKind::FloatList: {
             ojson a = ojson::array();
             for (float f : *static_cast<const std::vector<float>*>(s.ptr)) a.push_back(number_out(f));
@@ -825,7 +842,7 @@ ojson field_out(const FieldSlot& s) {
 
 ojson object_out(const Scene& scene, const GameObject& o) {
     ojson out = ojson::object();
-    out["path"] = o.path();
+    out["path"] = text_out(o.path());
     out["active"] = o.active();
     const Vec3 p = o.position();
     out["position"] = vec_out({p.x, p.y, p.z});
@@ -872,7 +889,7 @@ std::unique_ptr<Scene> load_scene_file(App& app, const SceneSource& source) {
 
 nlohmann::ordered_json dump_scene(const Scene& scene) {
     ojson out = ojson::object();
-    out["scene"] = scene.name();
+    out["scene"] = text_out(scene.name());
     ojson objects = ojson::array();
     // Pre-order from the roots without recursion: scenes built in code may nest deeply.
     std::vector<const GameObject*> stack;

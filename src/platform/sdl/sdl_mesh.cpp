@@ -56,23 +56,23 @@ SDL_Color to_sdl(Color32 c) { return {c.r, c.g, c.b, c.a}; }
 
 int circle_segments(float radius_px) {
     if (!(radius_px > 0)) return 8;
+    if (!(radius_px < 1e6f)) return 160;  // also keeps infinity away from the int conversion
     return std::clamp(static_cast<int>(std::ceil(5.8f * std::sqrt(radius_px))), 8, 160);
 }
 
-std::vector<Vec2> rounded_rect_outline(Vec2 half, float radius, float px_per_unit) {
+void rounded_rect_outline(Vec2 half, float radius, float px_per_unit, std::vector<Vec2>& out) {
+    out.clear();
     half = {std::fabs(half.x), std::fabs(half.y)};
     radius = std::clamp(radius, 0.0f, std::min(half.x, half.y));
-    std::vector<Vec2> out;
     if (radius * px_per_unit < 0.5f) {
-        out = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
-        return out;
+        out.insert(out.end(), {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}});
+        return;
     }
     const int per_corner = std::max(2, circle_segments(radius * px_per_unit) / 4);
     const Vec2 centres[4] = {{half.x - radius, -half.y + radius},
                              {half.x - radius, half.y - radius},
                              {-half.x + radius, half.y - radius},
                              {-half.x + radius, -half.y + radius}};
-    out.reserve(4 * (per_corner + 1));
     for (int c = 0; c < 4; ++c) {
         const float start = -mathx::kPi / 2 + c * mathx::kPi / 2;
         for (int i = 0; i <= per_corner; ++i) {
@@ -80,6 +80,11 @@ std::vector<Vec2> rounded_rect_outline(Vec2 half, float radius, float px_per_uni
             out.push_back(centres[c] + Vec2{std::cos(a), std::sin(a)} * radius);
         }
     }
+}
+
+std::vector<Vec2> rounded_rect_outline(Vec2 half, float radius, float px_per_unit) {
+    std::vector<Vec2> out;
+    rounded_rect_outline(half, radius, px_per_unit, out);
     return out;
 }
 
@@ -135,16 +140,20 @@ void Mesh::fill_polygon(std::span<const Vec2> points, SDL_Color color) {
     }
 }
 
+void Mesh::circle_points(Vec2 center, Vec2 radii, int segments, float a0, float sweep, bool closed) {
+    shape_.clear();
+    const int count = closed ? segments : segments + 1;
+    for (int i = 0; i < count; ++i) {
+        const float a = a0 + sweep * i / segments;
+        shape_.push_back(center + Vec2{std::cos(a) * radii.x, std::sin(a) * radii.y});
+    }
+}
+
 void Mesh::fill_ellipse(Vec2 center, Vec2 radii, SDL_Color color) {
     radii = {std::fabs(radii.x), std::fabs(radii.y)};
-    if (radii.x <= 0 || radii.y <= 0) return;
-    const int n = circle_segments(std::max(radii.x, radii.y));
-    std::vector<Vec2> pts(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        float a = 2 * mathx::kPi * i / n;
-        pts[static_cast<std::size_t>(i)] = center + Vec2{std::cos(a) * radii.x, std::sin(a) * radii.y};
-    }
-    fill_polygon(pts, color);
+    if (!(radii.x > 0) || !(radii.y > 0) || color.a == 0) return;
+    circle_points(center, radii, circle_segments(std::max(radii.x, radii.y)), 0, 2 * mathx::kPi, true);
+    fill_polygon(shape_, color);
 }
 
 void Mesh::fill_disc(Vec2 center, float radius, SDL_Color color) {
@@ -157,10 +166,10 @@ void Mesh::fill_rect(float x, float y, float w, float h, SDL_Color color) {
 }
 
 void Mesh::fill_rounded_rect(float x, float y, float w, float h, float radius, SDL_Color color) {
-    auto pts = rounded_rect_outline({w * 0.5f, h * 0.5f}, radius);
+    rounded_rect_outline({w * 0.5f, h * 0.5f}, radius, 1, shape_);
     const Vec2 c{x + w * 0.5f, y + h * 0.5f};
-    for (auto& p : pts) p += c;
-    fill_polygon(pts, color);
+    for (auto& p : shape_) p += c;
+    fill_polygon(shape_, color);
 }
 
 void Mesh::strip(std::span<const Vec2> points, std::span<const float> half_widths,
@@ -206,25 +215,18 @@ void Mesh::stroke(std::span<const Vec2> points, float width, SDL_Color color, bo
 }
 
 void Mesh::ring(Vec2 center, float radius, float width, SDL_Color color) {
-    const int n = circle_segments(radius + width * 0.5f);
-    std::vector<Vec2> pts(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        float a = 2 * mathx::kPi * i / n;
-        pts[static_cast<std::size_t>(i)] = center + Vec2{std::cos(a), std::sin(a)} * radius;
-    }
-    stroke(pts, width, color, true);
+    if (!(radius > 0)) return;
+    circle_points(center, {radius, radius}, circle_segments(radius + width * 0.5f), 0, 2 * mathx::kPi, true);
+    stroke(shape_, width, color, true);
 }
 
 void Mesh::arc(Vec2 center, float radius, float a0, float a1, float width, SDL_Color color) {
     const float sweep = a1 - a0;
+    if (!(radius > 0) || !std::isfinite(sweep)) return;
     const int n = std::max(2, static_cast<int>(std::ceil(circle_segments(radius) * std::fabs(sweep) /
                                                          (2 * mathx::kPi))));
-    std::vector<Vec2> pts(static_cast<std::size_t>(n + 1));
-    for (int i = 0; i <= n; ++i) {
-        float a = a0 + sweep * i / n;
-        pts[static_cast<std::size_t>(i)] = center + Vec2{std::cos(a), std::sin(a)} * radius;
-    }
-    stroke(pts, width, color, false);
+    circle_points(center, {radius, radius}, n, a0, sweep, false);
+    stroke(shape_, width, color, false);
 }
 
 void Mesh::line(Vec2 a, Vec2 b, float width, SDL_Color color) {

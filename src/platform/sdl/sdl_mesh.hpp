@@ -18,6 +18,8 @@ int circle_segments(float radius_px);
 
 // Outline of a rectangle of half extents `half` with corners rounded by `radius` (clamped to
 // the shorter half extent), centred on the origin; radius 0 gives the four corners.
+// `px_per_unit` converts to pixels to choose how finely corners are divided.
+void rounded_rect_outline(Vec2 half, float radius, float px_per_unit, std::vector<Vec2>& out);
 std::vector<Vec2> rounded_rect_outline(Vec2 half, float radius, float px_per_unit = 1);
 
 class Mesh {
@@ -52,7 +54,10 @@ private:
 
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
-    std::vector<Vec2> scratch_;
+    void circle_points(Vec2 center, Vec2 radii, int segments, float a0, float sweep, bool closed);
+
+    std::vector<Vec2> scratch_;  // cleaned input points
+    std::vector<Vec2> shape_;    // generated outlines
     std::vector<float> widths_;
     std::vector<SDL_Color> colors_;
 };

@@ -90,7 +90,7 @@ void DrawListPainter::paint_sprites(const DrawList& list, const WorldView& view,
             case SpriteShape::Box:
             case SpriteShape::Capsule: {
                 const float radius = s.shape == SpriteShape::Capsule ? std::min(half.x, half.y) : 0.0f;
-                points_ = rounded_rect_outline(half, radius, view.px_per_unit);
+                rounded_rect_outline(half, radius, view.px_per_unit, points_);
                 for (auto& p : points_) p = c + view.rotate_to_screen(p, ca, sa);
                 mesh_.fill_polygon(points_, color);
                 break;

@@ -1,0 +1,156 @@
+// The game binary as players and testers use it: headless runs, dumps, replays, preferences,
+// and clear errors for bad input.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int code = -1;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+struct CliTest : ::testing::Test {
+    fs::path dir;
+    CliTest() {
+        dir = fs::temp_directory_path() / ("ragbrawl-cli-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~CliTest() override { fs::remove_all(dir); }
+
+    Result run(const std::string& args) {
+        const fs::path out = dir / "stdout", err = dir / "stderr";
+        const bool prefs = args.rfind("prefs", 0) == 0;
+        const std::string data = " --data-dir " + quote((dir / "data").string()) + " ";
+        const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + quote(RAGBRAWL_BINARY) +
+                                (prefs ? " " + args + data : data + args) + " >" + quote(out.string()) + " 2>" +
+                                quote(err.string());
+        const int status = std::system(cmd.c_str());
+        Result r;
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = slurp(out);
+        r.err = slurp(err);
+        return r;
+    }
+    std::string tiny() const { return quote(std::string(RAGBRAWL_ASSET_DIR) + "/../tests/data/tiny_scene.json"); }
+    fs::path write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+        return dir / name;
+    }
+};
+
+TEST_F(CliTest, SameSeedGivesByteIdenticalDumps) {
+    const std::string base = "--headless --scene " + tiny() + " --seconds 2 --seed 42 --dump-state ";
+    ASSERT_EQ(run(base + quote((dir / "a.json").string())).code, 0);
+    ASSERT_EQ(run(base + quote((dir / "b.json").string())).code, 0);
+    const std::string a = slurp(dir / "a.json");
+    EXPECT_GT(a.size(), 200u);
+    EXPECT_EQ(a, slurp(dir / "b.json"));
+    EXPECT_NE(a.find("\"path\": \"crate\""), std::string::npos);
+}
+
+TEST_F(CliTest, MalformedSceneNamesFileObjectAndField) {
+    const fs::path bad = write("bad.json", R"({"objects": [{"name": "box", "components": [
+        {"type": "Collider2D", "size": "big"}]}]})");
+    const Result r = run("--headless --scene " + quote(bad.string()) + " --seconds 1");
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.err.find(bad.string()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\"box\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\"size\""), std::string::npos) << r.err;
+
+    const fs::path broken = write("broken.json", "{\"objects\": [");
+    const Result r2 = run("--headless --scene " + quote(broken.string()));
+    EXPECT_NE(r2.code, 0);
+    EXPECT_NE(r2.err.find("broken.json"), std::string::npos) << r2.err;
+}
+
+TEST_F(CliTest, PrefsRoundTripAcrossProcesses) {
+    EXPECT_EQ(run("prefs set coins 1234").code, 0);
+    const Result got = run("prefs get coins");
+    EXPECT_EQ(got.code, 0);
+    EXPECT_EQ(got.out, "1234\n");
+    EXPECT_EQ(run("prefs get never_written").out, "0\n");
+    const Result list = run("prefs list");
+    EXPECT_NE(list.out.find("coins 1234"), std::string::npos) << list.out;
+}
+
+TEST_F(CliTest, BadCommandLineValuesAreUsageErrors) {
+    struct Case {
+        const char* args;
+        const char* says;
+    } cases[] = {
+        {"--seconds abc", "--seconds"},
+        {"--seconds -1", "--seconds"},
+        {"--seed 12x", "--seed"},
+        {"--seed 99999999999", "--seed"},
+        {"--frobnicate", "--frobnicate"},
+        {"--scene", "--scene needs a value"},
+        {"--at 3", "--at needs --screenshot"},
+    };
+    for (const Case& c : cases) {
+        const Result r = run(std::string("--headless ") + c.args);
+        EXPECT_EQ(r.code, 2) << c.args;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+    }
+    const Result unknown = run("--headless --scene no_such_scene --seconds 1");
+    EXPECT_EQ(unknown.code, 1);
+    EXPECT_NE(unknown.err.find("no_such_scene"), std::string::npos) << unknown.err;
+}
+
+TEST_F(CliTest, RecordedRunReplaysToTheSameDumpAndBadReplaysAreRefused) {
+    const fs::path input = write("input.json", R"({"version": 1, "frames": [
+        {"frame": 0, "joystick": [1, 0], "fire1": true}, {"frame": 40, "press": ["Space"]},
+        {"frame": 50, "press": ["Space"]}, {"frame": 70, "fire1": false}]})");
+    const std::string rec = quote((dir / "run.replay").string());
+    ASSERT_EQ(run("--headless --scene " + tiny() + " --seconds 2 --seed 9 --input " + quote(input.string()) +
+                  " --record " + rec + " --dump-state " + quote((dir / "live.json").string()))
+                  .code,
+              0);
+    const Result r = run("--headless --replay " + rec + " --dump-state " + quote((dir / "again.json").string()));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(slurp(dir / "live.json"), slurp(dir / "again.json"));
+
+    struct Bad {
+        const char* text;
+        const char* says;
+    } bads[] = {
+        {"not json", "invalid JSON"},
+        {R"({"format": "something-else"})", "not a replay"},
+        {R"({"format": "ragbrawl-replay", "version": 99, "seed": 1, "scene": "", "frames": []})", "version 99"},
+        {R"({"format": "ragbrawl-replay", "version": 1, "seed": 1, "scene": "", "frames": [[0.016, 5, 0, true, 0, 0, false, 0, []]]})",
+         "frame 0 joystick x"},
+        {R"({"format": "ragbrawl-replay", "version": 1, "seed": -3, "scene": "", "frames": []})", "\"seed\""},
+    };
+    for (const Bad& b : bads) {
+        const fs::path f = write("bad.replay", b.text);
+        const Result br = run("--headless --replay " + quote(f.string()));
+        EXPECT_EQ(br.code, 1) << b.text;
+        EXPECT_NE(br.err.find(b.says), std::string::npos) << b.text << ": " << br.err;
+    }
+}
+
+}  // namespace
