@@ -343,7 +343,7 @@ TEST(Weapon, ImpactLocksTheWeaponForOneSecondOfGameTime) {
     EXPECT_TRUE(a.weapon->close_b);
     EXPECT_TRUE(a.weapon->recoil_b);
 
-    while (a.w.scene().game_time() < hit_at + 1.02) a.w.frames(1, kStep);
+    for (int i = 0; a.w.scene().game_time() < hit_at + 1.02 && i < 1000; ++i) a.w.frames(1, kStep);
     EXPECT_FALSE(a.weapon->close_b);
     EXPECT_FALSE(a.weapon->recoil_b);
     ASSERT_TRUE(a.strike(*a.torso, 20));
@@ -410,7 +410,11 @@ TEST(Weapon, FastHitOnADeadFigureSeversThePartShortlyAfter) {
         EXPECT_EQ(a.flashes_on(*a.torso), c.severs ? 1 : 0);
         EXPECT_EQ(a.weapon->conn_Obj.get(), c.severs ? a.torso : nullptr);
         EXPECT_EQ(a.spurt->active_self(), c.severs && head);
-        if (c.severs) EXPECT_EQ(a.torso->get<Body_Hit_Color>()->blood_Color, kBlood);
+        if (c.severs) {
+            const Body_Hit_Color* flash = a.torso->get<Body_Hit_Color>();
+            ASSERT_NE(flash, nullptr);
+            EXPECT_EQ(flash->blood_Color, kBlood);
+        }
     }
 }
 

@@ -730,3 +730,50 @@ TEST(GroundSensors, GroundingPushesThroughStatsWithItsMultiplier) {
         expect_vec(s.lead_rb->velocity(), c.velocity);
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// Scene data
+
+TEST(FightersSceneData, EveryFieldLoadsUnderItsName) {
+    // The loader rejects unknown fields, so this pins every name the scene data may use.
+    TestWorld w;
+    Scene& s = w.load(R"({"objects": [
+      {"name": "hud", "children": [{"name": "hp", "components": [{"type": "Text"}]},
+                                   {"name": "st", "components": [{"type": "Text"}]}]},
+      {"name": "flow", "components": [{"type": "Scenes_Conn"}, {"type": "AdMob"}, {"type": "Joystick"}]},
+      {"name": "fig", "components": [
+        {"type": "AudioSource"},
+        {"type": "Ignore_Coll", "grab_Objs": ["/fig/head/grab"], "numb": 0, "ignore_Objs": []},
+        {"type": "Stats", "hp": 80, "hpFull": 0, "stamina": 40, "stamina_Full": 0, "headObj": "/fig/head",
+         "blood_Color": [0.5, 0, 0, 1], "b_dead": true, "close_b": false, "Ignore_Coll": "/fig:Ignore_Coll",
+         "audio_Source": "/fig:AudioSource", "dead_Audio": ["die_0", "die_1"], "objs": ["/fig/head"], "balance_f": 6},
+        {"type": "Player_0_Stats", "Stats": "/fig:Stats"},
+        {"type": "Player_Conn", "objs": ["/fig/head"], "Joystick": "/flow:Joystick", "move_f": 7, "boost_f": 1,
+         "force_f": 2, "balance_f": 3, "stamina_refresh_x": 4, "target_tap": [1, 2, 3], "norm": [0, 1, 0],
+         "velo": [4, 5, 6], "joystick_v": [0.5, 0.5], "speed_x": 0, "speed_y": 0, "speed_Summ": 0,
+         "joystick_x_abs": 0, "joystick_y_abs": 0, "joystick_v_Summ": 0, "conn_b": true, "Stats": "/fig:Stats",
+         "end_b": false, "lead_Tran": "/fig/head", "text_HP": "/hud/hp:Text", "text_Stamina": "/hud/st:Text",
+         "Scenes_Conn": "/flow:Scenes_Conn", "AdMob": "/flow:AdMob"}],
+       "children": [
+        {"name": "head", "components": [
+          {"type": "RigidBody2D"}, {"type": "Collider2D"},
+          {"type": "Rigi_COM", "v2_COM": [0, -0.2]},
+          {"type": "Grounding", "Stats": "/fig:Stats", "x": 1.5},
+          {"type": "P_Foot_L_0", "Player_Conn": "/fig:Player_Conn"},
+          {"type": "P_Foot_R_0", "Player_Conn": "/fig:Player_Conn"},
+          {"type": "Torso_3", "Player_Conn": "/fig:Player_Conn"},
+          {"type": "P_Head", "Player_Conn": "/fig:Player_Conn"},
+          {"type": "Conn_Obj", "conn_Obj": "/fig/head", "ps_Obj": "/fig/head/grab"}],
+         "children": [{"name": "grab", "tag": "grab", "components": [{"type": "Grab", "i": 0}]}]}]}
+    ]})");
+    GameObject& fig = *s.find_path("fig");
+    const Player_Conn& pc = *fig.get<Player_Conn>();
+    EXPECT_EQ(pc.target_tap, Vec3(1, 2, 3));
+    EXPECT_FLOAT_EQ(pc.stamina_refresh_x, 4);
+    EXPECT_EQ(pc.Stats_.get(), fig.get<Stats>());
+    EXPECT_EQ(fig.get<Stats>()->dead_Audio.size(), 2u);
+    EXPECT_TRUE(fig.get<Stats>()->b_dead);
+    EXPECT_EQ(s.find_path("fig/head")->get<Torso_3>()->Player_Conn_.get(), &pc);
+    // Player_0_Stats ran at creation with an empty store: nothing added.
+    EXPECT_FLOAT_EQ(fig.get<Stats>()->hp, 80);
+}

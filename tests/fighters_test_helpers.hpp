@@ -37,7 +37,8 @@ inline std::vector<std::string> field_names(Component& c) {
 }
 
 // An inactive root: components added below it wait for `set_active(true)` to run their
-// creation hooks, so their fields (body types, references) can be set first.
+// creation hooks, so their fields (body types, collider sizes, references) can be set first.
+// On an active object a physics component is built inside the add, from its default fields.
 inline GameObject& staged(Scene& scene, const std::string& name) {
     GameObject& o = scene.create_object(name);
     o.set_active(false);

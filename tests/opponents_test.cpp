@@ -214,6 +214,36 @@ TEST(BotPilot, BurstsRedrawTheSpeed) {
     }
 }
 
+// The aim's random offset (up to 3 sideways, 2 up or down) is redrawn every 0-2 s by one chain.
+TEST(BotPilot, AimOffsetRefreshesEveryTwoSecondsAtMost) {
+    TestWorld w(14);
+    Arena a = make_arena(w, 1);
+    a.target->set_position({27, 0, 0});
+    Bot b = make_bot(w, a, 100, 100000);
+    w.frames(1, kStep);
+    std::vector<double> changes{now(w)};
+    Vec3 last = b.pilot->vR;
+    float max_x = 0, max_y = 0;
+    while (now(w) < 40) {
+        w.frames(1, kStep);
+        const Vec3 vr = b.pilot->vR;
+        if (!(vr == last)) {
+            changes.push_back(now(w));
+            last = vr;
+            EXPECT_EQ(vr.z, 0);
+            EXPECT_LE(std::fabs(vr.x), 3.0f);
+            EXPECT_LE(std::fabs(vr.y), 2.0f);
+            max_x = std::max(max_x, std::fabs(vr.x));
+            max_y = std::max(max_y, std::fabs(vr.y));
+        }
+    }
+    for (std::size_t k = 1; k < changes.size(); ++k) EXPECT_LE(changes[k] - changes[k - 1], 2.0 + kStep + 1e-4);
+    EXPECT_GT(changes.size(), 28u);  // mean gap 1 s
+    EXPECT_LT(changes.size(), 55u);
+    EXPECT_GT(max_x, 2.5f);
+    EXPECT_GT(max_y, 1.6f);
+}
+
 // Short rests happen only while the target is inside -25 < x < 25 below height 10.
 TEST(BotPilot, ShortRestsOnlyInsideTheRestStrip) {
     struct Case {
@@ -519,7 +549,7 @@ TEST(BotWaves, BelowSixOnlyOrdinaryBots) {
 
 // From score 6 on, a request after z ordinary bots in a row yields a special bot with a chance
 // of 1 in (5 - z); the special kinds split evenly and come 60-100 high. Over the chain a third
-// of all bots are special. Tolerances are about five standard deviations.
+// of all bots are special. Tolerances are four to five standard deviations.
 TEST(BotWaves, SpecialKindChancesGrowUntilOneComes) {
     TestWorld w(17);
     Arena a = make_arena(w, 6);
@@ -601,6 +631,53 @@ TEST(BotWaves, DelayedFirstBotUsesTheCurrentSide) {
     }
 }
 
+// A bot template given as scene data: each copy drives its own lead body with its own vitals,
+// while the ledger, the spawner and the target stay shared.
+TEST(BotWaves, CopiesOfASceneTemplateFightOnTheirOwn) {
+    TestWorld w(3);
+    w.load(R"json({
+      "physics": {"gravity": [0, 0]},
+      "objects": [
+        {"name": "hud", "components": [{"type": "Text"}]},
+        {"name": "total", "components": [{"type": "Manager", "score": 2, "score_UI_Text": "hud:Text"}]},
+        {"name": "target", "position": [27, 0]},
+        {"name": "coins", "components": [{"type": "Coins_Spawn"}]},
+        {"name": "spawner", "components": [{"type": "Bots_Spawn", "bot_0_Pref": "bot_0", "bot_1_Pref": "bot_0",
+                                            "bot_2_Pref": "bot_0", "Manager": "total:Manager", "x": 40}]},
+        {"name": "bot_0", "active": false, "components": [
+           {"type": "Stats", "hp": 100, "stamina": 100, "headObj": "bot_0/head"},
+           {"type": "Bot_0_Conn", "Manager": "total:Manager", "Stats": "bot_0:Stats", "Bots_Spawn": "spawner:Bots_Spawn",
+            "head_Obj": "bot_0/head", "target": "target", "objs": ["bot_0/torso (0)"], "conn_b": true,
+            "score_Price": 1, "coins_Price": 3, "Coins_Spawn": "coins:Coins_Spawn"}],
+         "children": [
+           {"name": "torso (0)", "components": [{"type": "RigidBody2D"}, {"type": "Collider2D"}]},
+           {"name": "head", "position": [0, 1]}]}
+      ]})json");
+    w.frames(1, kStep);
+    Scene& s = w.scene();
+    Bots_Spawn& spawner = *s.find("spawner")->get<Bots_Spawn>();
+    spawner.Bot_Spawn();
+    spawner.Bot_Spawn();
+    const std::vector<GameObject*> bots = copies(s, "bot_0");
+    ASSERT_EQ(bots.size(), 2u);
+    w.frames(10, kStep);
+    for (GameObject* bot : bots) {
+        const Bot_0_Conn& p = *bot->get<Bot_0_Conn>();
+        EXPECT_EQ(p.Stats_.get(), bot->get<Stats>());
+        EXPECT_EQ(p.head_Obj.get(), bot->child("head"));
+        ASSERT_EQ(p.objs.size(), 1u);
+        EXPECT_EQ(p.objs[0].get(), bot->child("torso (0)"));
+        EXPECT_EQ(p.lead_Tran.get(), bot->child("torso (0)"));
+        EXPECT_EQ(p.Manager_.get(), s.find("total")->get<Manager>());
+        EXPECT_EQ(p.Bots_Spawn_.get(), &spawner);
+        EXPECT_EQ(p.target.get(), s.find("target"));
+        EXPECT_EQ(p.Coins_Spawn_.get(), s.find("coins")->get<Coins_Spawn>());
+        EXPECT_GT(bot->child("torso (0)")->get<RigidBody2D>()->velocity().length(), 10.0f);  // charging
+        EXPECT_LT(bot->get<Stats>()->stamina, 100.0f);
+    }
+    EXPECT_EQ(s.find_path("bot_0/torso (0)")->position(), Vec3(0, 0, 0));  // the template stays put
+}
+
 TEST(BotWaves, MissingTemplateMakesNoBot) {
     TestWorld w(1);
     Arena a = make_arena(w, 0);
@@ -661,15 +738,21 @@ TEST(Movers, FirstThrustUsesTheSceneAim) {
     }
 }
 
-// A dead mover never thrusts, but its aim keeps following the target with a changing offset.
+// A dead mover never thrusts, but its aim keeps following the target with an offset redrawn
+// every 0-2 s.
 TEST(Movers, DeadMoverOnlyAims) {
     TestWorld w(8);
     Mover m = make_mover(w, 0, {1, 0, 0});
     m.conn->vC = {0, 0, 2};
     std::vector<Vec3> offsets;
+    std::vector<double> changes{0};
     for (int k = 0; k < 10; ++k) {
         m.target->set_position({static_cast<float>(k * 3 - 10), 5, 1});
-        w.seconds(1, kStep);
+        for (int f = 0; f < 50; ++f) {
+            const Vec3 before = m.conn->vR;
+            w.frames(1, kStep);
+            if (!(m.conn->vR == before)) changes.push_back(now(w));
+        }
         EXPECT_EQ(m.rb->velocity(), Vec2(0, 0));
         const Extra_Conn& c = *m.conn;
         EXPECT_EQ(c.vR.z, 0);
@@ -685,6 +768,9 @@ TEST(Movers, DeadMoverOnlyAims) {
         if (offsets.empty() || !(offsets.back() == c.vR)) offsets.push_back(c.vR);
     }
     EXPECT_GE(offsets.size(), 4u);
+    for (std::size_t k = 1; k < changes.size(); ++k) EXPECT_LE(changes[k] - changes[k - 1], 2.0 + kStep + 1e-4);
+    EXPECT_GT(changes.size(), 5u);
+    EXPECT_LT(changes.size(), 16u);  // one chain, mean gap 1 s
 }
 
 // Thrusts come 0-5 s apart while the figure lives; the first that finds it dead ends the chain

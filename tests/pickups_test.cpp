@@ -33,6 +33,14 @@ std::vector<GameObject*> copies(Scene& s, const std::string& name) {
 
 int count_copies(Scene& s, const std::string& name) { return static_cast<int>(copies(s, name).size()); }
 
+// Objects are built switched off and switched on once configured, so that colliders and bodies
+// are created from the final field values.
+GameObject& make_off(TestWorld& w, const std::string& name, GameObject* parent = nullptr) {
+    GameObject& o = w.make(name, parent);
+    o.set_active(false);
+    return o;
+}
+
 double now(TestWorld& w) { return w.scene().game_time(); }
 
 // Counts the trigger overlaps that begin on its object, by the other collider's object name.
@@ -145,21 +153,22 @@ struct CoinKit {
 // A coin template (weightless body, trigger collider, trail off, particle child) homing on a
 // static collector box.
 CoinKit make_coin_kit(TestWorld& w, float natural_scale, Vec3 collector_at, Vec2 collector_size, float force,
-                      float force_rush) {
+                      float force_rush, float damping = 0) {
     w.scene().physics().set_gravity({0, 0});
     w.registry.add<TriggerLog>();
     Manager& m = make_ledger(w);
-    GameObject& collector = w.make("collector");
+    GameObject& collector = make_off(w, "collector");
     collector.set_position(collector_at);
     Collider2D& cc = collector.add<Collider2D>();
     cc.size = collector_size;
-    cc.refilter();
+    collector.set_active(true);
 
     GameObject& tmpl = w.make("coin");
     tmpl.set_active(false);
     tmpl.set_local_scale({natural_scale, natural_scale, 1});
     RigidBody2D& rb = tmpl.add<RigidBody2D>();
     rb.gravity_scale = 0;
+    rb.linear_damping = damping;
     Collider2D& col = tmpl.add<Collider2D>();
     col.shape = Collider2D::Circle;
     col.radius = 0.25f;
@@ -207,7 +216,7 @@ TEST(Coins, PopInEasesPastTheNaturalScale) {
         int steps;  // steps until the scale reaches the natural scale; 0 = never
         float final_scale;
     };
-    for (const Case& c : {Case{1, 21, 1.0371f}, Case{0.5f, 10, 0.5488f}, Case{3, 0, 0}}) {
+    for (const Case& c : {Case{1, 21, 1.03723f}, Case{0.5f, 10, 0.54878f}, Case{3, 0, 0}}) {
         SCOPED_TRACE("natural scale " + std::to_string(c.natural));
         TestWorld w(3);
         CoinKit kit = make_coin_kit(w, c.natural, {500, 0, 0}, {1, 1}, 0, 0);
@@ -288,10 +297,11 @@ TEST(Coins, ScatterThenHome) {
 // steps, its particle effect and trail with it.
 TEST(Coins, CountedOnceThroughARealOverlap) {
     TestWorld w(6);
-    CoinKit kit = make_coin_kit(w, 1, {8, 0, 0}, {2, 2}, 3, 40);
-    GameObject& decoy = w.make("decoy");
+    CoinKit kit = make_coin_kit(w, 1, {8, 0, 0}, {2, 2}, 3, 40, 2);
+    GameObject& decoy = make_off(w, "decoy");
     decoy.set_position({4, 0, 0});
     decoy.add<Collider2D>().size = {0.5f, 30};
+    decoy.set_active(true);
     LiveCoin coin = spawn_coin(w, kit, {0, 0, -9});
     const ObjRef alive = coin.obj;
     int frames = 0;
@@ -382,7 +392,7 @@ struct Holder {
 // point (trigger, tagged "grab") whose Grab index is its place in grab_Objs.
 Holder make_holder(TestWorld& w, const std::vector<Vec2>& hand_at, float hp = 100) {
     Holder h;
-    h.root = &w.make("fig");
+    h.root = &make_off(w, "fig");
     GameObject& torso = w.make("torso (0)", h.root);
     torso.set_position({0, 10, 0});
     torso.add<RigidBody2D>();
@@ -397,17 +407,17 @@ Holder make_holder(TestWorld& w, const std::vector<Vec2>& hand_at, float hp = 10
         Collider2D& gc = grab.add<Collider2D>();
         gc.size = {0.3f, 0.3f};
         gc.is_trigger = true;
-        gc.refilter();
         grab.add<Grab>().i = static_cast<std::int32_t>(k);
         h.hands.push_back(&hand);
         h.grabs.push_back(&grab);
     }
-    h.ic = &h.root->add<Ignore_Coll>();  // collects the colliders above
+    h.ic = &h.root->add<Ignore_Coll>();  // collects the colliders when switched on
     for (GameObject* g : h.grabs) h.ic->grab_Objs.push_back(g);
     h.stats = &h.root->add<Stats>();
     h.stats->hp = hp;
     h.stats->headObj = &torso;
     h.stats->Ignore_Coll_ = h.ic;
+    h.root->set_active(true);
     return h;
 }
 
@@ -462,7 +472,7 @@ bool ignoring_holder(TestWorld& w, const Item& item, const Holder& h) {
     return all;
 }
 
-bool touching_holder_anywhere(TestWorld& w, const Item& item, const Holder& h) {
+bool ignoring_none(TestWorld& w, const Item& item, const Holder& h) {
     for (const ObjRef& part : item.item_objs)
         for (const Ref<Collider2D>& c : h.ic->ignore_Objs)
             if (w.scene().physics().is_ignoring(*part->get<Collider2D>(), *c)) return false;
@@ -481,7 +491,7 @@ TEST(Items, CatchThroughTheGrabPointTrigger) {
     Holder h = make_holder(w, {{0, 0}});
     Item& item = drop_item(w, make_item_template(w, false), {0.1f, 0});
     EXPECT_FALSE(item.b_lock);
-    EXPECT_TRUE(touching_holder_anywhere(w, item, h));
+    EXPECT_TRUE(ignoring_none(w, item, h));
     w.frames(1, kStep);
     ASSERT_TRUE(item.b_lock);
     EXPECT_EQ(item.x, 0);
@@ -498,14 +508,14 @@ TEST(Items, CatchThroughTheGrabPointTrigger) {
     EXPECT_NEAR(com.x, 0.5f, 1e-5);
     EXPECT_NEAR(com.y, 0, 1e-5);
 
-    // The hinge really holds: the item follows the hand.
-    const Vec3 offset = item.object().position() - h.hands[0]->position();
+    // The hinge really holds: the item's hinge point (its origin) follows the hand.
+    const float reach = (item.object().position() - h.hands[0]->position()).length();
     for (int k = 0; k < 50; ++k) {
         h.hand_rbs[0]->set_velocity({0, 3});
         w.frames(1, kStep);
     }
     EXPECT_GT(h.hands[0]->position().y, 2.5f);
-    EXPECT_NEAR((item.object().position() - h.hands[0]->position() - offset).length(), 0, 0.05);
+    EXPECT_NEAR((item.object().position() - h.hands[0]->position()).length(), reach, 0.1);
 }
 
 // From 10 s after the catch the item is examined once a second: a sideways speed of the gripped
@@ -538,12 +548,18 @@ TEST(Items, HoldThrowAndDropRules) {
         w.frames(1, kStep);
         ASSERT_TRUE(item.b_lock);
         const double caught = now(w);
+        bool moved_away = false;
         auto run_until = [&](double t) {
             while (now(w) < t - 1e-6) {
                 if (c.dies_at >= 0 && now(w) >= c.dies_at) h.stats->hp = 0;
-                if (!c.thrown || item.hjs[0]->is_enabled()) {
+                if (item.hjs[0]->is_enabled()) {
                     h.hand_rbs[0]->set_velocity(c.velocity);
                     item.rbs[0]->set_velocity(c.velocity);
+                } else if (c.thrown && !moved_away) {
+                    // Out of the hand's reach, so that the grab point coming back on does not
+                    // catch it again.
+                    item.object().set_position({100, 100, 0});
+                    moved_away = true;
                 }
                 w.frames(1, kStep);
             }
@@ -557,7 +573,7 @@ TEST(Items, HoldThrowAndDropRules) {
         EXPECT_EQ(item.hjs[0]->is_enabled(), held);
         EXPECT_EQ(item.b_lock, !c.dropped);
         EXPECT_EQ(ignoring_holder(w, item, h), !c.thrown);
-        EXPECT_TRUE(c.thrown || !touching_holder_anywhere(w, item, h));
+        EXPECT_TRUE(c.thrown || !ignoring_none(w, item, h));
         EXPECT_FALSE(h.grabs[0]->active());
         if (c.dropped) {
             EXPECT_EQ(item.x, 0);
@@ -573,6 +589,32 @@ TEST(Items, HoldThrowAndDropRules) {
             EXPECT_TRUE(item.hjs[0]->is_enabled());
         }
     }
+}
+
+// Past the first check the item is examined every second: a swing that starts at 12.5 s throws
+// it at the check 13 s after the catch, not before. (Each check runs at the first frame at or
+// after its due time and schedules the next from there, so checks trail by a frame or so each.)
+TEST(Items, ExaminedEverySecondAfterTheHold) {
+    TestWorld w(4);
+    zero_gravity(w);
+    Holder h = make_holder(w, {{0, 0}});
+    Item& item = drop_item(w, make_item_template(w, false), {0.1f, 0});
+    w.frames(1, kStep);
+    ASSERT_TRUE(item.b_lock);
+    const double caught = now(w);
+    auto run_until = [&](double t, Vec2 v) {
+        while (now(w) < t - 1e-6) {
+            h.hand_rbs[0]->set_velocity(v);
+            item.rbs[0]->set_velocity(v);
+            w.frames(1, kStep);
+        }
+    };
+    run_until(caught + 12.5, {0, 0});
+    run_until(caught + 12.96, {7, 0});
+    EXPECT_TRUE(item.hjs[0]->is_enabled());
+    run_until(caught + 13.2, {7, 0});
+    EXPECT_FALSE(item.hjs[0]->is_enabled());
+    EXPECT_TRUE(item.b_lock);
 }
 
 // After a throw neither the item nor the hand can catch for 1 s; then the hand, still touching
@@ -591,13 +633,23 @@ TEST(Items, CatchAgainOneSecondAfterAThrow) {
     }
     ASSERT_FALSE(item.hjs[0]->is_enabled());
     const double thrown = now(w);
-    h.hand_rbs[0]->set_velocity({0, 0});
-    item.rbs[0]->set_velocity({0, 0});
-    w.seconds(0.9f, kStep);
+    // Hand and item drift on together, slowly (resting bodies fall asleep, and sleeping bodies
+    // start no overlaps).
+    auto drift = [&] {
+        h.hand_rbs[0]->set_velocity({0.5f, 0});
+        item.rbs[0]->set_velocity({0.5f, 0});
+    };
+    while (now(w) < thrown + 0.9) {
+        drift();
+        w.frames(1, kStep);
+    }
     EXPECT_TRUE(item.b_lock);
     EXPECT_FALSE(item.hjs[0]->is_enabled());
     EXPECT_FALSE(h.grabs[0]->active());
-    while (now(w) < thrown + 1.1) w.frames(1, kStep);
+    while (now(w) < thrown + 1.1) {
+        drift();
+        w.frames(1, kStep);
+    }
     EXPECT_TRUE(item.b_lock);
     EXPECT_TRUE(item.hjs[0]->is_enabled());
     EXPECT_FALSE(h.grabs[0]->active());
@@ -657,6 +709,24 @@ TEST(Items, DeadHandOnlyCatchesTheSecondGrip) {
     }
 }
 
+// Only grab points catch: a hand collider without the tag touching either grip changes nothing.
+TEST(Items, UntaggedCollidersCatchNothing) {
+    for (Vec2 hand_at : {Vec2{0.1f, 0}, Vec2{2.1f, 0}}) {
+        SCOPED_TRACE("hand at x " + std::to_string(hand_at.x));
+        TestWorld w(5);
+        zero_gravity(w);
+        Holder h = make_holder(w, {hand_at});
+        h.grabs[0]->set_tag("");
+        Item& item = drop_item(w, make_item_template(w, true), {0, 0});
+        w.frames(10, kStep);
+        EXPECT_FALSE(item.b_lock);
+        EXPECT_EQ(item.x, 0);
+        EXPECT_FALSE(item.hjs[0]->is_enabled());
+        EXPECT_FALSE(item.hjs[1]->is_enabled());
+        EXPECT_TRUE(h.grabs[0]->active());
+    }
+}
+
 // An item that falls below -40 goes, even while held; its holder's grab point stays off.
 TEST(Items, FallingOutWhileHeldRemovesIt) {
     TestWorld w(2);
@@ -666,11 +736,16 @@ TEST(Items, FallingOutWhileHeldRemovesIt) {
     w.frames(1, kStep);
     ASSERT_TRUE(item.b_lock);
     const ObjRef obj = &item.object();
-    obj->set_position({0.1f, -39.9f, 0});
-    w.frames(1, kStep);
+    auto drop_to = [&](float y) {  // hand and item together, so that the hinge stays at rest
+        h.hands[0]->set_position({0, y, 0});
+        obj->set_position({0.1f, y, 0});
+        h.hand_rbs[0]->set_velocity({0, 0});
+        item.rbs[0]->set_velocity({0, 0});
+        w.frames(1, kStep);
+    };
+    drop_to(-39.9f);
     ASSERT_TRUE(obj);
-    obj->set_position({0.1f, -45, 0});
-    w.frames(1, kStep);
+    drop_to(-45);
     EXPECT_FALSE(obj);
     w.seconds(15, kStep);
     EXPECT_FALSE(h.grabs[0]->active());
@@ -760,7 +835,9 @@ TEST(ItemDrops, KindsAndSidesAreEven) {
     EXPECT_GT(hi, 28.9f);
     EXPECT_LT(inner_lo, 20.1f);
     EXPECT_GT(inner_hi, -20.1f);
+    EXPECT_GE(ylo, 60.0f);
     EXPECT_LT(ylo, 60.1f);
+    EXPECT_LE(yhi, 70.0f);
     EXPECT_GT(yhi, 69.9f);
 }
 

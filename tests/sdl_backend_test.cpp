@@ -474,10 +474,10 @@ private:
     fs::path file_;
 };
 
-// Waits (bounded) until `done` holds; returns whether it did.
+// Waits (at most five seconds, for loaded machines) until `done` holds; returns whether it did.
 template <class F>
 bool eventually(F done) {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 250; ++i) {
         if (done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

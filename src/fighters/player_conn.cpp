@@ -1,6 +1,5 @@
 #include "fighters/player_conn.hpp"
 
-#include <algorithm>
 #include <cmath>
 
 #include "platform/app.hpp"
@@ -50,7 +49,7 @@ void Player_Conn::on_fixed_step() {
         joystick_y_abs = std::fabs(jy);
         joystick_v_Summ = joystick_x_abs + joystick_y_abs;
         lead_body_of(objs, "Player_Conn").set_velocity(joystick_v * (move_f + boost_f));
-        boost_f = boost_f + (kBoostTarget - boost_f) * std::min(std::max(step, 0.0f), 1.0f);
+        boost_f = mathx::lerp(boost_f, kBoostTarget, step);  // the fraction is clamped to 0..1
         Stats_->stamina = Stats_->stamina - kSteerCostPerSecond * joystick_v_Summ * step;
         if (Stats_->stamina < 0) {
             conn_b = false;

@@ -63,6 +63,8 @@ Options parse_options(const std::vector<std::string>& args) {
         else if (a == "--replay") o.replay_file = value();
         else if (a == "--autopilot") o.autopilot = true;
         else if (a == "--profile") o.profile = true;
+        else if (a == "--trace-prefs") o.trace_prefs = true;
+        else if (a == "--stats-every") o.stats_every = parse_number(a, value(), 0.01, 1e7);
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--width") o.width = static_cast<int>(parse_number(a, value(), 160, 7680));
         else if (a == "--height") o.height = static_cast<int>(parse_number(a, value(), 120, 4320));
@@ -83,6 +85,7 @@ Headless runs (tests, demos, measuring):
   ragbrawl --headless [--scene NAME|FILE.json] [--seconds S] [--seed N] [--input FILE]
            [--autopilot] [--record FILE | --replay FILE] [--dump-state FILE]
            [--screenshot FILE.png [--at SECONDS]] [--profile] [--data-dir DIR]
+           [--trace-prefs] [--stats-every SECONDS]
 Saved preferences:
   ragbrawl prefs list | get KEY | set KEY VALUE   [--data-dir is taken from XDG_DATA_HOME]
 
@@ -96,5 +99,7 @@ Options:
   --settings FILE   deployment settings (ad unit, store pages); default assets/settings.json
   --assets DIR      asset folder (default: the one the game was built with)
   --profile         print time per phase of the frame at the end
+  --trace-prefs     print "pref KEY VALUE" after each saved preference write
+  --stats-every S   print "stats t=.. objects=.. components=.. rss_kb=.." every S seconds of the run
 )";
 }

@@ -30,6 +30,8 @@ struct Options {
     std::string replay_file;
     bool autopilot = false;
     bool profile = false;
+    bool trace_prefs = false;              // print "pref KEY VALUE" after each committed write
+    std::optional<double> stats_every;     // print a "stats ..." line every so many seconds of the run
     bool fullscreen = false;
     int width = 1280, height = 720;
     std::vector<std::string> prefs_args;  // after "prefs"

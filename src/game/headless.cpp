@@ -1,7 +1,11 @@
 #include "game/headless.hpp"
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
+
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -39,10 +43,21 @@ void print_profile(const FrameProfile& p, std::ostream& out) {
     row("input", p.input);
     row("fixed-step hooks", p.fixed_hooks);
     row("physics step", p.physics);
+    row("  of which Box2D", p.box2d);
     row("contact dispatch", p.contacts);
     row("frame hooks", p.frame_hooks);
     row("delayed calls", p.delayed);
     row("rendering", p.render);
+}
+
+// Resident set size from /proc/self/statm (second field, in pages); 0 where unavailable.
+long resident_kb() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    long size = 0, resident = 0;
+    const bool ok = std::fscanf(f, "%ld %ld", &size, &resident) == 2;
+    std::fclose(f);
+    return ok ? resident * (::sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 }  // namespace
 
@@ -72,6 +87,12 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
     }
     App& app = *session->app;
     app.set_profiling(o.profile);
+    if (o.trace_prefs)
+        session->prefs->set_write_observer([&out](std::string_view key, std::int32_t value) {
+            out << "pref " << key << ' ' << value << '\n' << std::flush;
+        });
+    const std::uint64_t stats_frames =
+        o.stats_every ? std::max<std::uint64_t>(1, static_cast<std::uint64_t>(*o.stats_every * 60.0 + 0.5)) : 0;
     const double seconds = o.seconds.value_or(10.0);
     const bool replaying = !o.replay_file.empty();
     const auto frames = replaying ? static_cast<std::uint64_t>(replay.frames.size())
@@ -118,6 +139,11 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
         if (!o.record_file.empty()) record.add(dt, state);
         app.input().begin_frame(state);
         app.run_frame(dt);
+        if (stats_frames && (frame + 1) % stats_frames == 0) {
+            const Scene& now = *app.active_scene();
+            out << "stats t=" << static_cast<double>(frame + 1) / 60.0 << " objects=" << now.object_count()
+                << " components=" << now.component_count() << " rss_kb=" << resident_kb() << '\n' << std::flush;
+        }
         if (!o.screenshot_file.empty() && !shot_taken && frame + 1 >= shot_frame && !take_shot()) return 1;
     }
     if (!o.screenshot_file.empty() && !shot_taken && !take_shot()) return 1;

@@ -173,6 +173,7 @@ void App::run_frame(float real_dt) {
     int steps = 0;
     while (accumulator_ >= kFixedStep && steps < kMaxStepsPerFrame) {
         context_dt_ = kFixedStep;
+        if (fixed_observer_) fixed_observer_(true);
         {
             PhaseTimer t(profiling_, profile_.fixed_hooks);
             scene->run_pending_starts();
@@ -186,6 +187,7 @@ void App::run_frame(float real_dt) {
             PhaseTimer t(profiling_, profile_.contacts);
             scene->physics().dispatch_contacts();
         }
+        if (fixed_observer_) fixed_observer_(false);
         accumulator_ -= kFixedStep;
         ++steps;
         ++profile_.fixed_steps;

@@ -37,7 +37,7 @@ struct SceneEntry {
 
 // Time spent per phase of the loop, accumulated over a run (seconds).
 struct FrameProfile {
-    double input = 0, fixed_hooks = 0, physics = 0, contacts = 0, frame_hooks = 0, delayed = 0, render = 0;
+    double input = 0, fixed_hooks = 0, physics = 0, box2d = 0, contacts = 0, frame_hooks = 0, delayed = 0, render = 0;
     std::uint64_t frames = 0, fixed_steps = 0;
 };
 
@@ -106,11 +106,15 @@ public:
     ComponentRegistry& registry() { return registry_; }
     FrameProfile& profile() { return profile_; }
     void set_profiling(bool on) { profiling_ = on; }
+    bool profiling() const { return profiling_; }
 
     // -- the loop: one frame with the given real delta time (input already begun).
     void run_frame(float real_dt);
     // Fires the tap handlers of the buttons named in this frame's input (object paths).
     void dispatch_taps();
+
+    // Called at the start and end of each fixed step (hooks, physics, contacts), for measuring.
+    void set_fixed_step_observer(std::function<void(bool begin)> f) { fixed_observer_ = std::move(f); }
 
     // Set by the loop around fixed steps and frame hooks.
     void set_context_dt(float dt) { context_dt_ = dt; }
@@ -144,6 +148,7 @@ private:
     bool profiling_ = false;
     FrameProfile profile_;
 
+    std::function<void(bool)> fixed_observer_;
     std::function<void(const std::string&)> url_opener_;
     std::vector<std::string> opened_urls_;
     std::deque<std::string> log_lines_;

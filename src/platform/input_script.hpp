@@ -22,6 +22,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A default-constructed script has no entries: neutral input on every frame.
 class InputScript {
 public:
     static InputScript load_file(const std::filesystem::path& path);

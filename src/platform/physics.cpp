@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -121,6 +122,9 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
         const Collider2D* a = collider_of(c->GetFixtureA());
         const Collider2D* b = collider_of(c->GetFixtureB());
         if (!a || !b) return;
+        // Only contacts that some component on either side listens to are recorded.
+        const std::uint32_t want = persist ? kHookContactPersist : (kHookContactBegin | kHookTriggerBegin);
+        if (((a->object().hook_mask() | b->object().hook_mask()) & want) == 0) return;
         Event e;
         e.a = a->id();
         e.b = b->id();
@@ -216,7 +220,14 @@ void PhysicsWorld::step(float dt) {
     for (RigidBody2D* rb : bodies_) rb->capture_previous_pose();
     impl_->begins.clear();
     impl_->events.clear();
-    world_->Step(dt, vel_iters_, pos_iters_);
+    App& app = scene_.app();
+    if (app.profiling()) {
+        const auto t0 = std::chrono::steady_clock::now();
+        world_->Step(dt, vel_iters_, pos_iters_);
+        app.profile().box2d += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    } else {
+        world_->Step(dt, vel_iters_, pos_iters_);
+    }
     // Objects follow their bodies.
     for (RigidBody2D* rb : bodies_) {
         b2Body* b = rb->body();
@@ -247,10 +258,13 @@ void PhysicsWorld::dispatch_contacts() {
             contact.point_count = e.n;
             contact.points = {e.pts[0], e.pts[1]};
             contact.normal = side == 0 ? e.normal : -e.normal;
+            const std::uint32_t want =
+                e.trigger ? kHookTriggerBegin : e.persist ? kHookContactPersist : kHookContactBegin;
+            if ((obj.hook_mask() & want) == 0) continue;
             const std::size_t n = obj.component_ids().size();
             for (std::size_t k = 0; k < n && k < obj.component_ids().size(); ++k) {
                 Component* c = scene_.component_at(obj.component_ids()[k]);
-                if (!c) continue;
+                if (!c || (c->type().hooks & want) == 0) continue;
                 if (e.trigger)
                     scene_.dispatch_trigger_begin(*c, *other);
                 else if (e.persist)
@@ -390,7 +404,10 @@ void Collider2D::set_enabled(bool on) {
 }
 
 void Collider2D::refilter() {
-    if (fixture_) fixture_->Refilter();
+    if (!fixture_) return;
+    fixture_->Refilter();
+    // A sleeping body would never find an overlap that is already there.
+    if (!scene().physics().locked()) fixture_->GetBody()->SetAwake(true);
 }
 
 void Collider2D::on_active_changed(bool) { refilter(); }
@@ -433,6 +450,7 @@ void Collider2D::attach() {
     }
     PhysicsWorld& pw = scene().physics();
     if (pw.locked() || pw.tearing_down()) return;
+    ignored_.reserve(32);  // a figure pairs each collider with its ~20 others when it starts
     GameObject& o = object();
     body_ = o.get_in_parent<RigidBody2D>();
     b2Body* b = body_ ? body_->ensure_body() : nullptr;

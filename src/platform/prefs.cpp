@@ -322,6 +322,7 @@ void PrefStore::set_int(std::string_view key, std::int32_t value) {
     } else {
         cache_.emplace(std::string(key), value);
     }
+    if (write_observer_) write_observer_(key, value);
 }
 
 std::vector<std::pair<std::string, std::int32_t>> PrefStore::list() const {

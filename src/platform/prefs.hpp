@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <stdexcept>
@@ -39,6 +40,10 @@ public:
     void set_int(std::string_view key, std::int32_t value);
     // All keys in key order.
     std::vector<std::pair<std::string, std::int32_t>> list() const;
+    // Called after each write has been committed (never for a failed one); tools use it to know
+    // which writes a crash must not lose.
+    using WriteObserver = std::function<void(std::string_view key, std::int32_t value)>;
+    void set_write_observer(WriteObserver observer) { write_observer_ = std::move(observer); }
 
     const std::filesystem::path& path() const { return path_; }
     // Non-empty when opening had to move a damaged file aside.
@@ -59,6 +64,7 @@ private:
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     std::unordered_map<std::string, std::int32_t, Hash, std::equal_to<>> cache_;
+    WriteObserver write_observer_;
 };
 
 // $XDG_DATA_HOME/ragbrawl, else $HOME/.local/share/ragbrawl, else ./ragbrawl-data.

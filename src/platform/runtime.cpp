@@ -149,6 +149,7 @@ struct Pose {
 };
 
 Vec2 rotate(Vec2 v, float a) {
+    if (a == 0) return v;  // figure roots and most parents are unrotated
     const float c = std::cos(a), s = std::sin(a);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
@@ -256,7 +257,11 @@ Scene::Scene(App& app, std::string name, int build_index)
     physics_ = std::make_unique<PhysicsWorld>(*this);
     calls_.reserve(256);
     order_.reserve(256);
+    frame_order_.reserve(128);
+    fixed_order_.reserve(128);
     pending_starts_.reserve(64);
+    destroy_queue_.reserve(64);
+    remove_queue_.reserve(64);
 }
 
 Scene::~Scene() {
@@ -329,20 +334,22 @@ std::vector<GameObject*> Scene::roots() const {
     return out;
 }
 
+namespace {
+GameObject* find_active(const Scene& scene, GameObject* o, std::string_view name) {
+    if (!o->active() || o->destroy_pending()) return nullptr;
+    if (o->name() == name) return o;
+    for (SlotId c : o->child_ids())
+        if (GameObject* ch = scene.object_at(c))
+            if (GameObject* hit = find_active(scene, ch, name)) return hit;
+    return nullptr;
+}
+}  // namespace
+
 GameObject* Scene::find(std::string_view name) const {
-    // Creation order is the order of the component/object slots' first use; walk the tree in
-    // pre-order from the roots, which matches it for loaded scenes.
-    std::vector<const GameObject*> stack;
-    for (auto it = roots_.rbegin(); it != roots_.rend(); ++it)
-        if (GameObject* o = object_at(*it)) stack.push_back(o);
-    while (!stack.empty()) {
-        const GameObject* o = stack.back();
-        stack.pop_back();
-        if (!o->active_in_tree_) continue;
-        if (o->name_ == name && !o->destroy_pending_) return const_cast<GameObject*>(o);
-        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
-            if (GameObject* c = object_at(*it)) stack.push_back(c);
-    }
+    // Tree order from the roots, which is creation order for loaded scenes; no allocation.
+    for (SlotId r : roots_)
+        if (GameObject* o = object_at(r))
+            if (GameObject* hit = find_active(*this, o, name)) return hit;
     return nullptr;
 }
 
@@ -382,7 +389,10 @@ Component& Scene::add_component(GameObject& obj, const ComponentType& type) {
     raw->id_ = id;
     raw->object_ = obj.id_;
     obj.components_.push_back(id);
+    obj.hook_mask_ |= type.hooks;
     order_.push_back(id);
+    if (type.hooks & kHookFrame) frame_order_.push_back(id);
+    if (type.hooks & kHookFixedStep) fixed_order_.push_back(id);
     if (!loading_ && obj.active_in_tree_) create_component(*raw);
     return *raw;
 }
@@ -425,9 +435,9 @@ bool runs_hooks(const Component* c, const GameObject& o) { return c && c->alive(
 }  // namespace
 
 void Scene::run_fixed_step() {
-    const std::size_t n = order_.size();
+    const std::size_t n = fixed_order_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = component_at(order_[i]);
+        Component* c = component_at(fixed_order_[i]);
         if (!c || !c->started_ || c->removed_) continue;
         GameObject& o = c->object();
         if (!runs_hooks(c, o)) continue;
@@ -436,9 +446,9 @@ void Scene::run_fixed_step() {
 }
 
 void Scene::run_frame() {
-    const std::size_t n = order_.size();
+    const std::size_t n = frame_order_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = component_at(order_[i]);
+        Component* c = component_at(frame_order_[i]);
         if (!c || !c->started_ || c->removed_) continue;
         GameObject& o = c->object();
         if (!runs_hooks(c, o)) continue;
@@ -544,7 +554,12 @@ void Scene::flush_destroyed() {
         Component* c = component_at(remove_queue_[i]);
         if (!c) continue;
         if (c->created_) guarded(*c, Hook::Destroy, [&] { c->on_destroy(); });
-        if (GameObject* o = object_at(c->object_)) std::erase(o->components_, c->id_);
+        if (GameObject* o = object_at(c->object_)) {
+            std::erase(o->components_, c->id_);
+            o->hook_mask_ = 0;
+            for (SlotId other : o->components_)
+                if (Component* oc = component_at(other)) o->hook_mask_ |= oc->type_->hooks;
+        }
         ComponentSlot& s = components_[c->id_.index];
         s.comp.reset();
         ++s.gen;
@@ -562,7 +577,10 @@ void Scene::flush_destroyed() {
         }
     }
     if (changed) {
-        std::erase_if(order_, [&](SlotId id) { return component_at(id) == nullptr; });
+        auto gone = [&](SlotId id) { return component_at(id) == nullptr; };
+        std::erase_if(order_, gone);
+        std::erase_if(frame_order_, gone);
+        std::erase_if(fixed_order_, gone);
         std::erase_if(roots_, [&](SlotId id) { return object_at(id) == nullptr; });
     }
 }
@@ -694,6 +712,7 @@ void copy_fields(Component& src, Component& dst, const Scene& scene,
 }  // namespace
 
 GameObject& Scene::instantiate(const GameObject& tmpl, Vec3 position, float rotation) {
+    ++copies_made_;
     std::unordered_map<std::uint32_t, SlotId> obj_map, comp_map;
     std::vector<std::pair<Component*, Component*>> pairs;
     GameObject& copy = copy_subtree(tmpl, nullptr, obj_map, comp_map, pairs);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -25,8 +26,15 @@ class Rng;
 // ---------------------------------------------------------------------------------------------
 // Component types: one registry entry per class, by class name.
 
+// Which per-step hooks a class overrides, found at registration, so the loop and the contact
+// dispatch visit only the components that listen.
+enum HookBits : std::uint32_t {
+    kHookFrame = 1, kHookFixedStep = 2, kHookContactBegin = 4, kHookContactPersist = 8, kHookTriggerBegin = 16
+};
+
 struct ComponentType {
     std::string name;
+    std::uint32_t hooks = 0;  // HookBits
     std::type_index cpp_type = typeid(void);
     std::function<std::unique_ptr<Component>()> create;
     std::function<void(Component&, FieldCollector&)> collect;
@@ -44,18 +52,7 @@ struct ComponentType {
 class ComponentRegistry {
 public:
     template <class T>
-    void add() {
-        auto type = std::make_unique<ComponentType>();
-        type->name = T::kTypeName;
-        type->cpp_type = typeid(T);
-        type->create = [] { return std::make_unique<T>(); };
-        type->collect = [](Component& c, FieldCollector& fc) { static_cast<T&>(c).describe(fc); };
-        StepCollector sc;
-        T probe;
-        probe.describe(sc);
-        type->steps = std::move(sc.steps);
-        insert(std::move(type));
-    }
+    void add();
     const ComponentType* find(std::string_view name) const;
     const ComponentType* find(std::type_index t) const;
     template <class T>
@@ -131,6 +128,27 @@ Ref<T>::Ref(T* c) {
     }
 }
 
+template <class T>
+void ComponentRegistry::add() {
+    auto type = std::make_unique<ComponentType>();
+    type->name = T::kTypeName;
+    type->cpp_type = typeid(T);
+    type->create = [] { return std::make_unique<T>(); };
+    type->collect = [](Component& c, FieldCollector& fc) { static_cast<T&>(c).describe(fc); };
+    // A hook the class does not override still names Component's own member.
+    using B = Component;
+    type->hooks = (std::is_same_v<decltype(&T::on_frame), decltype(&B::on_frame)> ? 0u : kHookFrame) |
+                  (std::is_same_v<decltype(&T::on_fixed_step), decltype(&B::on_fixed_step)> ? 0u : kHookFixedStep) |
+                  (std::is_same_v<decltype(&T::on_contact_begin), decltype(&B::on_contact_begin)> ? 0u : kHookContactBegin) |
+                  (std::is_same_v<decltype(&T::on_contact_persist), decltype(&B::on_contact_persist)> ? 0u : kHookContactPersist) |
+                  (std::is_same_v<decltype(&T::on_trigger_begin), decltype(&B::on_trigger_begin)> ? 0u : kHookTriggerBegin);
+    StepCollector sc;
+    T probe;
+    probe.describe(sc);
+    type->steps = std::move(sc.steps);
+    insert(std::move(type));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Scene objects
 
@@ -182,6 +200,8 @@ public:
 
     // Components
     const std::vector<SlotId>& component_ids() const { return components_; }
+    // Hooks that some component of this object listens to (HookBits).
+    std::uint32_t hook_mask() const { return hook_mask_; }
     template <class T>
     T* get() const {
         for (SlotId c : components_)
@@ -227,6 +247,7 @@ private:
     bool active_self_ = true;
     bool active_in_tree_ = true;
     bool destroy_pending_ = false;
+    std::uint32_t hook_mask_ = 0;
     Vec3 local_pos_;
     float local_rot_ = 0;
     Vec3 local_scale_{1, 1, 1};
@@ -265,6 +286,7 @@ public:
     std::vector<GameObject*> roots() const;
     std::size_t object_count() const { return live_objects_; }
     std::size_t component_count() const { return order_.size(); }
+    std::uint64_t copies_made() const { return copies_made_; }
 
     // Deep copy of a template subtree placed at `position` with `rotation`: components copied
     // field by field, handles into the template remapped into the copy, handles elsewhere kept.
@@ -349,11 +371,14 @@ private:
     std::vector<std::uint32_t> free_components_;
     std::vector<SlotId> roots_;
     std::vector<SlotId> order_;           // live components in creation order
+    std::vector<SlotId> frame_order_;     // those with a frame hook
+    std::vector<SlotId> fixed_order_;     // those with a fixed-step hook
     std::vector<SlotId> pending_starts_;  // created, first-enabled hook not yet run
     std::vector<SlotId> destroy_queue_;   // objects
     std::vector<SlotId> remove_queue_;    // components
     std::vector<DelayedCall> calls_;      // min-heap on (due, seq)
     std::uint64_t call_seq_ = 0;
+    std::uint64_t copies_made_ = 0;
     double game_time_ = 0;
     std::size_t live_objects_ = 0;
     bool loading_ = false;

@@ -1,6 +1,6 @@
 // Batches filled 2D shapes (pixel coordinates) into one SDL_RenderGeometry call. Every shape
-// gets a one-pixel alpha fringe along its outline, so edges look antialiased even on the
-// software renderer.
+// gets a soft alpha fringe (about a pixel and a half) along its outline, so edges look
+// antialiased even on the software renderer.
 #pragma once
 
 #include <span>

@@ -1,0 +1,215 @@
+// The shipped fight scene and fighter rigs: loaded from assets/ through the scene list and driven
+// through real frames and Box2D, so a broken reference, a mislabelled part or a rig that cannot
+// stand shows up here rather than on a phone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "combat/weapon.hpp"
+#include "fighters/grab.hpp"
+#include "fighters/ignore_coll.hpp"
+#include "fighters/stats.hpp"
+#include "game/game_setup.hpp"
+#include "opponents/bot_0_conn.hpp"
+#include "opponents/extra_conn.hpp"
+#include "platform/physics.hpp"
+#include "platform/rendering.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+const std::string kAssets = RAGBRAWL_ASSET_DIR;
+
+// Records every solid contact of the body part it sits on.
+class Contact_Log : public Component {
+public:
+    static constexpr const char* kTypeName = "Contact_Log";
+    std::vector<std::string> touched;  // paths of the other objects
+
+    template <class V>
+    void describe(V&) {}
+    void on_contact_begin(const Contact2D& c) override { note(c); }
+    void on_contact_persist(const Contact2D& c) override { note(c); }
+
+private:
+    void note(const Contact2D& c) {
+        if (c.other) touched.push_back(c.other->path());
+    }
+};
+
+struct FightWorld : TestWorld {
+    FightWorld() {
+        registry.add<Contact_Log>();
+        app->set_scene_list(load_scene_list(kAssets));
+        app->set_prefab_dir(kAssets + "/prefabs");
+        const SceneEntry* entry = app->scene_entry(0);
+        if (!entry) throw std::runtime_error("scene list has no build index 0");
+        app->load_scene_now(*entry);
+    }
+    GameObject& at(const std::string& path) {
+        GameObject* o = scene().find_path(path);
+        if (!o) throw std::runtime_error("fight scene has no object " + path);
+        return *o;
+    }
+    // The standing bot would charge the player within a few seconds; rig checks keep it out.
+    void without_standing_bot() { at("bot").set_active(false); }
+    std::string faults() const {
+        std::string out;
+        for (const std::string& l : app->log_lines())
+            if (l.find("fault") != std::string::npos || l.find("physics:") != std::string::npos) out += l + "\n";
+        return out;
+    }
+};
+
+std::vector<GameObject*> body_parts(const GameObject& figure) {
+    std::vector<GameObject*> parts;
+    for (GameObject* c : figure.children())
+        if (c->get<RigidBody2D>()) parts.push_back(c);
+    return parts;
+}
+
+float lowest_foot(const GameObject& figure) {
+    return std::min(figure.child("foot_L")->position().y, figure.child("foot_R")->position().y);
+}
+
+const char* const kFigures[] = {"player", "bot", "Bots_Spawn/bot_0_Pref", "Bots_Spawn/bot_1_Pref",
+                                "Bots_Spawn/bot_2_Pref"};
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(FightScene, LoadsAndRunsWithoutFaults) {
+    FightWorld w;
+    EXPECT_EQ(w.scene().build_index(), 0);
+    for (const char* name : {"total", "ground", "blood_0_ps", "block_0_ps", "body_Hit_Audio", "player", "camera"})
+        EXPECT_NE(w.scene().find(name), nullptr) << name;
+    EXPECT_NE(w.at("total").get<Slow_Mo>(), nullptr);
+    EXPECT_NE(w.at("blood_0_ps").get<ParticleSystem>(), nullptr);
+    EXPECT_NE(w.at("block_0_ps").get<ParticleSystem>(), nullptr);
+    w.seconds(2);
+    EXPECT_EQ(w.faults(), "");
+}
+
+TEST(FightScene, EveryRigPartIsASoftBodyOnLayer8AndOnlyWeaponsAndGripsHangBelow) {
+    FightWorld w;
+    for (const char* path : kFigures) {
+        SCOPED_TRACE(path);
+        GameObject& fig = w.at(path);
+        ASSERT_NE(fig.get<Stats>(), nullptr);
+        const Ignore_Coll* ic = fig.get<Ignore_Coll>();
+        ASSERT_NE(ic, nullptr);
+        const std::vector<GameObject*> parts = body_parts(fig);
+        EXPECT_GE(parts.size(), 12u);
+        EXPECT_LE(parts.size(), 15u);
+        for (GameObject* p : parts) {
+            SCOPED_TRACE(p->name());
+            EXPECT_EQ(p->layer(), 8);
+            EXPECT_EQ(p->tag(), "soft");
+            EXPECT_EQ(p->get<RigidBody2D>()->body_type, RigidBody2D::Dynamic);
+            EXPECT_EQ(p->get_all<Collider2D>().size(), 1u);
+            EXPECT_NE(p->get<SpriteRenderer>(), nullptr);
+            // The torso's joint holds the head; every other part's joint hangs it on a sibling.
+            HingeJoint2D* hj = p->get<HingeJoint2D>();
+            if (p->name() == "head") continue;
+            ASSERT_NE(hj, nullptr);
+            ASSERT_NE(hj->connected_body.get(), nullptr);
+            EXPECT_EQ(hj->connected_body->object().parent(), &fig);
+            if (p->name() == "torso (0)") {
+                EXPECT_EQ(hj->connected_body->object().name(), "head");
+            }
+        }
+        std::vector<Collider2D*> colliders;
+        fig.get_in_children(colliders, true);
+        for (Collider2D* c : colliders) {
+            GameObject& o = c->object();
+            if (o.parent() == &fig) continue;
+            SCOPED_TRACE(o.path());
+            if (o.name() == "weapon") {
+                EXPECT_EQ(o.layer(), 8);
+                EXPECT_NE(o.tag(), "soft");
+                EXPECT_NE(o.get<Weapon>(), nullptr);
+                EXPECT_NE(o.get<SpriteRenderer>(), nullptr);
+            } else {
+                EXPECT_TRUE(c->is_trigger);
+                EXPECT_NE(o.tag(), "soft");
+            }
+        }
+        ASSERT_EQ(ic->grab_Objs.size(), 2u);
+        for (std::size_t i = 0; i < ic->grab_Objs.size(); ++i) {
+            GameObject* g = ic->grab_Objs[i].get();
+            ASSERT_NE(g, nullptr);
+            EXPECT_TRUE(g->compare_tag("grab"));
+            ASSERT_NE(g->get<Grab>(), nullptr);
+            EXPECT_EQ(g->get<Grab>()->i, static_cast<int>(i));
+            EXPECT_EQ(g->parent()->parent(), &fig);
+        }
+    }
+}
+
+// Each figure kind, left alone on the ground, balances upright: its head stays well above its feet.
+TEST(FightScene, EveryFigureKindStandsOnTheGround) {
+    FightWorld w;
+    w.without_standing_bot();
+    std::vector<GameObject*> figures{&w.at("player")};
+    float x = 14;
+    for (const char* tmpl : {"Bots_Spawn/bot_0_Pref", "Bots_Spawn/bot_1_Pref", "Bots_Spawn/bot_2_Pref"}) {
+        GameObject& copy = w.scene().instantiate(w.at(tmpl), Vec3{x, 0, 0});
+        copy.set_active(true);
+        // Without their pilots the bots stand still; their Stats and ground sensors keep balancing.
+        Bot_0_Conn* pilot = copy.get<Bot_0_Conn>();
+        ASSERT_NE(pilot, nullptr) << tmpl;
+        w.scene().remove_component(*pilot);
+        if (Extra_Conn* e = copy.get<Extra_Conn>()) w.scene().remove_component(*e);
+        figures.push_back(&copy);
+        x += 9;
+    }
+    w.seconds(3);
+    for (int frame = 0; frame < 60; ++frame) {
+        for (GameObject* fig : figures) {
+            SCOPED_TRACE(fig->name());
+            const float head = fig->child("head")->position().y;
+            const float above_torso = head - fig->child("torso (0)")->position().y;
+            ASSERT_GT(above_torso, 0.3f) << "the head hangs beside or below the torso";
+            ASSERT_GT(head, lowest_foot(*fig) + 2.5f);
+            ASSERT_GT(lowest_foot(*fig), -0.2f);
+        }
+        w.frames(1);
+    }
+    EXPECT_EQ(w.faults(), "");
+}
+
+TEST(FightScene, HoldingTheJoystickRightFliesThePlayerRightAndCostsStamina) {
+    FightWorld w;
+    w.without_standing_bot();
+    w.seconds(1.5f);
+    GameObject& lead = w.at("player/torso (0)");
+    Stats& stats = *w.at("player").get<Stats>();
+    const float x0 = lead.position().x;
+    const float stamina0 = stats.stamina;
+    w.input.fire1_held[0] = true;
+    w.input.joystick[0] = {1, 0};
+    w.seconds(1);
+    EXPECT_GT(lead.position().x - x0, 8.0f);
+    EXPECT_GT(lead.get<RigidBody2D>()->velocity().x, 10.0f);
+    EXPECT_LT(stats.stamina, stamina0 - 10);
+    EXPECT_GT(w.at("player/head").position().y, 0.5f);
+}
+
+// Ignore_Coll pairs a figure's colliders: a standing figure touches the ground, never itself.
+TEST(FightScene, AStandingFigureHasNoContactsWithItself) {
+    FightWorld w;
+    w.without_standing_bot();
+    std::vector<Contact_Log*> logs;
+    for (GameObject* p : body_parts(w.at("player"))) logs.push_back(&p->add<Contact_Log>());
+    w.seconds(3);
+    bool on_ground = false;
+    for (Contact_Log* log : logs)
+        for (const std::string& other : log->touched) {
+            EXPECT_NE(other.rfind("player/", 0), 0u) << log->object().name() << " touched " << other;
+            on_ground = on_ground || other == "ground";
+        }
+    EXPECT_TRUE(on_ground);
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+// Inputs that once broke a reader (tests/data/regressions/<target>/, kept from fuzzing) and the
+// fuzzers' seed files (fuzz/corpus/<target>/), fed through the same entry points the fuzz
+// targets use: each must end in success or the reader's own clean error, never a crash, a
+// sanitizer report or a stray exception.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../fuzz/fuzz_entries.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kRoot = fs::path(RAGBRAWL_ASSET_DIR).parent_path();
+
+std::string bytes_of(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<fs::path> files_in(const fs::path& dir) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        if (e.is_regular_file()) out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+struct Target {
+    std::string name;
+    std::function<void(std::string_view)> feed;
+};
+
+std::vector<Target> targets() {
+    return {
+        {"scene", [](std::string_view b) { fuzz_entry::scene(b, kRoot / "fuzz" / "prefabs"); }},
+        {"input_script", [](std::string_view b) { fuzz_entry::input_script(b); }},
+        {"replay", [](std::string_view b) { fuzz_entry::replay(b); }},
+        {"settings", [](std::string_view b) { fuzz_entry::settings(b, fuzz_entry::scratch_dir("settings-test")); }},
+        {"prefs", [](std::string_view b) { fuzz_entry::prefs(b, fuzz_entry::scratch_dir("prefs-test")); }},
+    };
+}
+
+class RegressionInputs : public ::testing::TestWithParam<Target> {};
+
+TEST_P(RegressionInputs, EndInSuccessOrACleanError) {
+    const Target& t = GetParam();
+    std::vector<fs::path> inputs = files_in(kRoot / "tests" / "data" / "regressions" / t.name);
+    const std::vector<fs::path> seeds = files_in(kRoot / "fuzz" / "corpus" / t.name);
+    ASSERT_FALSE(seeds.empty()) << "no seed files for " << t.name;
+    inputs.insert(inputs.end(), seeds.begin(), seeds.end());
+    for (const fs::path& p : inputs) {
+        SCOPED_TRACE(p.string());
+        try {
+            t.feed(bytes_of(p));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "escaped: " << e.what();
+        }
+    }
+    std::error_code ec;
+    fs::remove_all(fuzz_entry::scratch_dir(t.name + "-test"), ec);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, RegressionInputs, ::testing::ValuesIn(targets()),
+                         [](const ::testing::TestParamInfo<Target>& info) { return info.param.name; });
+
+}  // namespace
