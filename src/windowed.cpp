@@ -8,9 +8,11 @@
 #include <iostream>
 #include <sstream>
 
+#include "game/autopilot.hpp"
 #include "game/game_session.hpp"
 #include "game/replay.hpp"
 #include "platform/ads_default.hpp"
+#include "platform/input_script.hpp"
 #include "platform/joystick.hpp"
 #include "platform/rendering.hpp"
 #include "platform/scene_loader.hpp"
@@ -124,6 +126,15 @@ int run_windowed(const Options& options, std::ostream& err) {
         SdlAudio audio;
         SdlInput input;
         DefaultInterstitialService ads;
+        // Scripted and autopiloted play, for demos and for tests under a virtual display.
+        InputScript script;
+        const bool scripted = !options.input_file.empty();
+        if (scripted) script = InputScript::load_file(options.input_file);
+        Autopilot autopilot;
+        const std::uint64_t last_frame =
+            options.seconds ? static_cast<std::uint64_t>(*options.seconds * 60.0 + 0.5) : UINT64_MAX;
+        const std::uint64_t shot_frame =
+            options.screenshot_at ? static_cast<std::uint64_t>(*options.screenshot_at * 60.0 + 0.5) : last_frame;
         std::unique_ptr<GameSession> session = GameSession::start(options, audio, ads, err);
         App& app = *session->app;
         app.set_url_opener([&err](const std::string& url) {
@@ -143,7 +154,7 @@ int run_windowed(const Options& options, std::ostream& err) {
         Replay record;
         record.seed = options.seed;
         record.scene = options.scene;
-        while (!app.quit_requested()) {
+        for (std::uint64_t frame = 0; !app.quit_requested() && frame < last_frame; ++frame) {
             raw.clear_events();
             input.pump(raw, window.pointer_space());
             if (raw.quit_requested) break;
@@ -165,6 +176,8 @@ int run_windowed(const Options& options, std::ostream& err) {
             // Pause while the window is in the background: no game time passes.
             if (focused) {
                 mapper.map(raw, scene, ads, window.width(), window.height(), duel, state);
+                if (scripted) script.apply(frame, state);
+                if (options.autopilot) autopilot.drive(scene, frame, state);
                 if (!options.record_file.empty()) record.add(static_cast<float>(real_dt), state);
                 app.input().begin_frame(state);
                 app.run_frame(static_cast<float>(real_dt));
@@ -197,6 +210,10 @@ int run_windowed(const Options& options, std::ostream& err) {
             }
             draw.overlay = show_profile ? overlay : std::string();
             window.present(draw);
+            if (!options.screenshot_file.empty() && frame + 1 == std::min(shot_frame, last_frame)) {
+                std::string error;
+                if (!window.save_png(options.screenshot_file, error)) throw std::runtime_error("screenshot failed: " + error);
+            }
             if (show_profile)
                 app.profile().render += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         }

@@ -423,6 +423,14 @@ TEST(DuelScene, TwoPlayersSteerTheirOwnFiguresWithTheirOwnSticks) {
     // The camera target sits between the two torsos.
     const Vec3 mid = w.at("Multiplayer_Cam_Target")->position();
     EXPECT_NEAR(mid.x, (torso_0->position().x + torso_1->position().x) / 2, 1.0f);
+
+    // Only player 2 holds "Fire1": only the second figure steers.
+    const float held_x0 = torso_0->position().x, held_x1 = torso_1->position().x;
+    w.input.fire1_held = {false, true};
+    w.input.joystick = {Vec2{1, 0}, Vec2{-1, 0}};
+    w.seconds(0.5f);
+    EXPECT_LT(torso_1->position().x, held_x1 - 2) << "player 2 steers on their own";
+    EXPECT_LT(torso_0->position().x, held_x0 + 0.5f) << "player 1's stick points right, but without Fire1 it does not steer";
     EXPECT_FALSE(w.logged("fault")) << w.log_text();
 }
 

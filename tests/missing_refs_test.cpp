@@ -189,6 +189,7 @@ INSTANTIATE_TEST_SUITE_P(References, EveryComponent, ::testing::Values(false, tr
 namespace {
 
 struct StopCase {
+    const char* id;    // test name
     const char* what;
     std::function<void(World&)> run;     // builds, drives, and checks what stayed done
     std::vector<std::string> faults;     // each expected exactly once, as the start of a line
@@ -215,7 +216,7 @@ Stats& quiet_stats(World& w, const std::string& name, float hp) {
 
 std::vector<StopCase> stop_cases() {
     return {
-        {"Ignore_Coll.Grabs_False switches off the grab points before the destroyed one only",
+        {"grabs_false", "Ignore_Coll.Grabs_False switches off the grab points before the destroyed one only",
          [](World& w) {
              GameObject& rig = w.make("rig");
              Ignore_Coll& ic = rig.add<Ignore_Coll>();
@@ -232,7 +233,7 @@ std::vector<StopCase> stop_cases() {
              EXPECT_TRUE(g2.active());
          },
          {"fault: step Ignore_Coll.Grabs_False on \"rig\""}},
-        {"Ignore_Coll.Coll_Off switches off the colliders before the removed one only",
+        {"coll_off", "Ignore_Coll.Coll_Off switches off the colliders before the removed one only",
          [](World& w) {
              GameObject& rig = w.make("rig");
              rig.set_active(false);
@@ -254,7 +255,7 @@ std::vector<StopCase> stop_cases() {
              EXPECT_TRUE(parts[2]->is_enabled());
          },
          {"fault: step Ignore_Coll.Coll_Off on \"rig\""}},
-        {"Stats' death without Ignore_Coll keeps its latch and plays no clip",
+        {"stats_death", "Stats' death without Ignore_Coll keeps its latch and plays no clip",
          [](World& w) {
              GameObject& fig = w.make("fig");
              GameObject& head = w.make("head", &fig);
@@ -269,7 +270,7 @@ std::vector<StopCase> stop_cases() {
              EXPECT_TRUE(w.audio.plays.empty());
          },
          {"fault: frame hook of Stats on \"fig\""}},
-        {"Player_Conn's game over without AdMob latches and paints hp red, but never reloads",
+        {"player_game_over", "Player_Conn's game over without AdMob latches and paints hp red, but never reloads",
          [](World& w) {
              Stats& s = quiet_stats(w, "fig", 0);
              GameObject& player = w.make("player");
@@ -289,7 +290,7 @@ std::vector<StopCase> stop_cases() {
              EXPECT_EQ(w.app->active_scene()->name(), "test");
          },
          {"fault: frame hook of Player_Conn on \"player\""}},
-        {"Bot_0_Conn's death without a coin dropper pays the score and still runs down its draws",
+        {"bot_coin_draws", "Bot_0_Conn's death without a coin dropper pays the score and still runs down its draws",
          [](World& w) {
              Manager& m = ledger(w);
              Stats& s = quiet_stats(w, "bot", 0);
@@ -313,7 +314,7 @@ std::vector<StopCase> stop_cases() {
              EXPECT_EQ(w.prefs->get_int("score_Best"), 3);
          },
          {"fault: frame hook of Bot_0_Conn on \"bot\"", "fault: step Bot_0_Conn.Coins_Drop on \"bot\""}},
-        {"a coin touched without its ledger is taken once, saves nothing and still shrinks away",
+        {"coin_without_ledger", "a coin touched without its ledger is taken once, saves nothing and still shrinks away",
          [](World& w) {
              GameObject& player = w.make("player");
              GameObject& collector = w.make("collector", &player);
@@ -356,7 +357,7 @@ std::vector<StopCase> stop_cases() {
              EXPECT_FALSE(w.prefs->has("coins"));
          },
          {"fault: trigger begins hook of Coin on \"coin\""}},
-        {"a rating tap without the ledger saves the rating but pays, opens and closes nothing",
+        {"rate_tap", "a rating tap without the ledger saves the rating but pays, opens and closes nothing",
          [](World& w) {
              w.prefs->set_int("score_Best", 10);  // high enough for the panel to stay
              GameObject& panel = w.make("rate");
@@ -371,7 +372,7 @@ std::vector<StopCase> stop_cases() {
              EXPECT_NE(w.scene().find("rate"), nullptr);
          },
          {"fault: step Rate_UI.Rate_UI_Tap on \"rate\""}},
-        {"the sound toggle without its icon changes neither the volume nor the saved choice",
+        {"sound_toggle", "the sound toggle without its icon changes neither the volume nor the saved choice",
          [](World& w) {
              w.prefs->set_int(Sound_UI::kKey, 0);
              w.app->set_listener_volume(0.5f);
@@ -385,7 +386,7 @@ std::vector<StopCase> stop_cases() {
              EXPECT_EQ(w.app->listener_volume(), 0.5f);
          },
          {"fault: creation hook of Sound_UI on \"sound\"", "fault: step Sound_UI.SoundUIButtonTap on \"sound\""}},
-        {"Extra_Conn without a body draws one thrust and its chain ends there",
+        {"extra_thrust", "Extra_Conn without a body draws one thrust and its chain ends there",
          [](World& w) {
              Stats& s = quiet_stats(w, "mover", 10);
              GameObject& target = w.make("target");
@@ -401,7 +402,7 @@ std::vector<StopCase> stop_cases() {
              EXPECT_EQ(e.vR, Vec3{}) << "the aim refresh after the thrust never ran";
          },
          {"fault: first enabled hook of Extra_Conn on \"mover\"", "fault: frame hook of Extra_Conn on \"mover\""}},
-        {"Bots_Spawn without its ledger picks a side but makes no bot",
+        {"bots_spawn_side", "Bots_Spawn without its ledger picks a side but makes no bot",
          [](World& w) {
              GameObject& tmpl = w.make("bot_tmpl");
              tmpl.set_active(false);
@@ -417,7 +418,7 @@ std::vector<StopCase> stop_cases() {
              EXPECT_EQ(w.scene().object_count(), before);
          },
          {"fault: step Bots_Spawn.Bot_Spawn on \"spawner\""}},
-        {"Fireball_Defe without its body still aims at its target",
+        {"fireball_aim", "Fireball_Defe without its body still aims at its target",
          [](World& w) {
              GameObject& ball = w.make("ball");
              GameObject& target = w.make("target");
@@ -431,7 +432,7 @@ std::vector<StopCase> stop_cases() {
              EXPECT_NEAR(f.v.y, 0.8f, 1e-5f);
          },
          {"fault: fixed step hook of Fireball_Defe on \"ball\""}},
-        {"Grounding without Stats logs once however long it rests on the ground",
+        {"grounding_persists", "Grounding without Stats logs once however long it rests on the ground",
          [](World& w) {
              GameObject& ground = w.make("ground");
              ground.set_position({0, -1, 0});
@@ -471,7 +472,9 @@ TEST_P(StopsAtTheGap, DoneBeforeStaysDoneAndOneLinePerStep) {
     }();
 }
 
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.id; }
+
 INSTANTIATE_TEST_SUITE_P(Cases, StopsAtTheGap, ::testing::ValuesIn(stop_cases()),
-                         [](const ::testing::TestParamInfo<StopCase>& p) { return "case_" + std::to_string(p.index); });
+                         [](const ::testing::TestParamInfo<StopCase>& p) { return std::string(p.param.id); });
 
 }  // namespace

@@ -51,6 +51,8 @@ std::vector<Target> targets() {
     };
 }
 
+void PrintTo(const Target& t, std::ostream* os) { *os << t.name; }
+
 class RegressionInputs : public ::testing::TestWithParam<Target> {};
 
 TEST_P(RegressionInputs, EndInSuccessOrACleanError) {

@@ -1,0 +1,109 @@
+// The real game window as a player sees and hears it: run under a (virtual) display, take a
+// screenshot, and capture the sound through SDL's disk audio driver.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool have_display() {
+    const char* d = std::getenv("DISPLAY");
+    return d && *d;
+}
+
+struct WindowTest : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        if (!have_display()) GTEST_SKIP() << "no display (tools/test.sh runs the suite under Xvfb)";
+        dir = fs::temp_directory_path() /
+              ("ragbrawl-window-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+    int run(const std::string& env, const std::string& args) {
+        const std::string cmd = env + " " + RAGBRAWL_BINARY + " --data-dir " + (dir / "data").string() + " " + args +
+                                " >" + (dir / "out.txt").string() + " 2>&1";
+        const int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string output() const {
+        std::ifstream in(dir / "out.txt");
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+};
+
+struct Pixels {
+    SDL_Surface* s = nullptr;
+    explicit Pixels(const fs::path& png) {
+        if (SDL_Surface* raw = IMG_Load(png.c_str())) {
+            s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(raw);
+        }
+    }
+    ~Pixels() { SDL_FreeSurface(s); }
+    SDL_Color at(int x, int y) const {
+        const auto* p = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
+};
+
+}  // namespace
+
+TEST_F(WindowTest, FightSceneShowsTheArenaAndTheHud) {
+    const fs::path shot = dir / "shot.png";
+    ASSERT_EQ(run("", "--autopilot --seconds 2.5 --screenshot " + shot.string() + " --at 2"), 0) << output();
+    Pixels px(shot);
+    ASSERT_NE(px.s, nullptr) << IMG_GetError();
+    EXPECT_GE(px.s->w, 640);
+    // Not blank: many distinct colours across the frame.
+    std::vector<std::uint32_t> seen;
+    for (int y = 0; y < px.s->h; y += 7)
+        for (int x = 0; x < px.s->w; x += 7) {
+            const SDL_Color c = px.at(x, y);
+            const std::uint32_t key = (c.r >> 3) << 10 | (c.g >> 3) << 5 | (c.b >> 3);
+            if (std::find(seen.begin(), seen.end(), key) == seen.end()) seen.push_back(key);
+        }
+    EXPECT_GT(seen.size(), 40u) << "the frame has hardly any colours: blank?";
+    // The hit-point readout sits top-left in white text.
+    int bright = 0;
+    for (int y = 0; y < px.s->h / 10; ++y)
+        for (int x = 0; x < px.s->w / 4; ++x) {
+            const SDL_Color c = px.at(x, y);
+            bright += c.r > 220 && c.g > 220 && c.b > 220;
+        }
+    EXPECT_GT(bright, 100) << "no HUD text in the top-left corner";
+}
+
+TEST_F(WindowTest, AStrikeIsAudible) {
+    const fs::path raw = dir / "audio.raw";
+    const std::string env = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + raw.string();
+    ASSERT_EQ(run(env, "--scene " + std::string(RAGBRAWL_ASSET_DIR) + "/../tests/data/hit_scene.json --seconds 1.5"),
+              0)
+        << output();
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) GTEST_SKIP() << "SDL's disk audio driver wrote nothing here: " << output();
+    std::size_t loud = 0;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto sample = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[i]) |
+                                                      static_cast<std::uint8_t>(bytes[i + 1]) << 8);
+        loud += sample > 2000 || sample < -2000;
+    }
+    EXPECT_GT(loud, 200u) << "the strike made no sound";
+}
