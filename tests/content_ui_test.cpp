@@ -118,14 +118,19 @@ TEST(ShopScene, BuyButtonsSpendTheShownPriceAndSaveTheLevel) {
     }
 }
 
-TEST(ShopScene, EscapeGoesBackToTheFightScene) {
-    ContentWorld w;
-    w.load_listed("1");
-    w.frames(2);
-    w.input.escape_down = true;
-    w.frames(2);
-    EXPECT_EQ(w.app->active_build_index(), 0) << w.log_text();
-    EXPECT_FALSE(w.app->quit_requested());
+TEST(ShopScene, EscapeOrTheBackButtonGoesBackToTheFightScene) {
+    for (const bool by_button : {false, true}) {
+        ContentWorld w;
+        w.load_listed("1");
+        w.frames(2);
+        if (by_button)
+            w.input.taps = {"back"};
+        else
+            w.input.escape_down = true;
+        w.frames(2);
+        EXPECT_EQ(w.app->active_build_index(), 0) << (by_button ? "button: " : "escape: ") << w.log_text();
+        EXPECT_FALSE(w.app->quit_requested());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -455,6 +455,7 @@ class StopsAtTheGap : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(StopsAtTheGap, DoneBeforeStaysDoneAndOneLinePerStep) {
     const StopCase& c = GetParam();
+    SCOPED_TRACE(c.what);
     World w;
     c.run(w);
     if (HasFatalFailure()) return;

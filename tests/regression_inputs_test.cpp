@@ -1,10 +1,15 @@
 // Inputs that once broke a reader (tests/data/regressions/<target>/, kept from fuzzing) and the
 // fuzzers' seed files (fuzz/corpus/<target>/), fed through the same entry points the fuzz
 // targets use: each must end in success or the reader's own clean error, never a crash, a
-// sanitizer report or a stray exception.
+// sanitizer report or a stray exception. Each input runs in a child process, so one that
+// aborts fails its own case instead of the whole test program.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -62,12 +67,29 @@ TEST_P(RegressionInputs, EndInSuccessOrACleanError) {
     ASSERT_FALSE(seeds.empty()) << "no seed files for " << t.name;
     inputs.insert(inputs.end(), seeds.begin(), seeds.end());
     for (const fs::path& p : inputs) {
-        SCOPED_TRACE(p.string());
-        try {
-            t.feed(bytes_of(p));
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << "escaped: " << e.what();
+        const std::string bytes = bytes_of(p);
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            int code = 0;
+            try {
+                t.feed(bytes);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "%s: escaped: %s\n", p.c_str(), e.what());
+                code = 3;
+            }
+            std::fflush(nullptr);
+            ::_exit(code);
         }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (WIFSIGNALED(status))
+            ADD_FAILURE() << p.string() << ": crashed with signal " << WTERMSIG(status);
+        else if (WEXITSTATUS(status) == 3)
+            ADD_FAILURE() << p.string() << ": an exception other than the reader's own error escaped (see above)";
+        else if (WEXITSTATUS(status) != 0)
+            ADD_FAILURE() << p.string() << ": exit status " << WEXITSTATUS(status) << " (a sanitizer report?)";
     }
     std::error_code ec;
     fs::remove_all(fuzz_entry::scratch_dir(t.name + "-test"), ec);

@@ -1,5 +1,6 @@
 #include "game/register_all.hpp"
 #include "platform/runtime.hpp"
+#include "ui/back_ui.hpp"
 #include "ui/hp_ui.hpp"
 #include "ui/link_ui.hpp"
 #include "ui/multiplayer_ui.hpp"
@@ -11,6 +12,7 @@
 #include "ui/stats_tablo.hpp"
 
 void register_ui(ComponentRegistry& r) {
+    r.add<Back_UI>();
     r.add<HP_UI>();
     r.add<Stamina_UI>();
     r.add<Stats_Tablo>();

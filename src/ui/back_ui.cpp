@@ -1,0 +1,5 @@
+#include "ui/back_ui.hpp"
+
+#include "platform/app.hpp"
+
+void Back_UI::Back_UI_Tap() { app().load_scene_async(0); }
