@@ -236,9 +236,10 @@ void PhysicsWorld::step(float dt) {
     }
     // Record everything now: hooks may change the world while we dispatch.
     for (b2Contact* c : impl_->begins) impl_->snapshot(c, false);
+    std::sort(impl_->begins.begin(), impl_->begins.end());
     for (b2Contact* c = world_->GetContactList(); c; c = c->GetNext()) {
         if (!c->IsTouching() || !c->IsEnabled()) continue;
-        if (std::find(impl_->begins.begin(), impl_->begins.end(), c) != impl_->begins.end()) continue;
+        if (std::binary_search(impl_->begins.begin(), impl_->begins.end(), c)) continue;
         impl_->snapshot(c, true);
     }
 }
