@@ -80,9 +80,9 @@ inline void scene(std::string_view bytes, const fs::path& prefab_dir) {
     try {
         loaded = load_scene_text(app, std::string(bytes), src);
     } catch (const SceneError& e) {
-        require(std::string_view(e.what()).rfind("<fuzz scene>", 0) == 0 ||
-                    std::string_view(e.what()).find(".json") != std::string_view::npos,
-                "a scene error that names no file");
+        const std::string_view message = e.what();
+        require(message.rfind("<fuzz scene>: ", 0) == 0 || message.rfind(prefab_dir.string(), 0) == 0,
+                "a scene error that does not start with the file it is about");
         return;
     }
     app.adopt_scene(std::move(loaded));

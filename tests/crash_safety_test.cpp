@@ -164,9 +164,18 @@ DbState read_db(const fs::path& file) {
 }  // namespace
 
 TEST(CrashSafety, KilledCoinRainKeepsEveryReportedCoin) {
-    const fs::path dir = fs::temp_directory_path() / ("ragbrawl-kill-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    struct TempDir {
+        fs::path path = fs::temp_directory_path() / ("ragbrawl-kill-" + std::to_string(::getpid()));
+        TempDir() {
+            fs::remove_all(path);
+            fs::create_directories(path);
+        }
+        ~TempDir() {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    } temp;
+    const fs::path& dir = temp.path;
     const fs::path data = dir / "data";
     const fs::path file = prefs_file_in(data);
     const std::string scene = std::string(RAGBRAWL_ASSET_DIR) + "/../tests/data/coin_rain.json";
@@ -218,5 +227,4 @@ TEST(CrashSafety, KilledCoinRainKeepsEveryReportedCoin) {
     }
     EXPECT_GT(runs_with_coins, 0);
     EXPECT_GT(stored_coins, 0);
-    fs::remove_all(dir);
 }

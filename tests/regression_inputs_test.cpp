@@ -43,16 +43,16 @@ std::vector<fs::path> files_in(const fs::path& dir) {
 
 struct Target {
     std::string name;
-    std::function<void(std::string_view)> feed;
+    std::function<void(std::string_view, const fs::path& scratch)> feed;
 };
 
 std::vector<Target> targets() {
     return {
-        {"scene", [](std::string_view b) { fuzz_entry::scene(b, kRoot / "fuzz" / "prefabs"); }},
-        {"input_script", [](std::string_view b) { fuzz_entry::input_script(b); }},
-        {"replay", [](std::string_view b) { fuzz_entry::replay(b); }},
-        {"settings", [](std::string_view b) { fuzz_entry::settings(b, fuzz_entry::scratch_dir("settings-test")); }},
-        {"prefs", [](std::string_view b) { fuzz_entry::prefs(b, fuzz_entry::scratch_dir("prefs-test")); }},
+        {"scene", [](std::string_view b, const fs::path&) { fuzz_entry::scene(b, kRoot / "fuzz" / "prefabs"); }},
+        {"input_script", [](std::string_view b, const fs::path&) { fuzz_entry::input_script(b); }},
+        {"replay", [](std::string_view b, const fs::path&) { fuzz_entry::replay(b); }},
+        {"settings", [](std::string_view b, const fs::path& dir) { fuzz_entry::settings(b, dir); }},
+        {"prefs", [](std::string_view b, const fs::path& dir) { fuzz_entry::prefs(b, dir); }},
     };
 }
 
@@ -66,6 +66,7 @@ TEST_P(RegressionInputs, EndInSuccessOrACleanError) {
     const std::vector<fs::path> seeds = files_in(kRoot / "fuzz" / "corpus" / t.name);
     ASSERT_FALSE(seeds.empty()) << "no seed files for " << t.name;
     inputs.insert(inputs.end(), seeds.begin(), seeds.end());
+    const fs::path scratch = fuzz_entry::scratch_dir(t.name + "-test");
     for (const fs::path& p : inputs) {
         const std::string bytes = bytes_of(p);
         std::fflush(nullptr);
@@ -74,7 +75,7 @@ TEST_P(RegressionInputs, EndInSuccessOrACleanError) {
         if (child == 0) {
             int code = 0;
             try {
-                t.feed(bytes);
+                t.feed(bytes, scratch);
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "%s: escaped: %s\n", p.c_str(), e.what());
                 code = 3;
@@ -92,7 +93,7 @@ TEST_P(RegressionInputs, EndInSuccessOrACleanError) {
             ADD_FAILURE() << p.string() << ": exit status " << WEXITSTATUS(status) << " (a sanitizer report?)";
     }
     std::error_code ec;
-    fs::remove_all(fuzz_entry::scratch_dir(t.name + "-test"), ec);
+    fs::remove_all(scratch, ec);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, RegressionInputs, ::testing::ValuesIn(targets()),
