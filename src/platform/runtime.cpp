@@ -381,9 +381,12 @@ Component& Scene::add_component(GameObject& obj, std::type_index type) {
 }
 
 Component& Scene::add_component(GameObject& obj, const ComponentType& type) {
-    std::unique_ptr<Component> c = type.create();
+    std::unique_ptr<Component> c = make_component(type);
     Component* raw = c.get();
     const SlotId id = alloc_component(std::move(c));
+    raw->created_ = raw->started_ = raw->removed_ = false;
+    raw->logged_hooks_ = 0;
+    raw->logged_steps_ = 0;
     raw->scene_ = this;
     raw->type_ = &type;
     raw->id_ = id;
@@ -395,6 +398,25 @@ Component& Scene::add_component(GameObject& obj, const ComponentType& type) {
     if (type.hooks & kHookFixedStep) fixed_order_.push_back(id);
     if (!loading_ && obj.active_in_tree_) create_component(*raw);
     return *raw;
+}
+
+std::unique_ptr<Component> Scene::make_component(const ComponentType& type) {
+    auto it = spares_.find(&type);
+    if (it == spares_.end() || it->second.empty()) return type.create();
+    std::unique_ptr<Component> c = std::move(it->second.back());
+    it->second.pop_back();
+    type.reset(*c);
+    return c;
+}
+
+void Scene::release_component(std::unique_ptr<Component> c) {
+    constexpr std::size_t kMaxSpares = 32;
+    if (!c) return;
+    auto& list = spares_[c->type_];
+    if (list.size() < kMaxSpares) {
+        if (list.capacity() == 0) list.reserve(kMaxSpares);
+        list.push_back(std::move(c));
+    }
 }
 
 void Scene::create_component(Component& c) {
@@ -561,7 +583,7 @@ void Scene::flush_destroyed() {
                 if (Component* oc = component_at(other)) o->hook_mask_ |= oc->type_->hooks;
         }
         ComponentSlot& s = components_[c->id_.index];
-        s.comp.reset();
+        release_component(std::move(s.comp));
         ++s.gen;
         free_components_.push_back(remove_queue_[i].index);
         changed = true;
@@ -598,7 +620,7 @@ void Scene::destroy_now(GameObject& obj) {
     for (SlotId cid : obj.components_) {
         if (cid.index >= components_.size() || components_[cid.index].gen != cid.gen) continue;
         ComponentSlot& s = components_[cid.index];
-        s.comp.reset();
+        release_component(std::move(s.comp));
         ++s.gen;
         free_components_.push_back(cid.index);
     }

@@ -37,6 +37,8 @@ struct ComponentType {
     std::uint32_t hooks = 0;  // HookBits
     std::type_index cpp_type = typeid(void);
     std::function<std::unique_ptr<Component>()> create;
+    // Returns a used instance to the state of a new one, so scenes can reuse it.
+    std::function<void(Component&)> reset;
     std::function<void(Component&, FieldCollector&)> collect;
     std::vector<StepInfo> steps;
 
@@ -134,6 +136,7 @@ void ComponentRegistry::add() {
     type->name = T::kTypeName;
     type->cpp_type = typeid(T);
     type->create = [] { return std::make_unique<T>(); };
+    type->reset = [](Component& c) { static_cast<T&>(c) = T(); };
     type->collect = [](Component& c, FieldCollector& fc) { static_cast<T&>(c).describe(fc); };
     // A hook the class does not override still names Component's own member.
     using B = Component;
@@ -352,6 +355,8 @@ private:
 
     SlotId alloc_object();
     SlotId alloc_component(std::unique_ptr<Component> c);
+    std::unique_ptr<Component> make_component(const ComponentType& type);
+    void release_component(std::unique_ptr<Component> c);
     void wake_subtree(GameObject& obj);
     void create_component(Component& c);
     void report_fault(Component& c, Hook hook, int step, const char* what);
@@ -377,6 +382,9 @@ private:
     std::vector<SlotId> destroy_queue_;   // objects
     std::vector<SlotId> remove_queue_;    // components
     std::vector<DelayedCall> calls_;      // min-heap on (due, seq)
+    // Instances of removed components kept for reuse: components added and removed during play
+    // (hit flashes) then cost no allocation.
+    std::unordered_map<const ComponentType*, std::vector<std::unique_ptr<Component>>> spares_;
     std::uint64_t call_seq_ = 0;
     std::uint64_t copies_made_ = 0;
     double game_time_ = 0;
