@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <unistd.h>
 #include <limits>
 #include <locale>
 #include <optional>
@@ -14,12 +15,34 @@
 
 namespace {
 
-std::optional<std::locale> installed(const char* name) {
+std::optional<std::locale> try_locale(const char* name) {
     try {
         return std::locale(name);
     } catch (const std::runtime_error&) {
         return std::nullopt;
     }
+}
+
+// Machines without generated locales (CI's, for one) get the two cultures these tests need
+// compiled from the system's locale sources into a private folder that LOCPATH points at.
+void use_private_locales() {
+    const std::string dir = "/tmp/ragbrawl-test-locales-" + std::to_string(::getuid());
+    for (const char* l : {"en_US", "de_DE"}) {
+        const std::string target = dir + "/" + l + ".UTF-8";
+        if (std::system(("test -d '" + target + "'").c_str()) == 0) continue;
+        const std::string tmp = target + ".tmp" + std::to_string(::getpid());
+        const std::string cmd = "mkdir -p '" + dir + "' && localedef -i " + l + " -f UTF-8 '" + tmp +
+                                "' >/dev/null 2>&1 && mv -T '" + tmp + "' '" + target + "' 2>/dev/null; rm -rf '" +
+                                tmp + "'";
+        (void)!std::system(cmd.c_str());
+    }
+    setenv("LOCPATH", dir.c_str(), 1);
+}
+
+std::optional<std::locale> installed(const char* name) {
+    if (auto loc = try_locale(name)) return loc;
+    use_private_locales();
+    return try_locale(name);
 }
 
 // A culture built in code, so separators and grouping other than English are always covered.
