@@ -16,7 +16,7 @@ json read_json(const fs::path& file, const char* what) {
     ss << in.rdbuf();
     try {
         return json::parse(ss.str());
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
         throw SetupError(file.string() + ": not valid JSON: " + e.what());
     }
 }

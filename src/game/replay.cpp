@@ -76,10 +76,10 @@ Replay Replay::parse(const std::string& text, const std::string& source) {
     json j;
     try {
         j = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
         throw ReplayError(source + ": not a replay (invalid JSON: " + e.what() + ")");
     }
-    if (!j.is_object() || j.value("format", std::string()) != kFormat)
+    if (!j.is_object() || !j.contains("format") || !j["format"].is_string() || j["format"].get<std::string>() != kFormat)
         fail(source, "top level", std::string("not a replay (\"format\" must be \"") + kFormat + "\")");
     if (!j.contains("version") || !j["version"].is_number_integer())
         fail(source, "\"version\"", "missing or not a whole number");

@@ -72,6 +72,24 @@ bool polygon_ok(const std::vector<Vec2>& pts, std::string& why) {
     return true;
 }
 
+// Box2D aborts on polygons it cannot weld into a hull with area, and misbehaves on huge or
+// non-finite extents; points are checked in the body's frame, after the object's scale.
+constexpr float kMaxExtent = 1e6f;
+bool body_points_ok(const b2Vec2* pts, int n) {
+    std::vector<Vec2> v;
+    for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(pts[i].x) || !std::isfinite(pts[i].y)) return false;
+        if (std::fabs(pts[i].x) > kMaxExtent || std::fabs(pts[i].y) > kMaxExtent) return false;
+        v.push_back({pts[i].x, pts[i].y});
+    }
+    const float weld = 0.5f * b2_linearSlop;
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            if ((v[static_cast<std::size_t>(i)] - v[static_cast<std::size_t>(j)]).length() <= weld) return false;
+    const std::vector<Vec2> hull = convex_hull(v);
+    return hull.size() >= 3 && polygon_area(hull) > 1e-6f;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -485,14 +503,18 @@ void Collider2D::attach() {
             const Vec2 h = size * 0.5f;
             b2Vec2 pts[4] = {to_body(offset + rot({-h.x, -h.y})), to_body(offset + rot({h.x, -h.y})),
                              to_body(offset + rot({h.x, h.y})), to_body(offset + rot({-h.x, h.y}))};
-            poly.Set(pts, 4);
-            shape_ptr = &poly;
+            if (body_points_ok(pts, 4)) {
+                poly.Set(pts, 4);
+                shape_ptr = &poly;
+            }
             break;
         }
         case Circle: {
             circle.m_p = to_body(offset);
             circle.m_radius = std::max(radius * smax, 0.005f);
-            shape_ptr = &circle;
+            if (circle.m_p.IsValid() && std::isfinite(circle.m_radius) && circle.m_radius < kMaxExtent &&
+                std::fabs(circle.m_p.x) < kMaxExtent && std::fabs(circle.m_p.y) < kMaxExtent)
+                shape_ptr = &circle;
             break;
         }
         case Capsule: {
@@ -502,6 +524,7 @@ void Collider2D::attach() {
             const float thin = std::max(0.02f * r, 0.005f);
             b2Vec2 pts[4] = {to_body(offset + rot({-thin, -core})), to_body(offset + rot({thin, -core})),
                              to_body(offset + rot({thin, core})), to_body(offset + rot({-thin, core}))};
+            if (!body_points_ok(pts, 4) || !(r * sx > 0) || !(r * sx < kMaxExtent)) break;
             poly.Set(pts, 4);
             poly.m_radius = r * sx;
             const float box_area = (2 * thin * sx) * (2 * core * sy);
@@ -515,10 +538,20 @@ void Collider2D::attach() {
             int n = 0;
             for (std::size_t i = 0; i + 1 < points_flat.size() && n < b2_maxPolygonVertices; i += 2)
                 pts[n++] = to_body(offset + rot({points_flat[i], points_flat[i + 1]}));
-            poly.Set(pts, n);
-            shape_ptr = &poly;
+            if (body_points_ok(pts, n)) {
+                poly.Set(pts, n);
+                shape_ptr = &poly;
+            }
             break;
         }
+    }
+    if (!shape_ptr) {
+        log("physics: collider on \"" + o.path() + "\" not built: its shape is degenerate or too large at scale (" +
+            std::to_string(scale.x) + ", " + std::to_string(scale.y) + ")");
+        if (own_static_body_) pw.world().DestroyBody(own_static_body_);
+        own_static_body_ = nullptr;
+        body_ = nullptr;
+        return;
     }
     b2FixtureDef fd;
     fd.shape = shape_ptr;

@@ -334,7 +334,9 @@ private:
         if (it == root.end()) return out;
         const std::string where = label_ + ": \"physics\"";
         if (!it->is_object()) fail(where + ": expected an object, got " + show(*it));
-        for (const auto& [key, value] : it->items()) {
+        for (const auto& item : it->items()) {  // named, not bound: lambdas below capture them
+            const std::string& key = item.key();
+            const json& value = item.value();
             const std::string at = where + ", key " + in_quotes(key);
             if (key == "gravity") {
                 out.gravity = convert(at, [&] { return to_vec2(value); });
@@ -505,7 +507,9 @@ private:
             ObjDef* target = find_def(root, path);
             if (!target) fail(at + ": no such object in the prefab");
             if (!body.is_object()) fail(at + ": expected an object, got " + show(body));
-            for (const auto& [key, value] : body.items()) {
+            for (const auto& item : body.items()) {
+                const std::string& key = item.key();
+                const json& value = item.value();
                 if (one_of(key, kOverridableKeys)) {
                     std::optional<Value>* slot = key == "tag"        ? &target->tag
                                                  : key == "layer"    ? &target->layer
@@ -563,7 +567,9 @@ private:
         Component& comp = scene_->add_component(obj, *type);
         loaded_.push_back({&comp, file(c.doc) + ": object " + in_quotes(path) + ", component " + c.type});
         const std::vector<FieldSlot> slots = type->fields_of(comp);
-        for (const auto& [field, value] : c.fields) {
+        for (const auto& entry : c.fields) {
+            const auto& field = entry.first;
+            const auto& value = entry.second;
             const std::string where = file(value.doc) + ": object " + in_quotes(path) + ", component " + c.type + ", field " + in_quotes(field);
             auto slot = std::find_if(slots.begin(), slots.end(), [&](const FieldSlot& s) { return field == s.name; });
             if (slot == slots.end()) fail(where + ": unknown field (" + c.type + " has " + field_names(slots) + ")");
