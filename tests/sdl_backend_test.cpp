@@ -426,15 +426,15 @@ TEST(Synth, WavWrapperIsReadableBySdl) {
     const auto samples = synth::make_clip("coin_0");
     const auto wav = synth::to_wav(samples, synth::kSampleRate);
     ASSERT_EQ(wav.size(), 44 + samples.size() * 2);
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav_format{};
     Uint8* data = nullptr;
     Uint32 length = 0;
-    ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1, &spec, &data, &length),
+    ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1, &wav_format, &data, &length),
               nullptr)
         << SDL_GetError();
-    EXPECT_EQ(spec.freq, synth::kSampleRate);
-    EXPECT_EQ(spec.channels, 1);
-    EXPECT_EQ(spec.format, AUDIO_S16LSB);
+    EXPECT_EQ(wav_format.freq, synth::kSampleRate);
+    EXPECT_EQ(wav_format.channels, 1);
+    EXPECT_EQ(wav_format.format, AUDIO_S16LSB);
     ASSERT_EQ(length, samples.size() * 2);
     std::vector<std::int16_t> back(samples.size());
     std::copy(data, data + length, reinterpret_cast<Uint8*>(back.data()));
