@@ -145,10 +145,10 @@ void App::dispatch_taps() {
             log("tap ignored: no active UI object \"" + path + "\"");
             continue;
         }
-        Button* b = o->get<Button>();
-        const bool tapped = b != nullptr;
-        if (b) b->tap();
-        if (!tapped) log("tap ignored: \"" + path + "\" has no button");
+        if (Button* b = o->get<Button>())
+            b->tap();
+        else
+            log("tap ignored: \"" + path + "\" has no button");
     }
 }
 

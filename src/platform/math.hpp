@@ -70,6 +70,13 @@ inline Vec3 normalized(Vec3 v) {
     return len > kNormaliseEpsilon ? v / len : Vec3{};
 }
 
+// Counter-clockwise rotation by `a` radians; unrotated frames (most parents) skip the trig.
+inline Vec2 rotate(Vec2 v, float a) {
+    if (a == 0) return v;
+    const float c = std::cos(a), s = std::sin(a);
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
 inline bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 inline bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 

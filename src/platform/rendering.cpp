@@ -15,10 +15,7 @@ struct Pose2 {
     Vec2 scale{1, 1};
 };
 
-Vec2 rotate(Vec2 v, float a) {
-    const float c = std::cos(a), s = std::sin(a);
-    return {v.x * c - v.y * s, v.x * s + v.y * c};
-}
+using mathx::rotate;
 
 // World pose for drawing: bodies between their last two physics states, the rest by hierarchy.
 Pose2 render_pose(const GameObject& o, float alpha) {

@@ -148,11 +148,7 @@ struct Pose {
     float z = 0;
 };
 
-Vec2 rotate(Vec2 v, float a) {
-    if (a == 0) return v;  // figure roots and most parents are unrotated
-    const float c = std::cos(a), s = std::sin(a);
-    return {v.x * c - v.y * s, v.x * s + v.y * c};
-}
+using mathx::rotate;
 
 Pose world_pose(const GameObject& o) {
     const GameObject* p = o.parent();
