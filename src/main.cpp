@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/cli.hpp"
+#include "game/game_setup.hpp"
 #include "game/headless.hpp"
 #include "platform/prefs.hpp"
 #include "windowed.hpp"
@@ -41,6 +42,12 @@ int main(int argc, char** argv) {
         if (!options.seconds) options.seconds = 10.0;
         options.autopilot = true;
     }
-    if (options.headless) return run_headless(options, offscreen_hooks(), std::cout, std::cerr);
+    try {
+        options.asset_dir = resolve_asset_dir(options.asset_dir).string();
+    } catch (const SetupError& e) {
+        std::cerr << "ragbrawl: " << e.what() << "\n";
+        return 1;
+    }
+    if (options.headless) return run_headless(options, offscreen_hooks(options.asset_dir), std::cout, std::cerr);
     return run_windowed(options, std::cerr);
 }

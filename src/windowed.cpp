@@ -122,6 +122,7 @@ int run_windowed(const Options& options, std::ostream& err) {
         wo.width = options.width;
         wo.height = options.height;
         wo.fullscreen = options.fullscreen;
+        wo.asset_dir = options.asset_dir;
         SdlWindow window(wo);
         SdlAudio audio;
         SdlInput input;
@@ -225,11 +226,11 @@ int run_windowed(const Options& options, std::ostream& err) {
     }
 }
 
-HeadlessHooks offscreen_hooks() {
+HeadlessHooks offscreen_hooks(const std::filesystem::path& asset_dir) {
     HeadlessHooks hooks;
-    hooks.save_png = [](const DrawList& list, int w, int h, const std::string& path, std::string& error) {
+    hooks.save_png = [asset_dir](const DrawList& list, int w, int h, const std::string& path, std::string& error) {
         try {
-            OffscreenVideo video(w, h);
+            OffscreenVideo video(w, h, asset_dir);
             video.present(list);
             return video.save_png(path, error);
         } catch (const std::exception& e) {

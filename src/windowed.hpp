@@ -1,11 +1,13 @@
 // The game in a real window: SDL video, audio and input around the shared frame loop.
 #pragma once
 
+#include <filesystem>
 #include <iosfwd>
 
 #include "game/cli.hpp"
 #include "game/headless.hpp"
 
 int run_windowed(const Options& options, std::ostream& err);
-// Offscreen PNG rendering for headless screenshots, with the window's painter.
-HeadlessHooks offscreen_hooks();
+// Offscreen PNG rendering for headless screenshots, with the window's painter; relative image
+// paths are looked up under `asset_dir`.
+HeadlessHooks offscreen_hooks(const std::filesystem::path& asset_dir);

@@ -94,12 +94,22 @@ Options:
   --seconds S       length of a headless run (default 10)
   --seed N          seed of the random generator (default 1)
   --input FILE      JSON input timeline for a headless run
-  --dump-state FILE write the final object tree with every component's fields as JSON
+  --dump-state FILE  write the final object tree with every component's fields as JSON
   --data-dir DIR    where saved progress lives (default $XDG_DATA_HOME/ragbrawl)
-  --settings FILE   deployment settings (ad unit, store pages); default assets/settings.json
-  --assets DIR      asset folder (default: the one the game was built with)
+  --settings FILE   deployment settings (ad unit, store pages); default below
+  --assets DIR      data folder with scenes/ and prefabs/; default below
   --profile         print time per phase of the frame at the end
   --trace-prefs     print "pref KEY VALUE" after each saved preference write
   --stats-every S   print "stats t=.. objects=.. components=.. rss_kb=.." every S seconds of the run
+
+Files:
+  BIN/../share/ragbrawl/
+                    the data folder (scenes, prefabs, default settings) of an installed game,
+                    found from the binary BIN; a binary in a build tree uses assets/ beside it
+  $XDG_CONFIG_HOME/ragbrawl/settings.json
+                    deployment settings used instead of the data folder's settings.json when
+                    present ($XDG_CONFIG_HOME defaults to ~/.config)
+  $XDG_DATA_HOME/ragbrawl/prefs.sqlite3
+                    saved progress ($XDG_DATA_HOME defaults to ~/.local/share)
 )";
 }

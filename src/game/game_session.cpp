@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "game/game_setup.hpp"
+#include "game/locations.hpp"
 #include "game/register_all.hpp"
 
 std::unique_ptr<GameSession> GameSession::start(const Options& o, AudioBackend& audio, InterstitialService& ads,
@@ -14,7 +15,7 @@ std::unique_ptr<GameSession> GameSession::start(const Options& o, AudioBackend& 
     s->prefs = PrefStore::open(prefs_file_in(data_dir));
     if (!s->prefs->notice().empty()) err << s->prefs->notice() << "\n";
     const AppSettings settings =
-        load_settings(o.settings_file.empty() ? s->asset_dir / "settings.json" : std::filesystem::path(o.settings_file));
+        load_settings(find_settings_file(o.settings_file, s->asset_dir));
     s->scenes = load_scene_list(s->asset_dir);
     s->app = std::make_unique<App>(s->registry, *s->prefs, audio, ads, settings, o.seed);
     s->app->set_scene_list(s->scenes);

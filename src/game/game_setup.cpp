@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/locations.hpp"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -22,11 +24,7 @@ json read_json(const fs::path& file, const char* what) {
 }
 }  // namespace
 
-fs::path resolve_asset_dir(const std::string& given) {
-    fs::path dir = given.empty() ? fs::path(RAGBRAWL_ASSET_DIR) : fs::path(given);
-    if (!fs::is_directory(dir / "scenes")) throw SetupError("asset folder " + dir.string() + " has no scenes/ folder");
-    return dir;
-}
+fs::path resolve_asset_dir(const std::string& given) { return find_data_dir(given); }
 
 AppSettings load_settings(const fs::path& file) {
     const json j = read_json(file, "settings file");

@@ -14,7 +14,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// assets/ next to the executable's build, or the folder given.
+// The folder given, else the one beside the binary (see game/locations.hpp).
 std::filesystem::path resolve_asset_dir(const std::string& given);
 // {"ad_unit_id": "...", "own_store_url": "...", "other_store_url": "..."}; throws SetupError
 // naming the file and key.

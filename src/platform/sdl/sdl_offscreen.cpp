@@ -3,12 +3,13 @@
 #include <SDL_image.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 constexpr int kMaxSide = 16384;
 }
 
-OffscreenVideo::OffscreenVideo(int width, int height) : width_(width), height_(height) {
+OffscreenVideo::OffscreenVideo(int width, int height, std::filesystem::path asset_dir) : width_(width), height_(height) {
     if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
         throw std::invalid_argument("offscreen video size " + std::to_string(width) + "x" +
                                     std::to_string(height) + " is outside 1..16384");
@@ -16,7 +17,7 @@ OffscreenVideo::OffscreenVideo(int width, int height) : width_(width), height_(h
     if (!surface_) throw SdlError("cannot create the offscreen surface");
     renderer_.reset(SDL_CreateSoftwareRenderer(surface_.get()));
     if (!renderer_) throw SdlError("cannot create the offscreen software renderer");
-    painter_ = std::make_unique<DrawListPainter>(renderer_.get());
+    painter_ = std::make_unique<DrawListPainter>(renderer_.get(), std::move(asset_dir));
 }
 
 void OffscreenVideo::present(const DrawList& list) {

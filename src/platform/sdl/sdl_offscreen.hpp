@@ -2,6 +2,7 @@
 // renderer. Needs no window, no display and no SDL video subsystem.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "platform/backend.hpp"
@@ -11,7 +12,8 @@
 class OffscreenVideo : public VideoBackend {
 public:
     // Throws std::invalid_argument for a size outside 1..16384, SdlError when SDL refuses.
-    explicit OffscreenVideo(int width = 1280, int height = 720);
+    // Relative image paths are looked up under `asset_dir` first.
+    explicit OffscreenVideo(int width = 1280, int height = 720, std::filesystem::path asset_dir = {});
 
     int width() const override { return width_; }
     int height() const override { return height_; }

@@ -25,14 +25,6 @@ bool off_target(Vec2 p, float r, int width, int height) {
 
 }  // namespace
 
-std::filesystem::path default_asset_dir() {
-#ifdef RAGBRAWL_ASSET_DIR
-    return RAGBRAWL_ASSET_DIR;
-#else
-    return "assets";
-#endif
-}
-
 WorldView WorldView::of(const DrawList& list, int width, int height) {
     WorldView v;
     v.center = list.view_center;

@@ -29,13 +29,11 @@ struct WorldView {
     }
 };
 
-// Directory that relative image paths are resolved against by default.
-std::filesystem::path default_asset_dir();
-
 class DrawListPainter {
 public:
-    // `renderer` must outlive the painter.
-    explicit DrawListPainter(SDL_Renderer* renderer, std::filesystem::path asset_dir = default_asset_dir());
+    // `renderer` must outlive the painter. Relative image paths are looked up under `asset_dir`
+    // (the game's data folder) first.
+    explicit DrawListPainter(SDL_Renderer* renderer, std::filesystem::path asset_dir = {});
     DrawListPainter(const DrawListPainter&) = delete;
     DrawListPainter& operator=(const DrawListPainter&) = delete;
 

@@ -24,7 +24,7 @@ SdlWindow::SdlWindow(const WindowOptions& options) : video_(SDL_INIT_VIDEO | SDL
         renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
     }
     if (!renderer_) throw SdlError("cannot create a renderer for the game window");
-    painter_ = std::make_unique<DrawListPainter>(renderer_.get());
+    painter_ = std::make_unique<DrawListPainter>(renderer_.get(), options.asset_dir);
 }
 
 int SdlWindow::width() const {

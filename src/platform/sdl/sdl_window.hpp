@@ -3,6 +3,7 @@
 // high-DPI screens.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,7 @@ struct WindowOptions {
     std::string title = "Ragbrawl";
     int width = 1280, height = 720;  // window points
     bool fullscreen = false;         // desktop fullscreen
+    std::filesystem::path asset_dir; // where relative image paths are looked up
 };
 
 class SdlWindow : public VideoBackend {
