@@ -12,6 +12,8 @@ packages=(
   xvfb xauth
   locales                    # culture sources for the number-format tests
   clang libclang-rt-14-dev   # fuzz targets (libFuzzer) and their sanitizer runtimes
+  help2man                   # the manual page, written from --help
+  dpkg-dev lintian desktop-file-utils appstream libxml2-utils  # the .deb and its checks
 )
 
 missing=()
