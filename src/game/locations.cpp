@@ -73,7 +73,7 @@ std::optional<fs::path> default_config_dir() {
 fs::path find_settings_file(const std::string& given, const fs::path& data_dir, const std::optional<fs::path>& config_dir) {
     if (!given.empty()) return given;
     if (config_dir) {
-        const fs::path own = *config_dir / "ragbrawl" / "settings.json";
+        fs::path own = *config_dir / "ragbrawl" / "settings.json";
         std::error_code ec;
         const fs::file_status st = fs::status(own, ec);
         // A file that is there but cannot be read is reported by the reader, never skipped quietly.
