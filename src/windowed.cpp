@@ -12,6 +12,7 @@
 #include "game/game_session.hpp"
 #include "game/replay.hpp"
 #include "platform/ads_default.hpp"
+#include "platform/card_layout.hpp"
 #include "platform/input_script.hpp"
 #include "platform/joystick.hpp"
 #include "platform/rendering.hpp"
@@ -57,8 +58,7 @@ public:
         out.fire2_down = raw.fire2_down;
         for (const PointerEvent& e : raw.pointer) {
             if (e.kind == PointerEvent::Kind::Down) {
-                if (ads.showing()) {  // a tap closes the advertisement card
-                    ads.dismiss();
+                if (card_takes_press(ads, e.pos, w, h, out)) {
                     claimed_.push_back(e.id);
                     continue;
                 }
@@ -79,9 +79,11 @@ public:
                 for (FloatingJoystick& j : sticks_) j.feed(e);
             }
         }
-        if (ads.showing() && raw.escape_down) {
-            ads.dismiss();
-            out.escape_down = false;
+        if (ads.showing()) {
+            card_takes_keys(ads, raw.ui_keys, out);
+        } else {
+            for (const std::string& key : raw.ui_keys)
+                if (Button* b = button_for_key(scene, key)) out.taps.push_back(b->object().path());
         }
         const Vec2 p1_keys = duel ? raw.keys_axis : combine(raw.keys_axis, raw.keys_axis_p2);
         const Vec2 p1_dev = combine(p1_keys, raw.stick_axis);

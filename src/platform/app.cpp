@@ -160,6 +160,13 @@ void App::run_frame(float real_dt) {
     real_dt_ = std::min(real_dt, kMaxFrameDelta);
     frame_dt_ = real_dt_ * time_scale_;
     ads_.update(real_dt_);
+    // An interstitial takes the screen: no game time passes and the game hears no input while it
+    // shows; Escape (Back) or the close button, both arriving as Escape, close it once it may be.
+    if (ads_.showing()) {
+        frame_dt_ = 0;
+        if (input_.key_down(Key::Escape) && ads_.can_close()) ads_.dismiss();
+        return;
+    }
     Scene* scene = scene_.get();
     scene->advance_game_time(frame_dt_);
 

@@ -62,12 +62,17 @@ struct DrawJoystick {
     float radius = 80;
 };
 
+// What a card's picture shows; the painter draws it, no image files involved.
+enum class CardArt { None, Shop, Duel };
+
 // Full-screen advertising card drawn over everything while shown.
 struct DrawCard {
     bool visible = false;
     std::string title;
     std::string body;
     std::string dismiss_hint;
+    CardArt art = CardArt::None;
+    bool closable = false;  // the close button is up
 };
 
 struct DrawList {

@@ -110,6 +110,16 @@ Button* button_at(Scene& scene, Vec2 point, int width, int height) {
     return nullptr;
 }
 
+Button* button_for_key(Scene& scene, std::string_view key) {
+    if (key.empty()) return nullptr;
+    std::vector<GameObject*> order = ui_draw_order(scene);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        Button* b = (*it)->get<Button>();
+        if (b && b->alive() && !being_removed(**it) && b->key == key) return b;
+    }
+    return nullptr;
+}
+
 void collect_ui(Scene& scene, int width, int height, DrawList& out) {
     const float scale = ui_scale(width, height);
     for (GameObject* obj : ui_draw_order(scene)) {

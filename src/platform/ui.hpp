@@ -76,6 +76,7 @@ public:
     std::string component;  // its class name
     std::string handler;    // the named step to run on a tap
     std::string click_clip = "tap_0";
+    std::string key;        // the keyboard/controller key that also taps it ("confirm", "sound", ...)
 
     template <class V>
     void describe(V& v) {
@@ -83,6 +84,7 @@ public:
         v.field("component", component);
         v.field("handler", handler);
         v.field("click_clip", click_clip);
+        v.field("key", key);
     }
     // Plays the click and runs the bound handler with fault containment; false (and a log line)
     // if the binding does not resolve, or the button is inactive or queued for destruction.
@@ -101,5 +103,7 @@ std::vector<GameObject*> ui_draw_order(Scene& scene);
 
 // Topmost active button whose rectangle holds the screen point, or nullptr.
 Button* button_at(Scene& scene, Vec2 point, int width, int height);
+// Topmost active button that names `key` in its key field, or nullptr.
+Button* button_for_key(Scene& scene, std::string_view key);
 // UI images and texts of the scene's active UI objects, laid out for w x h pixels.
 void collect_ui(Scene& scene, int width, int height, DrawList& out);
