@@ -31,3 +31,129 @@ TEST(FeelScreens, InterstitialShowsAHousePromotionAndItsCloseButtonAfterTheDelay
         EXPECT_GT(shot.count(ax0, ay0, ax0 + l.art.w / size.w, ay0 + l.art.h / size.h, gold), size.w * size.h / 200);
     }
 }
+
+namespace {
+// Width of a UI object's rectangle on a screen, in pixels.
+float width_of(ShippedScene& s, const std::string& path, int w = 1280, int h = 720) {
+    return s.at(path).get<UIRect>()->screen_rect(w, h).w;
+}
+bool active(ShippedScene& s, const std::string& path) {
+    GameObject* o = s.scene().find_path(path);
+    return o && o->active();
+}
+}  // namespace
+
+TEST(FeelScreens, HudBarsMeasureHpAndStaminaAndWarnWhenStaminaRunsLow) {
+    ShippedScene s;
+    s.at("bot").set_active(false);
+    s.frames(2);
+    const float full = width_of(s, "hud/hp/bar");
+    EXPECT_NEAR(width_of(s, "hud/stamina/bar"), full, 0.5f);
+    Stats& p = *s.at("player").get<Stats>();
+    p.hp = p.hpFull * 0.25f;
+    s.frames(1);
+    EXPECT_NEAR(width_of(s, "hud/hp/bar"), full * 0.25f, 0.5f);
+    EXPECT_FALSE(active(s, "hud/stamina_warning"));
+    // Full-speed steering empties stamina in about three seconds; the warning comes up on the way.
+    s.input.joystick[0] = {0.7071f, 0.7071f};
+    s.input.fire1_held[0] = true;
+    float warned_at = -1;
+    for (int f = 0; f < 240 && warned_at < 0; ++f) {
+        s.frames(1);
+        if (active(s, "hud/stamina_warning")) warned_at = static_cast<float>(f) / 60.0f;
+    }
+    ASSERT_GT(warned_at, 0) << "no low-stamina warning while steering";
+    EXPECT_LT(p.stamina / p.stamina_Full, 0.35f);
+    EXPECT_NEAR(width_of(s, "hud/stamina/bar"), full * std::max(0.0f, p.stamina / p.stamina_Full), 1.0f);
+    for (const ScreenSize size : kScreens) {
+        const Shot shot = s.shoot(size.w, size.h, "hud_low");
+        // The warning label is a red capsule right of the stamina readout.
+        auto red = [](Rgb c) { return c.r > 120 && c.g < 60 && c.b < 50; };
+        EXPECT_GT(shot.count(0.2f, 0.1f, 0.45f, 0.2f, red), 50);
+    }
+    s.input = {};
+    s.seconds(6);  // resting refills it
+    EXPECT_FALSE(active(s, "hud/stamina_warning"));
+}
+
+TEST(FeelScreens, KillShowsAKoBannerThatFades) {
+    ShippedScene s;
+    s.frames(2);
+    s.at("bot").get<Stats>()->hp = 0;
+    s.frames(2);
+    const Text& title = *s.at("ko/title").get<Text>();
+    EXPECT_EQ(title.text, "K.O.!");
+    EXPECT_EQ(s.at("ko/points").get<Text>()->text, "+1");
+    s.seconds(0.3f);
+    EXPECT_EQ(title.color.a, 255);
+    for (const ScreenSize size : kScreens) {
+        const Shot shot = s.shoot(size.w, size.h, "ko");
+        auto gold = [](Rgb c) { return c.r > 220 && c.g > 170 && c.b < 110; };
+        EXPECT_GT(shot.count(0.3f, 0.15f, 0.7f, 0.4f, gold), 300) << "the banner is readable";
+    }
+    s.seconds(1.5f);
+    EXPECT_EQ(title.color.a, 0);
+}
+
+TEST(FeelScreens, GameOverCardShowsTheRunBeforeTheReload) {
+    struct Case {
+        const char* name;
+        std::int32_t best_before, score, coins_earned;
+        bool new_best;
+    };
+    for (const Case c : {Case{"record run", 3, 5, 7, true}, Case{"short of the best", 9, 5, 0, false},
+                         Case{"equal is no record", 5, 5, 2, false}}) {
+        SCOPED_TRACE(c.name);
+        ShippedScene s;
+        s.prefs->set_int("score_Best", c.best_before);
+        s.prefs->set_int("coins", 40);
+        s.load(0);
+        s.at("bot").set_active(false);
+        s.frames(2);
+        Manager& m = *s.at("total").get<Manager>();
+        EXPECT_FALSE(active(s, "game_over/panel"));
+        m.Score_Plus(c.score);
+        m.Coins_Plus(c.coins_earned);
+        s.at("player").get<Stats>()->hp = 0;
+        s.frames(2);
+        ASSERT_TRUE(active(s, "game_over/panel"));
+        EXPECT_EQ(s.at("game_over/panel/card/score").get<Text>()->text, "Score " + std::to_string(c.score));
+        EXPECT_EQ(s.at("game_over/panel/card/best").get<Text>()->text,
+                  "Best " + std::to_string(std::max(c.score, c.best_before)));
+        EXPECT_EQ(s.at("game_over/panel/card/coins").get<Text>()->text, "Coins +" + std::to_string(c.coins_earned));
+        EXPECT_EQ(active(s, "game_over/panel/card/record"), c.new_best);
+        if (!c.new_best) continue;
+        // Close the interstitial the run earned; the card waits under it for the reload.
+        s.seconds(1.6f);
+        s.input.escape_down = true;
+        s.frames(1);
+        ASSERT_FALSE(s.ads.showing());
+        ASSERT_TRUE(active(s, "game_over/panel"));
+        for (const ScreenSize size : kScreens) {
+            const Shot shot = s.shoot(size.w, size.h, "game_over");
+            auto gold = [](Rgb c) { return c.r > 230 && c.g > 170 && c.b < 90; };  // the NEW BEST badge
+            EXPECT_GT(shot.count(0.35f, 0.55f, 0.65f, 0.8f, gold), 300);
+        }
+    }
+}
+
+TEST(FeelScreens, FirstRunHintShowsUntilThePlayerFirstSteersAndNeverAgain) {
+    ShippedScene s;
+    s.at("bot").set_active(false);
+    s.seconds(2);
+    ASSERT_TRUE(active(s, "first_hint"));
+    for (const ScreenSize size : kScreens) {
+        const Shot shot = s.shoot(size.w, size.h, "first_hint");
+        EXPECT_GT(shot.count(0.25f, 0.75f, 0.75f, 0.97f, is_white), 500) << "the hint text is up";
+    }
+    s.input.fire1_held[0] = true;  // holding without a deflection is not steering yet
+    s.frames(10);
+    EXPECT_TRUE(active(s, "first_hint"));
+    s.input.joystick[0] = {1, 0};
+    s.frames(3);
+    EXPECT_FALSE(active(s, "first_hint"));
+    EXPECT_EQ(s.app->device_settings().get("hint_steer_seen", 0), 1);
+    s.load(0);
+    s.frames(2);
+    EXPECT_FALSE(active(s, "first_hint")) << "a one-time hint";
+}

@@ -1,6 +1,8 @@
 #include "platform/app.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <iostream>
 
 #include "platform/ads.hpp"
@@ -75,6 +77,7 @@ Scene& App::load_scene_now(const SceneEntry& entry) {
 
 Scene& App::adopt_scene(std::unique_ptr<Scene> scene) {
     // The old scene goes first: nothing outlives a load but the app's own state.
+    if (scene_ && scene && scene_->build_index() != scene->build_index()) scene_memo_.clear();
     scene_.reset();
     scene_ = std::move(scene);
     accumulator_ = 0;
@@ -131,7 +134,12 @@ void App::play_clip(std::string_view clip, float volume) {
 
 void App::set_listener_volume(float v) {
     listener_volume_ = v;
-    audio_.set_listener_volume(v);
+    audio_.set_listener_volume(v * master_volume_);
+}
+
+void App::set_master_volume(float v) {
+    master_volume_ = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f;
+    audio_.set_listener_volume(listener_volume_ * master_volume_);
 }
 
 // ---------------------------------------------------------------------------------------------

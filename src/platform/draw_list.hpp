@@ -47,12 +47,14 @@ struct DrawText {
     Color32 color;
     float font_px = 24;  // pixel height on this screen
     TextAlign align = TextAlign::Left;
+    int layer = 0;  // UI layer: a higher one draws over lower layers' images and texts
 };
 
 struct DrawImage {
     std::string sprite;  // a shape name ("box", "circle", "capsule", "icon_sound_on", ...) or image file
     ScreenRect rect;
     Color32 color;
+    int layer = 0;
 };
 
 struct DrawJoystick {

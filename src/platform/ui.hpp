@@ -22,6 +22,9 @@ public:
     Vec2 offset;              // reference pixels, y down
     Vec2 size{200, 60};       // reference pixels
     std::int32_t order = 0;   // draw order among siblings' content
+    // Overlays (cards, the pause panel) sit on a higher layer: everything under this rect,
+    // texts included, draws over all lower layers and takes taps first. Children inherit it.
+    std::int32_t layer = 0;
 
     template <class V>
     void describe(V& v) {
@@ -30,6 +33,7 @@ public:
         v.field("offset", offset);
         v.field("size", size);
         v.field("order", order);
+        v.field("layer", layer);
     }
     // Screen rectangle for a screen of w x h pixels.
     ScreenRect screen_rect(int w, int h) const;
@@ -101,6 +105,8 @@ bool rect_contains(const ScreenRect& r, Vec2 point);
 // Active objects carrying a UIRect, in draw order: tree order, siblings by UIRect order (stable).
 std::vector<GameObject*> ui_draw_order(Scene& scene);
 
+// The layer an object's UI draws on: the highest layer on its chain of UI rects.
+std::int32_t ui_layer(const GameObject& obj);
 // Topmost active button whose rectangle holds the screen point, or nullptr.
 Button* button_at(Scene& scene, Vec2 point, int width, int height);
 // Topmost active button that names `key` in its key field, or nullptr.

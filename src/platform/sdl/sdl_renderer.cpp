@@ -67,9 +67,16 @@ void DrawListPainter::paint(const DrawList& list, int width, int height) {
                      list.view_center.x, list.view_center.y, list.view_half_height);
         bad_view_logged_ = true;
     }
-    paint_ui_images(list);
-    mesh_.flush(renderer_);
-    for (const auto& t : list.ui_texts) text_.draw(t);
+    // UI by layers: each layer's images, then its texts, so an overlay covers the texts below.
+    int top_layer = 0;
+    for (const auto& img : list.ui_images) top_layer = std::max(top_layer, img.layer);
+    for (const auto& t : list.ui_texts) top_layer = std::max(top_layer, t.layer);
+    for (int layer = 0; layer <= top_layer; ++layer) {
+        paint_ui_images(list, layer);
+        mesh_.flush(renderer_);
+        for (const auto& t : list.ui_texts)
+            if (t.layer == layer) text_.draw(t);
+    }
     paint_joystick(list.joystick);
     mesh_.flush(renderer_);
     paint_card(list.card, width, height);
@@ -181,9 +188,9 @@ void DrawListPainter::paint_particles(const DrawList& list, const WorldView& vie
     }
 }
 
-void DrawListPainter::paint_ui_images(const DrawList& list) {
+void DrawListPainter::paint_ui_images(const DrawList& list, int layer) {
     for (const auto& img : list.ui_images) {
-        if (!finite_rect(img.rect)) continue;
+        if (img.layer != layer || !finite_rect(img.rect)) continue;
         const ScreenRect& r = img.rect;
         const SDL_Color color = to_sdl(img.color);
         if (img.sprite == "box") {

@@ -1,0 +1,18 @@
+#include "ui/first_run_hint.hpp"
+
+#include "platform/app.hpp"
+
+void First_Run_Hint::on_start() {
+    if (app().device_settings().get(kSeenKey, 0) >= 1) {
+        scene().destroy(object());
+        return;
+    }
+    if (GameObject* k = keys.get(); k && !App::has_keyboard()) k->set_active(false);
+}
+
+void First_Run_Hint::on_frame() {
+    // A steering step leaves a non-zero deflection sum behind.
+    if (Player_Conn_->joystick_v_Summ <= 0) return;
+    if (!app().device_settings().set(kSeenKey, 1)) log(app().device_settings().last_error());
+    scene().destroy(object());
+}
