@@ -42,5 +42,5 @@ int main(int argc, char** argv) {
         options.autopilot = true;
     }
     if (options.headless) return run_headless(options, offscreen_hooks(), std::cout, std::cerr);
-    return run_windowed(options, std::cerr);
+    return run_windowed(options, std::cout, std::cerr);
 }

@@ -10,6 +10,7 @@
 
 #include "game/autopilot.hpp"
 #include "game/game_session.hpp"
+#include "game/profile_report.hpp"
 #include "game/replay.hpp"
 #include "platform/ads_default.hpp"
 #include "platform/card_layout.hpp"
@@ -118,7 +119,7 @@ private:
 
 }  // namespace
 
-int run_windowed(const Options& options, std::ostream& err) {
+int run_windowed(const Options& options, std::ostream& out, std::ostream& err) {
     try {
         WindowOptions wo;
         wo.width = options.width;
@@ -166,10 +167,14 @@ int run_windowed(const Options& options, std::ostream& err) {
                 app.set_profiling(show_profile);
                 overlay.clear();
             }
+            bool pause_now = false;
             if (raw.focus_lost) {
                 focused = false;
                 mapper.release();
                 input.release_all(raw);
+                // Going to the background pauses a running game the way Space does, so the
+                // player comes back to the pause overlay rather than to a fight in progress.
+                pause_now = app.time_scale() > 0 && !ads.showing();
             }
             if (raw.focus_gained) focused = true;
             const double real_dt = window.pace_frame(app.target_frame_rate());
@@ -183,6 +188,12 @@ int run_windowed(const Options& options, std::ostream& err) {
                 if (!options.record_file.empty()) record.add(static_cast<float>(real_dt), state);
                 app.input().begin_frame(state);
                 app.run_frame(static_cast<float>(real_dt));
+            } else if (pause_now) {
+                state = {};
+                state.space_down = true;
+                if (!options.record_file.empty()) record.add(0.0f, state);
+                app.input().begin_frame(state);
+                app.run_frame(0.0f);
             } else {
                 ads.update(real_dt);
             }
@@ -220,6 +231,7 @@ int run_windowed(const Options& options, std::ostream& err) {
                 app.profile().render += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         }
         if (!options.record_file.empty()) record.save(options.record_file);
+        if (options.profile) print_profile(app.profile(), out);
         return 0;
     } catch (const std::exception& e) {
         err << "ragbrawl: " << e.what() << "\n";

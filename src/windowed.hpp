@@ -6,6 +6,7 @@
 #include "game/cli.hpp"
 #include "game/headless.hpp"
 
-int run_windowed(const Options& options, std::ostream& err);
+// The --profile report goes to `out` when the window closes; errors to `err`.
+int run_windowed(const Options& options, std::ostream& out, std::ostream& err);
 // Offscreen PNG rendering for headless screenshots, with the window's painter.
 HeadlessHooks offscreen_hooks();

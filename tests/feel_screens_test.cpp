@@ -157,3 +157,108 @@ TEST(FeelScreens, FirstRunHintShowsUntilThePlayerFirstSteersAndNeverAgain) {
     s.frames(2);
     EXPECT_FALSE(active(s, "first_hint")) << "a one-time hint";
 }
+
+namespace {
+// Taps a UI button the way the input mapper does: by its object path, in the next frame.
+void tap(ShippedScene& s, const std::string& path) {
+    s.input.taps = {path};
+    s.frames(1);
+}
+Vec2 centre_of(ShippedScene& s, const std::string& path, int w, int h) {
+    const ScreenRect r = s.at(path).get<UIRect>()->screen_rect(w, h);
+    return {r.x + r.w / 2, r.y + r.h / 2};
+}
+}  // namespace
+
+TEST(FeelScreens, PauseShowsAnOverlayWithResumeSoundVolumeAndWhatEscapeDoes) {
+    ShippedScene s;
+    s.at("bot").set_active(false);
+    s.frames(2);
+    EXPECT_FALSE(active(s, "pause/panel"));
+    s.input.space_down = true;
+    s.frames(1);
+    ASSERT_EQ(s.app->time_scale(), 0.0f);
+    ASSERT_TRUE(active(s, "pause/panel"));
+    EXPECT_EQ(s.at("pause/panel/card/escape").get<Text>()->text, "Esc / Back: quit the game");
+    for (const ScreenSize size : kScreens) {
+        const Shot shot = s.shoot(size.w, size.h, "pause");
+        // Everything under the overlay is dimmed, the HUD's white text too.
+        EXPECT_EQ(shot.count(0.0f, 0.0f, 0.2f, 0.1f, is_white), 0) << "the hp readout shows through";
+        auto green = [](Rgb c) { return c.g > 180 && c.r < 120 && c.b < 150; };  // the resume button
+        EXPECT_GT(shot.count(0.35f, 0.2f, 0.65f, 0.45f, green), 400);
+        // Mouse and touch land on the overlay's buttons, above the menu under it.
+        for (const char* b : {"pause/panel/card/resume", "pause/panel/card/sound", "pause/panel/card/volume/up",
+                              "pause/panel/card/volume/slider/step_4"}) {
+            Button* hit = button_at(s.scene(), centre_of(s, b, size.w, size.h), size.w, size.h);
+            ASSERT_NE(hit, nullptr) << b;
+            EXPECT_EQ(hit->object().path(), b);
+        }
+        EXPECT_EQ(button_at(s.scene(), {5, 5}, size.w, size.h)->object().path(), "pause/panel")
+            << "a tap beside the card lands on the backdrop, which resumes";
+    }
+    // Keyboards and controllers reach them by their keys.
+    for (const auto& [key, path] : {std::pair{"confirm", "pause/panel/card/resume"}, {"sound", "pause/panel/card/sound"},
+                                    {"volume_down", "pause/panel/card/volume/down"}, {"volume_up", "pause/panel/card/volume/up"}}) {
+        Button* b = button_for_key(s.scene(), key);
+        ASSERT_NE(b, nullptr) << key;
+        EXPECT_EQ(b->object().path(), path);
+    }
+
+    // Sound: the menu's rule, saved under the game's key.
+    tap(s, "pause/panel/card/sound");
+    EXPECT_EQ(s.prefs->get_int("soundOnOff"), 1);
+    EXPECT_EQ(s.app->listener_volume(), 0.0f);
+    EXPECT_EQ(s.at("pause/panel/card/sound/label").get<Text>()->text, "Sound off");
+    EXPECT_EQ(s.at("menu/sound/icon").get<Image>()->sprite, "icon_sound_off") << "the menu button agrees";
+    tap(s, "pause/panel/card/sound");
+    EXPECT_EQ(s.prefs->get_int("soundOnOff"), 0);
+    EXPECT_EQ(s.app->listener_volume(), 1.0f);
+
+    // Volume: a notch of the slider, then - and +; a device setting, not a game key.
+    tap(s, "pause/panel/card/volume/slider/step_4");
+    EXPECT_FLOAT_EQ(s.app->master_volume(), 0.4f);
+    EXPECT_FLOAT_EQ(s.audio.listener_volume, 0.4f) << "the master volume scales what the game sets";
+    tap(s, "pause/panel/card/volume/down");
+    EXPECT_FLOAT_EQ(s.app->master_volume(), 0.3f);
+    EXPECT_EQ(s.at("pause/panel/card/volume/label").get<Text>()->text, "Volume 30 %");
+    EXPECT_NEAR(width_of(s, "pause/panel/card/volume/slider/fill"), 0.3f * width_of(s, "pause/panel/card/volume/slider/track"), 0.5f);
+    for (int i = 0; i < 12; ++i) tap(s, "pause/panel/card/volume/up");
+    EXPECT_FLOAT_EQ(s.app->master_volume(), 1.0f);
+    EXPECT_DOUBLE_EQ(s.app->device_settings().get("volume", -1), 1.0);
+    EXPECT_EQ(s.prefs->get_int("volume"), 0) << "kept apart from the game's keys";
+
+    // A tap on the card between its buttons stays; resume brings the game back.
+    tap(s, "pause/panel/card");
+    EXPECT_EQ(s.app->time_scale(), 0.0f);
+    tap(s, "pause/panel/card/resume");
+    EXPECT_EQ(s.app->time_scale(), 1.0f);
+    s.frames(1);
+    EXPECT_FALSE(active(s, "pause/panel"));
+    EXPECT_EQ(button_for_key(s.scene(), "sound"), nullptr) << "keys do nothing while the overlay is down";
+    // The backdrop resumes too.
+    s.input.space_down = true;
+    s.frames(1);
+    tap(s, "pause/panel");
+    EXPECT_EQ(s.app->time_scale(), 1.0f);
+}
+
+TEST(FeelScreens, ProfileOverlaySitsClearOfTheHud) {
+    ShippedScene s;
+    s.frames(2);
+    for (const ScreenSize size : kScreens) {
+        DrawList list;
+        collect_draw_list(s.scene(), 1, 0, size.w, size.h, list);
+        list.overlay = "fps 60.0  steps/frame 1.0\ninput 1.0 us   fixed hooks 2.0 us\ncontacts 1.0 us   render 3.0 us";
+        Shot shot;
+        shot.w = size.w;
+        shot.h = size.h;
+        shot.video = std::make_unique<OffscreenVideo>(size.w, size.h);
+        shot.video->present(list);
+        // The hp readout (top-left) and the score line (top-centre) stay readable.
+        EXPECT_GT(shot.count(0.0f, 0.0f, 0.25f, 0.12f, is_white), 100);
+        EXPECT_GT(shot.count(0.4f, 0.0f, 0.6f, 0.12f, is_white), 100);
+        // The overlay's light mono text is at the bottom-left.
+        auto mono = [](Rgb c) { return c.r > 200 && c.g > 215 && c.b > 200; };
+        EXPECT_GT(shot.count(0.0f, 0.75f, 0.5f, 1.0f, mono), 100);
+    }
+}

@@ -263,8 +263,10 @@ void DrawListPainter::paint_overlay(const std::string& overlay, int height) {
     if (!t) return;
     const float pad = px * 0.5f;
     const float tw = static_cast<float>(t->w), th = static_cast<float>(t->h);
-    mesh_.fill_rounded_rect(8, 8, tw + 2 * pad, th + 2 * pad, pad * 0.6f, {0, 0, 0, 150});
+    // Bottom-left, clear of the hit-point readout and the score line along the top.
+    const float y = std::max(8.0f, static_cast<float>(height) - th - 2 * pad - 8);
+    mesh_.fill_rounded_rect(8, y, tw + 2 * pad, th + 2 * pad, pad * 0.6f, {0, 0, 0, 150});
     mesh_.flush(renderer_);
-    text_.draw(DrawText{overlay, {8 + pad, 8 + pad, tw, th}, {230, 240, 230, 255}, static_cast<float>(px)},
+    text_.draw(DrawText{overlay, {8 + pad, y + pad, tw, th}, {230, 240, 230, 255}, static_cast<float>(px)},
                FontFace::Mono);
 }
