@@ -6,6 +6,7 @@
 #include "fighters/stats.hpp"
 #include "platform/card_layout.hpp"
 #include "run/manager.hpp"
+#include "ui/shop_offer_ui.hpp"
 
 TEST(FeelScreens, InterstitialShowsAHousePromotionAndItsCloseButtonAfterTheDelay) {
     for (const ScreenSize size : kScreens) {
@@ -260,5 +261,110 @@ TEST(FeelScreens, ProfileOverlaySitsClearOfTheHud) {
         // The overlay's light mono text is at the bottom-left.
         auto mono = [](Rgb c) { return c.r > 200 && c.g > 215 && c.b > 200; };
         EXPECT_GT(shot.count(0.0f, 0.75f, 0.5f, 1.0f, mono), 100);
+    }
+}
+
+TEST(FeelScreens, ShopShowsEachBonusAndAButtonTheCoinsDoNotCoverAsDisabledAndSilent) {
+    ShippedScene s;
+    s.prefs->set_int("coins", 4);
+    s.prefs->set_int("player_0_Stats_HP", 2);  // the next hp level costs 6
+    s.load(1);
+    s.frames(2);
+    EXPECT_EQ(s.at("board/hp_bonus").get<Text>()->text, "Bonus now +2 hp");
+    EXPECT_EQ(s.at("board/stamina_bonus").get<Text>()->text, "Bonus now +0 stamina");
+    EXPECT_EQ(s.at("board/hp_text").get<Text>()->text, "hp +1  Price 6") << "the board's own label stays";
+    for (const ScreenSize size : kScreens) {
+        const Shot shot = s.shoot(size.w, size.h, "shop");
+        const Vec2 hp = centre_of(s, "board/hp_buy", size.w, size.h), st = centre_of(s, "board/stamina_buy", size.w, size.h);
+        const float edge = s.at("board/hp_buy").get<UIRect>()->screen_rect(size.w, size.h).w * 0.38f;
+        const Rgb off = shot.px(static_cast<int>(hp.x - edge), static_cast<int>(hp.y));
+        const Rgb on = shot.px(static_cast<int>(st.x - edge), static_cast<int>(st.y));
+        EXPECT_LT(std::abs(off.r - off.g) + std::abs(off.g - off.b), 40) << "the hp button is grey";
+        EXPECT_GT(on.g, on.r + 60) << "the stamina button keeps its green";
+    }
+    const std::size_t clicks = s.audio.plays.size();
+    tap(s, "board/hp_buy");
+    EXPECT_EQ(s.audio.plays.size(), clicks) << "a tap the coins do not cover plays no sound";
+    EXPECT_EQ(s.prefs->get_int("player_0_Stats_HP"), 2);
+    tap(s, "board/stamina_buy");  // level 0 is free
+    ASSERT_EQ(s.audio.plays.size(), clicks + 1);
+    EXPECT_EQ(s.prefs->get_int("player_0_Stats_Stamina"), 1);
+    s.frames(1);
+    EXPECT_EQ(s.at("board/stamina_bonus").get<Text>()->text, "Bonus now +1 stamina");
+    s.prefs->set_int("coins", 10);  // as if earned elsewhere; the shop's Manager has its own copy
+    s.at("total").get<Manager>()->coins = 10;
+    s.frames(1);
+    EXPECT_TRUE(s.at("board/hp_bonus").get<Shop_Offer_UI>()->affordable());
+    tap(s, "board/hp_buy");
+    EXPECT_EQ(s.audio.plays.size(), clicks + 2);
+    EXPECT_EQ(s.prefs->get_int("player_0_Stats_HP"), 3);
+}
+
+TEST(FeelScreens, DuelShowsWhoWonEachRoundAndARunningScore) {
+    ShippedScene s;
+    s.load(2);
+    s.frames(2);
+    auto banner = [&] { return s.at("hud/round_banner").get<Text>()->text; };
+    auto score = [&] { return s.at("hud/rounds").get<Text>()->text; };
+    EXPECT_EQ(banner(), "ROUND 1");
+    EXPECT_EQ(score(), "Blue 0 : 0 Red");
+    s.at("player_1").get<Stats>()->hp = 0;
+    s.frames(2);
+    EXPECT_EQ(banner(), "BLUE WINS ROUND 1");
+    EXPECT_EQ(score(), "Blue 1 : 0 Red");
+    for (const ScreenSize size : kScreens) s.shoot(size.w, size.h, "duel_round");
+    const std::uint64_t loads = s.app->scene_loads();
+    s.seconds(1.2f);
+    ASSERT_EQ(s.app->scene_loads(), loads + 1) << "the next round";
+    s.frames(1);
+    EXPECT_EQ(banner(), "ROUND 2");
+    EXPECT_EQ(score(), "Blue 1 : 0 Red");
+    s.at("player_0").get<Stats>()->hp = 0;
+    s.frames(2);
+    EXPECT_EQ(banner(), "RED WINS ROUND 2");
+    EXPECT_EQ(score(), "Blue 1 : 1 Red");
+    s.seconds(1.2f);
+    s.at("player_0").get<Stats>()->hp = 0;
+    s.at("player_1").get<Stats>()->hp = 0;
+    s.frames(2);
+    EXPECT_EQ(banner(), "DRAW IN ROUND 3");
+    EXPECT_EQ(score(), "Blue 1 : 1 Red");
+    // Leaving the duel ends the match: the next duel starts from nothing.
+    s.load(0);
+    s.load(2);
+    s.frames(1);
+    EXPECT_EQ(score(), "Blue 0 : 0 Red");
+    EXPECT_EQ(banner(), "ROUND 1");
+}
+
+TEST(FeelScreens, DuelCameraKeepsBothFightersInView) {
+    // Each case steers the two fighters for a while; both torsos must stay inside the view.
+    struct Case {
+        const char* name;
+        Vec2 stick_0, stick_1;
+        float seconds;
+    };
+    for (const Case c : {Case{"standing", {}, {}, 2}, Case{"blue charges red", {1, 0.2f}, {}, 3},
+                         Case{"both charge", {1, 0.3f}, {-1, 0.3f}, 1.2f}, Case{"both rise", {0, 1}, {0, 1}, 2.5f}}) {
+        SCOPED_TRACE(c.name);
+        ShippedScene s;
+        s.load(2);
+        s.seconds(0.5f);
+        s.input.joystick = {c.stick_0, c.stick_1};
+        s.input.fire1_held = {c.stick_0 != Vec2{}, c.stick_1 != Vec2{}};
+        float worst = 0;
+        for (int f = 0; f < static_cast<int>(c.seconds * 60); ++f) {
+            s.frames(1);
+            DrawList list;
+            collect_draw_list(s.scene(), 1, 0, 1280, 720, list);
+            for (const char* who : {"player_0/torso (0)", "player_1/torso (0)"}) {
+                GameObject* t = s.scene().find_path(who);
+                if (!t) continue;
+                const Vec2 d = t->position().xy() - list.view_center;
+                worst = std::max({worst, std::fabs(d.x) / (list.view_half_height * 16 / 9), std::fabs(d.y) / list.view_half_height});
+            }
+        }
+        std::printf("duel %s: worst torso at %.2f of the half view (16:9)\n", c.name, worst);
+        EXPECT_LT(worst, 0.95f);
     }
 }
