@@ -3,6 +3,8 @@
 // overlay, the first-run hint, the shop and the duel.
 #include "feel_screens_support.hpp"
 
+#include "camera/hit_shake.hpp"
+#include "combat/slow_mo.hpp"
 #include "fighters/stats.hpp"
 #include "platform/card_layout.hpp"
 #include "run/manager.hpp"
@@ -367,4 +369,64 @@ TEST(FeelScreens, DuelCameraKeepsBothFightersInView) {
         std::printf("duel %s: worst torso at %.2f of the half view (16:9)\n", c.name, worst);
         EXPECT_LT(worst, 0.95f);
     }
+}
+
+TEST(FeelScreens, BloodAndSparksAreReadableAtPhoneSize) {
+    ShippedScene s;
+    s.at("bot").set_active(false);
+    s.frames(2);
+    const Vec2 at = s.at("player/torso (0)").position().xy() + Vec2{0, 1};
+    struct Case {
+        const char* emitter;
+        bool (*looks)(Rgb);
+        int at_least;  // pixels the burst adds; drops of two or three pixels gave about a quarter
+    };
+    const Case cases[] = {{"blood_0_ps", [](Rgb c) { return c.r > 130 && c.g < 50 && c.b < 50; }, 250},
+                          {"block_0_ps", [](Rgb c) { return c.r > 200 && c.g > 180 && c.b > 90 && c.b < 215; }, 90}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.emitter);
+        GameObject& e = s.at(c.emitter);
+        ParticleSystem& ps = *e.get<ParticleSystem>();
+        auto coloured = [&] {
+            DrawList list;
+            collect_draw_list(s.scene(), 1, 0.12f, 844, 390, list);  // a few frames into the burst
+            Shot shot;
+            shot.w = 844;
+            shot.h = 390;
+            shot.video = std::make_unique<OffscreenVideo>(844, 390);
+            shot.video->present(list);
+            return shot.count(0, 0, 1, 1, c.looks);
+        };
+        const int before = coloured();
+        // What a weapon does at a soft hit or a block of speed 30: 30 drops at the contact point.
+        e.set_position({at.x, at.y, e.position().z});
+        ps.start_speed_multiplier = 30;
+        ps.set_single_burst(30);
+        ps.Play();
+        EXPECT_GT(coloured() - before, c.at_least) << "drops of a few pixels vanish on a phone";
+    }
+}
+
+TEST(FeelScreens, ScreenShakeMovesOnlyTheDrawnView) {
+    // Twin runs of the same seed and input, one with the shake switched off: the simulation,
+    // the camera object included, is identical; only the drawn view differs for a moment.
+    ShippedScene shaken, still;
+    still.at("camera").get<Hit_Shake>()->amplitude = 0;
+    for (ShippedScene* w : {&shaken, &still}) {
+        w->frames(30);
+        w->at("total").get<Slow_Mo>()->Slow_Mo_Go(90);
+        w->frames(6);
+    }
+    EXPECT_EQ(shaken.at("camera").position(), still.at("camera").position());
+    EXPECT_EQ(shaken.at("player/torso (0)").position(), still.at("player/torso (0)").position());
+    DrawList a, b;
+    collect_draw_list(shaken.scene(), 1, 0, 1280, 720, a);
+    collect_draw_list(still.scene(), 1, 0, 1280, 720, b);
+    EXPECT_GT((a.view_center - b.view_center).length(), 0.05f);
+    EXPECT_EQ(b.view_center, still.at("camera").position().xy() ) << "no shake without a heavy hit's strength";
+    shaken.seconds(0.5f);
+    still.seconds(0.5f);
+    collect_draw_list(shaken.scene(), 1, 0, 1280, 720, a);
+    collect_draw_list(still.scene(), 1, 0, 1280, 720, b);
+    EXPECT_EQ(a.view_center, b.view_center) << "the shake is over after its 0.35 s";
 }
