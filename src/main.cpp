@@ -49,5 +49,5 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (options.headless) return run_headless(options, offscreen_hooks(options.asset_dir), std::cout, std::cerr);
-    return run_windowed(options, std::cerr);
+    return run_windowed(options, std::cout, std::cerr);
 }

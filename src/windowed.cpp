@@ -10,8 +10,10 @@
 
 #include "game/autopilot.hpp"
 #include "game/game_session.hpp"
+#include "game/profile_report.hpp"
 #include "game/replay.hpp"
 #include "platform/ads_default.hpp"
+#include "platform/card_layout.hpp"
 #include "platform/input_script.hpp"
 #include "platform/joystick.hpp"
 #include "platform/rendering.hpp"
@@ -57,8 +59,7 @@ public:
         out.fire2_down = raw.fire2_down;
         for (const PointerEvent& e : raw.pointer) {
             if (e.kind == PointerEvent::Kind::Down) {
-                if (ads.showing()) {  // a tap closes the advertisement card
-                    ads.dismiss();
+                if (card_takes_press(ads, e.pos, w, h, out)) {
                     claimed_.push_back(e.id);
                     continue;
                 }
@@ -79,9 +80,11 @@ public:
                 for (FloatingJoystick& j : sticks_) j.feed(e);
             }
         }
-        if (ads.showing() && raw.escape_down) {
-            ads.dismiss();
-            out.escape_down = false;
+        if (ads.showing()) {
+            card_takes_keys(ads, raw.ui_keys, out);
+        } else {
+            for (const std::string& key : raw.ui_keys)
+                if (Button* b = button_for_key(scene, key)) out.taps.push_back(b->object().path());
         }
         const Vec2 p1_keys = duel ? raw.keys_axis : combine(raw.keys_axis, raw.keys_axis_p2);
         const Vec2 p1_dev = combine(p1_keys, raw.stick_axis);
@@ -116,7 +119,7 @@ private:
 
 }  // namespace
 
-int run_windowed(const Options& options, std::ostream& err) {
+int run_windowed(const Options& options, std::ostream& out, std::ostream& err) {
     try {
         WindowOptions wo;
         wo.width = options.width;
@@ -165,10 +168,14 @@ int run_windowed(const Options& options, std::ostream& err) {
                 app.set_profiling(show_profile);
                 overlay.clear();
             }
+            bool pause_now = false;
             if (raw.focus_lost) {
                 focused = false;
                 mapper.release();
                 input.release_all(raw);
+                // Going to the background pauses a running game the way Space does, so the
+                // player comes back to the pause overlay rather than to a fight in progress.
+                pause_now = app.time_scale() > 0 && !ads.showing();
             }
             if (raw.focus_gained) focused = true;
             const double real_dt = window.pace_frame(app.target_frame_rate());
@@ -182,6 +189,12 @@ int run_windowed(const Options& options, std::ostream& err) {
                 if (!options.record_file.empty()) record.add(static_cast<float>(real_dt), state);
                 app.input().begin_frame(state);
                 app.run_frame(static_cast<float>(real_dt));
+            } else if (pause_now) {
+                state = {};
+                state.space_down = true;
+                if (!options.record_file.empty()) record.add(0.0f, state);
+                app.input().begin_frame(state);
+                app.run_frame(0.0f);
             } else {
                 ads.update(real_dt);
             }
@@ -219,6 +232,7 @@ int run_windowed(const Options& options, std::ostream& err) {
                 app.profile().render += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         }
         if (!options.record_file.empty()) record.save(options.record_file);
+        if (options.profile) print_profile(app.profile(), out);
         return 0;
     } catch (const std::exception& e) {
         err << "ragbrawl: " << e.what() << "\n";

@@ -7,7 +7,8 @@
 #include "game/cli.hpp"
 #include "game/headless.hpp"
 
-int run_windowed(const Options& options, std::ostream& err);
+// The --profile report goes to `out` when the window closes; errors to `err`.
+int run_windowed(const Options& options, std::ostream& out, std::ostream& err);
 // Offscreen PNG rendering for headless screenshots, with the window's painter; relative image
 // paths are looked up under `asset_dir`.
 HeadlessHooks offscreen_hooks(const std::filesystem::path& asset_dir);

@@ -69,9 +69,10 @@ TEST(DefaultAds, ShowOfALoadedAdPutsUpTheCardAndSpendsIt) {
     EXPECT_FALSE(s.ads.is_loaded(h));
     s.ads.fill_card(card);
     EXPECT_TRUE(card.visible);
-    EXPECT_EQ(card.title, "Advertisement");
+    EXPECT_EQ(card.art, CardArt::Shop);  // a house promotion, drawn by the game
+    EXPECT_NE(card.title.find("Shop"), std::string::npos) << card.title;
     EXPECT_FALSE(card.body.empty());
-    EXPECT_EQ(card.dismiss_hint, "Tap to continue");
+    EXPECT_FALSE(card.closable);
 
     EXPECT_TRUE(s.ads.dismiss());
     EXPECT_FALSE(s.ads.showing());
@@ -101,15 +102,39 @@ TEST(DefaultAds, ShowWithNothingLoadedOnlyLogs) {
     }
 }
 
-TEST(DefaultAds, CardClosesByItselfAfterItsTime) {
+TEST(DefaultAds, CloseButtonComesUpAfterItsDelayAndTheCardStaysUntilClosed) {
     Service s;
     auto h = s.loading();
     s.run(2);
     s.ads.show(h);
+    DrawCard card;
+    s.ads.fill_card(card);
+    EXPECT_FALSE(s.ads.can_close());
+    EXPECT_NE(card.dismiss_hint.find("close this in 5 s"), std::string::npos) << card.dismiss_hint;
     s.run(4.9);
-    EXPECT_TRUE(s.ads.showing());
+    EXPECT_FALSE(s.ads.can_close());
     s.run(0.2);
-    EXPECT_FALSE(s.ads.showing());
+    EXPECT_TRUE(s.ads.can_close());
+    s.ads.fill_card(card);
+    EXPECT_TRUE(card.closable);
+    EXPECT_NE(card.dismiss_hint.find("Esc"), std::string::npos) << card.dismiss_hint;
+    s.run(60);
+    EXPECT_TRUE(s.ads.showing()) << "a card never closes by itself";
+}
+
+TEST(DefaultAds, PromotionsTakeTurns) {
+    Service s;
+    std::vector<CardArt> seen;
+    for (int i = 0; i < 3; ++i) {
+        auto h = s.loading();
+        s.run(2);
+        s.ads.show(h);
+        DrawCard card;
+        s.ads.fill_card(card);
+        seen.push_back(card.art);
+        s.ads.dismiss();
+    }
+    EXPECT_EQ(seen, (std::vector<CardArt>{CardArt::Shop, CardArt::Duel, CardArt::Shop}));
 }
 
 TEST(DefaultAds, OneCardAtATime) {

@@ -142,8 +142,8 @@ const char* kMenuScene = R"json({
     {"name": "total", "components": [{"type": "Manager", "score_UI_Text": "/hud/score:Text"}]},
     {"name": "player", "components": [{"type": "Stats", "hp": 87.4, "stamina": 42.6, "headObj": "player"}]},
     {"prefab": "hud",
-     "overrides": {"hp": {"HP_UI": {"Stats": "/player:Stats"}},
-                   "stamina": {"Stamina_UI": {"Stats": "/player:Stats"}}}},
+     "overrides": {"hp": {"HP_UI": {"Stats": "/player:Stats"}, "HUD_Gauge": {"Stats": "/player:Stats"}},
+                   "stamina": {"Stamina_UI": {"Stats": "/player:Stats"}, "HUD_Gauge": {"Stats": "/player:Stats"}}}},
     {"prefab": "menu"}
   ]
 })json";

@@ -784,4 +784,46 @@ TEST(ControllerMapping, UnpluggedPadIsForgotten) {
     EXPECT_EQ(input.controller_count(), 0);
 }
 
+// Keys and controller buttons that reach UI buttons (the pause overlay, the ad card).
+TEST(UiKeyMapping, KeysAndPadButtonsNameTheirUiKeys) {
+    struct Case {
+        const char* name;
+        SDL_Event event;
+        std::vector<std::string> keys;
+    };
+    const Case cases[] = {
+        {"enter confirms", key_event(SDL_SCANCODE_RETURN, true), {"confirm"}},
+        {"alt+enter is fullscreen only", key_event(SDL_SCANCODE_RETURN, true, KMOD_LALT), {}},
+        {"m toggles sound", key_event(SDL_SCANCODE_M, true), {"sound"}},
+        {"minus lowers the volume", key_event(SDL_SCANCODE_MINUS, true), {"volume_down"}},
+        {"keypad plus raises it", key_event(SDL_SCANCODE_KP_PLUS, true), {"volume_up"}},
+        {"equals raises it", key_event(SDL_SCANCODE_EQUALS, true), {"volume_up"}},
+        {"a repeat is no new press", key_event(SDL_SCANCODE_M, true, KMOD_NONE, true), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SdlInput input;
+        RawInput out;
+        input.handle(c.event, out, PointerSpace{});
+        EXPECT_EQ(out.ui_keys, c.keys);
+        out.clear_events();
+        EXPECT_TRUE(out.ui_keys.empty());
+    }
+
+    SdlInput input;
+    RawInput out;
+    VirtualPad pad;
+    if (!pad.ok()) GTEST_SKIP() << "no virtual controllers: " << SDL_GetError();
+    ASSERT_TRUE(pad.open()) << SDL_GetError();
+    input.pump(out, PointerSpace{});
+    pad.button(SDL_CONTROLLER_BUTTON_A, true);
+    pad.button(SDL_CONTROLLER_BUTTON_Y, true);
+    pad.button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);
+    pad.button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true);
+    input.pump(out, PointerSpace{});
+    std::vector<std::string> got = out.ui_keys;
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"confirm", "sound", "volume_down", "volume_up"}));
+}
+
 }  // namespace

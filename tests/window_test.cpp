@@ -107,3 +107,25 @@ TEST_F(WindowTest, AStrikeIsAudible) {
     }
     EXPECT_GT(loud, 200u) << "the strike made no sound";
 }
+
+TEST_F(WindowTest, ProfileReportsWhenTheWindowCloses) {
+    ASSERT_EQ(run("", "--autopilot --seconds 1 --profile"), 0) << output();
+    EXPECT_NE(output().find("profile over 60 frames"), std::string::npos) << output();
+}
+
+TEST_F(WindowTest, PhoneSizedWindowShowsTheHudAndTheFirstRunHint) {
+    const fs::path shot = dir / "phone.png";
+    ASSERT_EQ(run("", "--width 844 --height 390 --seconds 1.5 --screenshot " + shot.string()), 0) << output();
+    Pixels px(shot);
+    ASSERT_NE(px.s, nullptr) << IMG_GetError();
+    int hud = 0, hint = 0;
+    for (int y = 0; y < px.s->h; ++y)
+        for (int x = 0; x < px.s->w; ++x) {
+            const SDL_Color c = px.at(x, y);
+            const bool white = c.r > 220 && c.g > 220 && c.b > 220;
+            hud += white && y < px.s->h / 8 && x < px.s->w / 4;
+            hint += white && y > px.s->h * 3 / 4 && x > px.s->w / 4 && x < px.s->w * 3 / 4;
+        }
+    EXPECT_GT(hud, 60) << "no hp readout top-left";
+    EXPECT_GT(hint, 300) << "no first-run hint along the bottom";
+}

@@ -39,13 +39,15 @@ void Slow_Mo::on_frame() {
     }
 
     const Input& input = a.input();
-    if (input.key_down(Key::Space) || input.button_down("Fire2")) {
-        if (run_Mode == 0) {
-            a.set_time_scale(1);
-            run_Mode = 1;
-        } else if (run_Mode == 1) {
-            a.set_time_scale(0);
-            run_Mode = 0;
-        }
+    if (input.key_down(Key::Space) || input.button_down("Fire2")) Pause_Toggle();
+}
+
+void Slow_Mo::Pause_Toggle() {
+    if (run_Mode == 0) {
+        app().set_time_scale(1);
+        run_Mode = 1;
+    } else if (run_Mode == 1) {
+        app().set_time_scale(0);
+        run_Mode = 0;
     }
 }

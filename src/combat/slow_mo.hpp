@@ -35,6 +35,9 @@ public:
     // The slow-motion rule of an impact at `speed`: above 45, and only when enabled, the target
     // becomes 1 - speed / 29.
     void Slow_Mo_Go(float speed);
+    // What Space and "Fire2" do: pause when running, resume when paused. The pause overlay's
+    // resume button uses it too, so this stays the one writer of the time scale.
+    void Pause_Toggle();
 
     // The target the rule gives for an impact; shared with Weapon, which applies it inline.
     static float target_for(float speed) { return speed / -29.0f + 1.0f; }

@@ -6,6 +6,8 @@
 #include "fighters/player_conn.hpp"
 #include "fighters/stats.hpp"
 #include "opponents/bot_0_conn.hpp"
+#include "platform/ads.hpp"
+#include "platform/app.hpp"
 #include "platform/math.hpp"
 #include "platform/runtime.hpp"
 
@@ -23,6 +25,11 @@ bool lead_position(const std::vector<ObjRef>& objs, Vec2& out) {
 void Autopilot::drive(Scene& scene, std::uint64_t frame, InputState& state) {
     state.joystick[0] = {};
     state.fire1_held[0] = false;
+    // Like a player, close an interstitial as soon as its close button is up.
+    if (InterstitialService& ads = scene.app().ads(); ads.showing()) {
+        if (ads.can_close()) state.escape_down = true;
+        return;
+    }
 
     Player_Conn* pilot = nullptr;
     scene.for_each<Player_Conn>([&](Player_Conn& p) {

@@ -21,6 +21,9 @@ std::unique_ptr<GameSession> GameSession::start(const Options& o, AudioBackend& 
     s->app->set_scene_list(s->scenes);
     s->app->set_prefab_dir(s->asset_dir / "prefabs");
     s->app->set_log_sink([&err](std::string_view line) { err << "[log] " << line << "\n"; });
+    const std::string device_notice = s->app->device_settings().open(data_dir / DeviceSettings::kFileName);
+    if (!device_notice.empty()) err << device_notice << "\n";
+    s->app->set_master_volume(static_cast<float>(s->app->device_settings().get("volume", 1.0)));
     s->app->load_scene_now(pick_scene(s->scenes, o.scene));
     return s;
 }

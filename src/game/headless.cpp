@@ -13,6 +13,7 @@
 #include "game/game_session.hpp"
 #include "game/replay.hpp"
 #include "game/game_setup.hpp"
+#include "game/profile_report.hpp"
 #include "platform/ads_default.hpp"
 #include "run/manager.hpp"
 #include "platform/audio_recording.hpp"
@@ -32,22 +33,6 @@ bool write_text(const std::string& path, const std::string& text, std::ostream& 
         return false;
     }
     return true;
-}
-
-void print_profile(const FrameProfile& p, std::ostream& out) {
-    auto row = [&](const char* name, double s) {
-        out << "  " << name << ": " << s * 1e3 << " ms total, "
-            << (p.frames ? s * 1e6 / static_cast<double>(p.frames) : 0.0) << " us/frame\n";
-    };
-    out << "profile over " << p.frames << " frames, " << p.fixed_steps << " fixed steps:\n";
-    row("input", p.input);
-    row("fixed-step hooks", p.fixed_hooks);
-    row("physics step", p.physics);
-    row("  of which Box2D", p.box2d);
-    row("contact dispatch", p.contacts);
-    row("frame hooks", p.frame_hooks);
-    row("delayed calls", p.delayed);
-    row("rendering", p.render);
 }
 
 // Resident set size from /proc/self/statm (second field, in pages); 0 where unavailable.

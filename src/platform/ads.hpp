@@ -25,6 +25,8 @@ public:
     // Whether a full-screen ad is on screen, and what it shows.
     virtual bool showing() const { return false; }
     virtual void fill_card(DrawCard&) const {}
-    // A tap or key while the card is up dismisses it; returns true if it consumed the input.
+    // Whether the card may be closed yet (its close button is up).
+    virtual bool can_close() const { return showing(); }
+    // Takes the card down; returns false when none was up.
     virtual bool dismiss() { return false; }
 };

@@ -1,5 +1,6 @@
 #include "platform/ads_default.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -18,7 +19,7 @@ DefaultInterstitialService::DefaultInterstitialService() : DefaultInterstitialSe
 DefaultInterstitialService::DefaultInterstitialService(Timing timing, LogSink log)
     : timing_(timing), log_(std::move(log)) {
     check_timing(timing_.load_seconds, "load_seconds");
-    check_timing(timing_.show_seconds, "show_seconds");
+    check_timing(timing_.close_after_seconds, "close_after_seconds");
 }
 
 InterstitialService::Handle DefaultInterstitialService::create(std::string_view ad_unit_id) {
@@ -64,8 +65,8 @@ void DefaultInterstitialService::show(Handle h) {
     }
     ad->state = State::Spent;  // one show per loaded ad
     shown_ = h;
-    shown_unit_ = ad->ad_unit_id;
     shown_for_ = 0;
+    ++shows_;
 }
 
 void DefaultInterstitialService::update(double real_dt) {
@@ -75,10 +76,7 @@ void DefaultInterstitialService::update(double real_dt) {
         ad.remaining -= real_dt;
         if (ad.remaining <= 0) ad.state = State::Loaded;
     }
-    if (shown_ != 0) {
-        shown_for_ += real_dt;
-        if (shown_for_ >= timing_.show_seconds) dismiss();
-    }
+    if (shown_ != 0) shown_for_ += real_dt;
 }
 
 void DefaultInterstitialService::fill_card(DrawCard& card) const {
@@ -87,9 +85,23 @@ void DefaultInterstitialService::fill_card(DrawCard& card) const {
         return;
     }
     card.visible = true;
-    card.title = "Advertisement";
-    card.body = "Ad unit " + shown_unit_ + " - interstitial " + std::to_string(shown_);
-    card.dismiss_hint = "Tap to continue";
+    // House promotions: the game's own shop and duel, in turns.
+    if (shows_ % 2 == 1) {
+        card.art = CardArt::Shop;
+        card.title = "Get tougher in the Shop";
+        card.body = "Spend your coins on +1 hp and +1 stamina for every fight to come. Tap Shop at the start of a run.";
+    } else {
+        card.art = CardArt::Duel;
+        card.title = "Challenge a friend";
+        card.body = "Two fighters, one screen: each takes a half and fights for the rounds. Tap Duel at the start of a run.";
+    }
+    card.closable = can_close();
+    if (card.closable) {
+        card.dismiss_hint = "Tap X or press Esc / Back to continue";
+    } else {
+        const int left = static_cast<int>(std::ceil(timing_.close_after_seconds - shown_for_));
+        card.dismiss_hint = "You can close this in " + std::to_string(std::max(left, 1)) + " s";
+    }
 }
 
 bool DefaultInterstitialService::dismiss() {
@@ -101,7 +113,6 @@ bool DefaultInterstitialService::dismiss() {
             break;
         }
     shown_ = 0;
-    shown_unit_.clear();
     shown_for_ = 0;
     return true;
 }

@@ -1,6 +1,7 @@
 // The advertising service used when no ad network is wired in: loads finish after a short delay
-// of real time, and a shown interstitial is a full-screen card that a tap dismisses (or that
-// closes by itself). No network and no threads: all progress happens in update().
+// of real time, and a shown interstitial is a full-screen house promotion of the game's own shop
+// or duel. As on a phone, the card stays until the player closes it; its close button comes up
+// after a short delay. No network and no threads: all progress happens in update().
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,7 @@ class DefaultInterstitialService : public InterstitialService {
 public:
     struct Timing {
         double load_seconds = 1.5;  // from load() to is_loaded()
-        double show_seconds = 5.0;  // the card closes by itself after this long
+        double close_after_seconds = 1.5;  // the close button comes up after this long
     };
     using LogSink = std::function<void(std::string_view)>;
 
@@ -30,6 +31,7 @@ public:
 
     void update(double real_dt) override;
     bool showing() const override { return shown_ != 0; }
+    bool can_close() const override { return shown_ != 0 && shown_for_ >= timing_.close_after_seconds; }
     void fill_card(DrawCard& card) const override;
     bool dismiss() override;
 
@@ -58,6 +60,6 @@ private:
     std::deque<Ad> ads_;
     Handle last_ = 0;
     Handle shown_ = 0;         // handle on screen, 0 when no card is up
-    std::string shown_unit_;   // its ad-unit id, for the card
     double shown_for_ = 0;     // seconds the card has been up
+    unsigned shows_ = 0;       // cards shown so far; the promotions take turns
 };

@@ -1,6 +1,8 @@
 #include "platform/app.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <iostream>
 
 #include "platform/ads.hpp"
@@ -75,6 +77,7 @@ Scene& App::load_scene_now(const SceneEntry& entry) {
 
 Scene& App::adopt_scene(std::unique_ptr<Scene> scene) {
     // The old scene goes first: nothing outlives a load but the app's own state.
+    if (scene_ && scene && scene_->build_index() != scene->build_index()) scene_memo_.clear();
     scene_.reset();
     scene_ = std::move(scene);
     accumulator_ = 0;
@@ -131,7 +134,12 @@ void App::play_clip(std::string_view clip, float volume) {
 
 void App::set_listener_volume(float v) {
     listener_volume_ = v;
-    audio_.set_listener_volume(v);
+    audio_.set_listener_volume(v * master_volume_);
+}
+
+void App::set_master_volume(float v) {
+    master_volume_ = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f;
+    audio_.set_listener_volume(listener_volume_ * master_volume_);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -160,6 +168,13 @@ void App::run_frame(float real_dt) {
     real_dt_ = std::min(real_dt, kMaxFrameDelta);
     frame_dt_ = real_dt_ * time_scale_;
     ads_.update(real_dt_);
+    // An interstitial takes the screen: no game time passes and the game hears no input while it
+    // shows; Escape (Back) or the close button, both arriving as Escape, close it once it may be.
+    if (ads_.showing()) {
+        frame_dt_ = 0;
+        if (input_.key_down(Key::Escape) && ads_.can_close()) ads_.dismiss();
+        return;
+    }
     Scene* scene = scene_.get();
     scene->advance_game_time(frame_dt_);
 

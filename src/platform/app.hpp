@@ -7,6 +7,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/audio.hpp"
+#include "platform/device_settings.hpp"
 #include "platform/input.hpp"
 #include "platform/random.hpp"
 #include "platform/runtime.hpp"
@@ -101,6 +103,22 @@ public:
     const std::vector<PlayedClip>& played_clips() const { return played_; }
     float listener_volume() const { return listener_volume_; }
     void set_listener_volume(float v);
+    // The player's master volume (0..1) from the pause overlay: it scales the listener volume
+    // the game sets, is saved among the device settings, and is not one of the game's keys.
+    float master_volume() const { return master_volume_; }
+    void set_master_volume(float v);
+    DeviceSettings& device_settings() { return device_settings_; }
+    // Values a scene keeps across reloads of itself (the duel's round score); cleared when a
+    // scene with another build index loads.
+    std::map<std::string, std::int32_t, std::less<>>& scene_memo() { return scene_memo_; }
+    // Whether the device has keys to show hints for (desktops); phones steer by touch only.
+    static constexpr bool has_keyboard() {
+#if defined(__ANDROID__) || defined(__IPHONEOS__)
+        return false;
+#else
+        return true;
+#endif
+    }
     InterstitialService& ads() { return ads_; }
     const AppSettings& settings() const { return settings_; }
     ComponentRegistry& registry() { return registry_; }
@@ -144,6 +162,9 @@ private:
     std::uint64_t frame_count_ = 0;
     int target_frame_rate_ = 60;
     float listener_volume_ = 1;
+    float master_volume_ = 1;
+    DeviceSettings device_settings_;
+    std::map<std::string, std::int32_t, std::less<>> scene_memo_;
     bool quit_requested_ = false;
     bool profiling_ = false;
     FrameProfile profile_;

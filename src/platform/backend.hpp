@@ -32,6 +32,9 @@ struct RawInput {
     // Keys and buttons that went down this frame.
     bool space_down = false, escape_down = false, fire2_down = false;
     bool fullscreen_toggle = false, profile_toggle = false;
+    // Keys that stand for UI buttons this frame, by the name buttons give in their `key` field
+    // ("confirm", "sound", "volume_down", "volume_up"): keyboards and controllers reach buttons so.
+    std::vector<std::string> ui_keys;
     bool quit_requested = false;
     bool focus_lost = false, focus_gained = false;
     // Held digital steering (keyboard / d-pad), each -1, 0 or 1, and analog stick (-1..1).
@@ -47,6 +50,7 @@ struct RawInput {
         pointer.clear();
         space_down = escape_down = fire2_down = false;
         fullscreen_toggle = profile_toggle = quit_requested = false;
+        ui_keys.clear();
         focus_lost = focus_gained = false;
     }
 };

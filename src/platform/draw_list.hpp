@@ -47,12 +47,14 @@ struct DrawText {
     Color32 color;
     float font_px = 24;  // pixel height on this screen
     TextAlign align = TextAlign::Left;
+    int layer = 0;  // UI layer: a higher one draws over lower layers' images and texts
 };
 
 struct DrawImage {
     std::string sprite;  // a shape name ("box", "circle", "capsule", "icon_sound_on", ...) or image file
     ScreenRect rect;
     Color32 color;
+    int layer = 0;
 };
 
 struct DrawJoystick {
@@ -62,12 +64,17 @@ struct DrawJoystick {
     float radius = 80;
 };
 
+// What a card's picture shows; the painter draws it, no image files involved.
+enum class CardArt { None, Shop, Duel };
+
 // Full-screen advertising card drawn over everything while shown.
 struct DrawCard {
     bool visible = false;
     std::string title;
     std::string body;
     std::string dismiss_hint;
+    CardArt art = CardArt::None;
+    bool closable = false;  // the close button is up
 };
 
 struct DrawList {

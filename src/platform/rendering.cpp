@@ -57,7 +57,7 @@ void collect_draw_list(Scene& scene, float alpha, float dt, int width, int heigh
         if (!o.active()) continue;
         if (auto* cam = dynamic_cast<Camera*>(c); cam && !have_camera) {
             have_camera = true;
-            out.view_center = render_pose(o, alpha).pos;
+            out.view_center = render_pose(o, alpha).pos + cam->shake_offset;
             out.view_half_height = cam->orthographic_size;
             out.background = cam->background;
         } else if (auto* sr = dynamic_cast<SpriteRenderer*>(c)) {

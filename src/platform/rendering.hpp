@@ -117,6 +117,8 @@ public:
     static constexpr const char* kTypeName = "Camera";
     float orthographic_size = 10;  // half the view height in world units
     Color background{0.08f, 0.09f, 0.12f, 1};
+    // Moves the drawn view only (screen shake); the camera object stays where it is.
+    Vec2 shake_offset;
 
     template <class V>
     void describe(V& v) {

@@ -99,13 +99,40 @@ std::vector<GameObject*> ui_draw_order(Scene& scene) {
     return out;
 }
 
+std::int32_t ui_layer(const GameObject& obj) {
+    std::int32_t layer = 0;
+    for (const GameObject* o = &obj; o; o = o->parent()) {
+        const UIRect* r = live_rect(*o);
+        if (!r) break;
+        layer = std::max(layer, r->layer);
+    }
+    return layer;
+}
+
 Button* button_at(Scene& scene, Vec2 point, int width, int height) {
     std::vector<GameObject*> order = ui_draw_order(scene);
+    Button* top = nullptr;
+    std::int32_t top_layer = 0;
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         GameObject* obj = *it;
         Button* b = obj->get<Button>();
         if (!b || !b->alive() || being_removed(*obj)) continue;
-        if (rect_contains(live_rect(*obj)->screen_rect(width, height), point)) return b;
+        const std::int32_t layer = ui_layer(*obj);
+        if (top && layer <= top_layer) continue;
+        if (rect_contains(live_rect(*obj)->screen_rect(width, height), point)) {
+            top = b;
+            top_layer = layer;
+        }
+    }
+    return top;
+}
+
+Button* button_for_key(Scene& scene, std::string_view key) {
+    if (key.empty()) return nullptr;
+    std::vector<GameObject*> order = ui_draw_order(scene);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        Button* b = (*it)->get<Button>();
+        if (b && b->alive() && !being_removed(**it) && b->key == key) return b;
     }
     return nullptr;
 }
@@ -114,13 +141,14 @@ void collect_ui(Scene& scene, int width, int height, DrawList& out) {
     const float scale = ui_scale(width, height);
     for (GameObject* obj : ui_draw_order(scene)) {
         const ScreenRect rect = live_rect(*obj)->screen_rect(width, height);
+        const std::int32_t layer = ui_layer(*obj);
         for (Image* img : obj->get_all<Image>())
-            if (img->alive()) out.ui_images.push_back(DrawImage{img->sprite, rect, img->color});
+            if (img->alive()) out.ui_images.push_back(DrawImage{img->sprite, rect, img->color, layer});
         for (Text* t : obj->get_all<Text>()) {
             if (!t->alive()) continue;
             // A backend must never see a negative or NaN font size.
             const float px = std::max(0.0f, t->font_size * scale);
-            out.ui_texts.push_back(DrawText{t->text, rect, t->color, px, to_align(t->align)});
+            out.ui_texts.push_back(DrawText{t->text, rect, t->color, px, to_align(t->align), layer});
         }
     }
 }

@@ -22,6 +22,9 @@ public:
     Vec2 offset;              // reference pixels, y down
     Vec2 size{200, 60};       // reference pixels
     std::int32_t order = 0;   // draw order among siblings' content
+    // Overlays (cards, the pause panel) sit on a higher layer: everything under this rect,
+    // texts included, draws over all lower layers and takes taps first. Children inherit it.
+    std::int32_t layer = 0;
 
     template <class V>
     void describe(V& v) {
@@ -30,6 +33,7 @@ public:
         v.field("offset", offset);
         v.field("size", size);
         v.field("order", order);
+        v.field("layer", layer);
     }
     // Screen rectangle for a screen of w x h pixels.
     ScreenRect screen_rect(int w, int h) const;
@@ -76,6 +80,7 @@ public:
     std::string component;  // its class name
     std::string handler;    // the named step to run on a tap
     std::string click_clip = "tap_0";
+    std::string key;        // the keyboard/controller key that also taps it ("confirm", "sound", ...)
 
     template <class V>
     void describe(V& v) {
@@ -83,6 +88,7 @@ public:
         v.field("component", component);
         v.field("handler", handler);
         v.field("click_clip", click_clip);
+        v.field("key", key);
     }
     // Plays the click and runs the bound handler with fault containment; false (and a log line)
     // if the binding does not resolve, or the button is inactive or queued for destruction.
@@ -99,7 +105,11 @@ bool rect_contains(const ScreenRect& r, Vec2 point);
 // Active objects carrying a UIRect, in draw order: tree order, siblings by UIRect order (stable).
 std::vector<GameObject*> ui_draw_order(Scene& scene);
 
+// The layer an object's UI draws on: the highest layer on its chain of UI rects.
+std::int32_t ui_layer(const GameObject& obj);
 // Topmost active button whose rectangle holds the screen point, or nullptr.
 Button* button_at(Scene& scene, Vec2 point, int width, int height);
+// Topmost active button that names `key` in its key field, or nullptr.
+Button* button_for_key(Scene& scene, std::string_view key);
 // UI images and texts of the scene's active UI objects, laid out for w x h pixels.
 void collect_ui(Scene& scene, int width, int height, DrawList& out);

@@ -1,6 +1,13 @@
 #include "game/register_all.hpp"
 #include "platform/runtime.hpp"
 #include "ui/back_ui.hpp"
+#include "ui/duel_rounds_ui.hpp"
+#include "ui/first_run_hint.hpp"
+#include "ui/game_over_ui.hpp"
+#include "ui/hud_gauge.hpp"
+#include "ui/ko_banner.hpp"
+#include "ui/pause_ui.hpp"
+#include "ui/shop_offer_ui.hpp"
 #include "ui/hp_ui.hpp"
 #include "ui/link_ui.hpp"
 #include "ui/multiplayer_ui.hpp"
@@ -22,4 +29,12 @@ void register_ui(ComponentRegistry& r) {
     r.add<Link_UI>();
     r.add<Shop_UI>();
     r.add<Multiplayer_UI>();
+    r.add<HUD_Gauge>();
+    r.add<KO_Banner>();
+    r.add<Game_Over_UI>();
+    r.add<First_Run_Hint>();
+    r.add<Pause_UI>();
+    r.add<Volume_Step>();
+    r.add<Shop_Offer_UI>();
+    r.add<Duel_Rounds_UI>();
 }

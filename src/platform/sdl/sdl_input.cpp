@@ -124,6 +124,12 @@ void SdlInput::handle(const SDL_Event& e, RawInput& out, const PointerSpace& spa
             pad.buttons[e.cbutton.button] = down;
             if (!down || was_down) break;
             if (e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) out.escape_down = true;
+            if (i == 0) {
+                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) out.ui_keys.emplace_back("confirm");
+                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_Y) out.ui_keys.emplace_back("sound");
+                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_LEFTSHOULDER) out.ui_keys.emplace_back("volume_down");
+                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER) out.ui_keys.emplace_back("volume_up");
+            }
             if (i == 0 && (e.cbutton.button == SDL_CONTROLLER_BUTTON_B ||
                            e.cbutton.button == SDL_CONTROLLER_BUTTON_START))
                 out.fire2_down = true;
@@ -146,7 +152,13 @@ void SdlInput::on_key(const SDL_KeyboardEvent& k, bool down, RawInput& out) {
         case SDL_SCANCODE_F11: out.fullscreen_toggle = true; break;
         case SDL_SCANCODE_RETURN:
             if (k.keysym.mod & KMOD_ALT) out.fullscreen_toggle = true;
+            else out.ui_keys.emplace_back("confirm");
             break;
+        case SDL_SCANCODE_M: out.ui_keys.emplace_back("sound"); break;
+        case SDL_SCANCODE_MINUS:
+        case SDL_SCANCODE_KP_MINUS: out.ui_keys.emplace_back("volume_down"); break;
+        case SDL_SCANCODE_EQUALS:
+        case SDL_SCANCODE_KP_PLUS: out.ui_keys.emplace_back("volume_up"); break;
         case SDL_SCANCODE_F3: out.profile_toggle = true; break;
         case SDL_SCANCODE_K:
         case SDL_SCANCODE_LCTRL: out.fire2_down = true; break;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "platform/card_layout.hpp"
+#include "platform/sdl/sdl_card_art.hpp"
 #include "platform/sdl/sdl_icons.hpp"
 
 namespace {
@@ -57,9 +59,16 @@ void DrawListPainter::paint(const DrawList& list, int width, int height) {
                      list.view_center.x, list.view_center.y, list.view_half_height);
         bad_view_logged_ = true;
     }
-    paint_ui_images(list);
-    mesh_.flush(renderer_);
-    for (const auto& t : list.ui_texts) text_.draw(t);
+    // UI by layers: each layer's images, then its texts, so an overlay covers the texts below.
+    int top_layer = 0;
+    for (const auto& img : list.ui_images) top_layer = std::max(top_layer, img.layer);
+    for (const auto& t : list.ui_texts) top_layer = std::max(top_layer, t.layer);
+    for (int layer = 0; layer <= top_layer; ++layer) {
+        paint_ui_images(list, layer);
+        mesh_.flush(renderer_);
+        for (const auto& t : list.ui_texts)
+            if (t.layer == layer) text_.draw(t);
+    }
     paint_joystick(list.joystick);
     mesh_.flush(renderer_);
     paint_card(list.card, width, height);
@@ -171,9 +180,9 @@ void DrawListPainter::paint_particles(const DrawList& list, const WorldView& vie
     }
 }
 
-void DrawListPainter::paint_ui_images(const DrawList& list) {
+void DrawListPainter::paint_ui_images(const DrawList& list, int layer) {
     for (const auto& img : list.ui_images) {
-        if (!finite_rect(img.rect)) continue;
+        if (img.layer != layer || !finite_rect(img.rect)) continue;
         const ScreenRect& r = img.rect;
         const SDL_Color color = to_sdl(img.color);
         if (img.sprite == "box") {
@@ -211,30 +220,32 @@ void DrawListPainter::paint_joystick(const DrawJoystick& j) {
 void DrawListPainter::paint_card(const DrawCard& card, int width, int height) {
     if (!card.visible || width <= 0 || height <= 0) return;
     const float w = static_cast<float>(width), h = static_cast<float>(height);
-    mesh_.fill_rect(0, 0, w, h, {0, 0, 0, 165});
-    const float pw = std::min(w * 0.72f, h * 1.35f), ph = h * 0.62f;
-    const float px = (w - pw) * 0.5f, py = (h - ph) * 0.5f;
-    const float corner = ph * 0.07f;
-    mesh_.fill_rounded_rect(px - 2, py - 2, pw + 4, ph + 4, corner + 2, {255, 255, 255, 40});
-    mesh_.fill_rounded_rect(px, py, pw, ph, corner, {28, 32, 44, 255});
+    const CardLayout l = card_layout(width, height);
+    const ScreenRect& p = l.panel;
+    mesh_.fill_rect(0, 0, w, h, {0, 0, 0, 190});
+    const float corner = p.h * 0.06f;
+    mesh_.fill_rounded_rect(p.x - 2, p.y - 2, p.w + 4, p.h + 4, corner + 2, {255, 255, 255, 40});
+    mesh_.fill_rounded_rect(p.x, p.y, p.w, p.h, corner, {28, 32, 44, 255});
+    mesh_.fill_rounded_rect(l.art.x, l.art.y, l.art.w, l.art.h, corner * 0.6f, {40, 46, 64, 255});
     // Accent band along the top edge, and a small "AD" tag in its corner.
-    const float band = ph * 0.035f;
-    mesh_.fill_rounded_rect(px + corner, py + band, pw - 2 * corner, band * 0.6f, band * 0.3f, {255, 196, 64, 255});
-    const float tag_h = h * 0.04f, tag_w = tag_h * 1.8f;
-    const float tag_x = px + corner, tag_y = py + band * 2.4f;
+    const float band = p.h * 0.03f;
+    mesh_.fill_rounded_rect(p.x + corner, p.y + band, p.w - 2 * corner, band * 0.6f, band * 0.3f, {255, 196, 64, 255});
+    const float tag_h = std::max(h * 0.04f, 14.0f), tag_w = tag_h * 1.8f;
+    const float tag_x = p.x + corner, tag_y = p.y + band * 2.2f;
     mesh_.fill_rounded_rect(tag_x, tag_y, tag_w, tag_h, tag_h * 0.25f, {255, 255, 255, 50});
+    draw_card_art(mesh_, card.art, l.art);
+    if (card.closable) draw_card_close(mesh_, l.close);
     mesh_.flush(renderer_);
 
-    const float margin = pw * 0.07f;
+    const ScreenRect& t = l.text;
     text_.draw(DrawText{"AD", {tag_x, tag_y, tag_w, tag_h}, {255, 255, 255, 200}, tag_h * 0.62f, TextAlign::Center});
-    text_.draw(DrawText{card.title, {px + margin, py + ph * 0.12f, pw - 2 * margin, ph * 0.2f},
-                        {255, 255, 255, 255}, h * 0.065f, TextAlign::Center});
-    text_.draw(DrawText{card.body, {px + margin, py + ph * 0.33f, pw - 2 * margin, ph * 0.38f},
-                        {210, 216, 230, 255}, h * 0.04f, TextAlign::Center},
+    text_.draw(DrawText{card.title, {t.x, t.y, t.w, t.h * 0.24f}, {255, 255, 255, 255}, h * 0.06f, TextAlign::Left});
+    text_.draw(DrawText{card.body, {t.x, t.y + t.h * 0.28f, t.w, t.h * 0.5f}, {210, 216, 230, 255}, h * 0.042f,
+                        TextAlign::Left},
                FontFace::Regular, true);
-    text_.draw(DrawText{card.dismiss_hint, {px + margin, py + ph * 0.78f, pw - 2 * margin, ph * 0.14f},
-                        {255, 255, 255, 150}, h * 0.032f, TextAlign::Center},
-               FontFace::Regular);
+    text_.draw(DrawText{card.dismiss_hint, {t.x, t.y + t.h * 0.82f, t.w, t.h * 0.16f}, {255, 255, 255, 150},
+                        h * 0.034f, TextAlign::Left},
+               FontFace::Regular, true);
 }
 
 void DrawListPainter::paint_overlay(const std::string& overlay, int height) {
@@ -244,8 +255,10 @@ void DrawListPainter::paint_overlay(const std::string& overlay, int height) {
     if (!t) return;
     const float pad = px * 0.5f;
     const float tw = static_cast<float>(t->w), th = static_cast<float>(t->h);
-    mesh_.fill_rounded_rect(8, 8, tw + 2 * pad, th + 2 * pad, pad * 0.6f, {0, 0, 0, 150});
+    // Bottom-left, clear of the hit-point readout and the score line along the top.
+    const float y = std::max(8.0f, static_cast<float>(height) - th - 2 * pad - 8);
+    mesh_.fill_rounded_rect(8, y, tw + 2 * pad, th + 2 * pad, pad * 0.6f, {0, 0, 0, 150});
     mesh_.flush(renderer_);
-    text_.draw(DrawText{overlay, {8 + pad, 8 + pad, tw, th}, {230, 240, 230, 255}, static_cast<float>(px)},
+    text_.draw(DrawText{overlay, {8 + pad, y + pad, tw, th}, {230, 240, 230, 255}, static_cast<float>(px)},
                FontFace::Mono);
 }

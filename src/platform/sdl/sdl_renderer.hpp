@@ -48,7 +48,7 @@ private:
     void paint_image_sprite(const DrawSprite& s, const WorldView& view);
     void paint_trails(const DrawList& list, const WorldView& view);
     void paint_particles(const DrawList& list, const WorldView& view, int width, int height);
-    void paint_ui_images(const DrawList& list);
+    void paint_ui_images(const DrawList& list, int layer);
     void paint_joystick(const DrawJoystick& j);
     void paint_card(const DrawCard& card, int width, int height);
     void paint_overlay(const std::string& overlay, int height);

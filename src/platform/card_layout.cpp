@@ -1,0 +1,34 @@
+#include "platform/card_layout.hpp"
+
+#include <algorithm>
+
+CardLayout card_layout(int width, int height) {
+    CardLayout l;
+    const float w = static_cast<float>(std::max(width, 0)), h = static_cast<float>(std::max(height, 0));
+    const float pw = std::min(w * 0.86f, h * 1.7f), ph = h * 0.7f;
+    l.panel = {(w - pw) * 0.5f, (h - ph) * 0.5f, pw, ph};
+    const float pad = ph * 0.07f;
+    l.art = {l.panel.x + pad, l.panel.y + pad * 1.6f, pw * 0.42f - pad, ph - pad * 3.2f};
+    l.text = {l.panel.x + pw * 0.42f + pad * 0.5f, l.panel.y + pad * 1.6f, pw * 0.58f - pad * 1.5f, ph - pad * 2.6f};
+    const float c = std::max(ph * 0.13f, 28.0f);
+    l.close = {l.panel.x + pw - c - pad * 0.4f, l.panel.y + pad * 0.4f, c, c};
+    return l;
+}
+
+bool card_close_hit(Vec2 point, int width, int height) {
+    const ScreenRect c = card_layout(width, height).close;
+    const float grow = c.w * 0.35f;
+    return rect_contains(ScreenRect{c.x - grow, c.y - grow, c.w + 2 * grow, c.h + 2 * grow}, point);
+}
+
+bool card_takes_press(const InterstitialService& ads, Vec2 point, int width, int height, InputState& out) {
+    if (!ads.showing()) return false;
+    if (ads.can_close() && card_close_hit(point, width, height)) out.escape_down = true;
+    return true;
+}
+
+void card_takes_keys(const InterstitialService& ads, const std::vector<std::string>& ui_keys, InputState& out) {
+    if (!ads.can_close()) return;
+    for (const std::string& k : ui_keys)
+        if (k == "confirm") out.escape_down = true;
+}

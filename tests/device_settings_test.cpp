@@ -1,0 +1,97 @@
+// Device settings (master volume, one-time hints): their own small file beside the saved
+// progress, written through on every change, damaged files moved aside and reported.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "game/game_session.hpp"
+#include "platform/ads_recording.hpp"
+#include "platform/audio_recording.hpp"
+#include "platform/device_settings.hpp"
+#include "platform/prefs.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Dir {
+    fs::path path = fs::temp_directory_path() / ("ragbrawl_device_" + std::to_string(::getpid()) + "_" +
+                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Dir() {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~Dir() { fs::remove_all(path); }
+    fs::path file() const { return path / DeviceSettings::kFileName; }
+};
+void write(const fs::path& f, const std::string& text) { std::ofstream(f, std::ios::binary) << text; }
+}  // namespace
+
+TEST(DeviceSettings, ValuesSurviveAReopenAndStayOutOfTheGameStore) {
+    Dir d;
+    {
+        DeviceSettings s;
+        EXPECT_EQ(s.open(d.file()), "");
+        EXPECT_EQ(s.get("volume", 1), 1);
+        EXPECT_TRUE(s.set("volume", 0.3));
+        EXPECT_TRUE(s.set("hint_steer_seen", 1));
+    }
+    DeviceSettings again;
+    EXPECT_EQ(again.open(d.file()), "");
+    EXPECT_DOUBLE_EQ(again.get("volume", 1), 0.3);
+    EXPECT_EQ(again.get("hint_steer_seen", 0), 1);
+    auto prefs = PrefStore::open(prefs_file_in(d.path));
+    EXPECT_EQ(prefs->get_int("volume"), 0);
+}
+
+TEST(DeviceSettings, BadFilesAreMovedAsideAndReported) {
+    for (const char* text : {"{not json", "[1, 2]", "{\"volume\": \"loud\"}"}) {
+        SCOPED_TRACE(text);
+        Dir d;
+        write(d.file(), text);
+        DeviceSettings s;
+        const std::string notice = s.open(d.file());
+        EXPECT_NE(notice.find(d.file().string()), std::string::npos) << notice;
+        EXPECT_EQ(s.get("volume", 1), 1) << "the defaults apply";
+        EXPECT_TRUE(fs::exists(fs::path(d.file()) += ".damaged")) << "kept for a look, never deleted";
+        EXPECT_TRUE(s.set("volume", 0.5));
+        DeviceSettings again;
+        EXPECT_EQ(again.open(d.file()), "");
+        EXPECT_DOUBLE_EQ(again.get("volume", 1), 0.5);
+    }
+}
+
+TEST(DeviceSettings, NonFiniteValuesAreRefused) {
+    DeviceSettings s;  // in memory
+    EXPECT_TRUE(s.set("volume", 0.7));
+    EXPECT_FALSE(s.set("volume", std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_FALSE(s.set("volume", std::numeric_limits<double>::infinity()));
+    EXPECT_DOUBLE_EQ(s.get("volume", 1), 0.7);
+    EXPECT_NE(s.last_error().find("finite"), std::string::npos);
+}
+
+TEST(DeviceSettings, SessionStartAppliesTheSavedVolume) {
+    struct Case {
+        const char* file;
+        float volume;
+    };
+    for (const Case c : {Case{"{\"volume\": 0.4}", 0.4f}, Case{"{\"volume\": 7}", 1.0f}, Case{"{\"volume\": -2}", 0.0f}}) {
+        SCOPED_TRACE(c.file);
+        Dir d;
+        write(d.path / DeviceSettings::kFileName, c.file);
+        Options o;
+        o.data_dir = d.path.string();
+        o.asset_dir = RAGBRAWL_ASSET_DIR;
+        RecordingAudio audio;
+        RecordingAds ads;
+        std::ostringstream err;
+        auto session = GameSession::start(o, audio, ads, err);
+        EXPECT_FLOAT_EQ(session->app->master_volume(), c.volume);
+        EXPECT_FLOAT_EQ(audio.listener_volume, c.volume * session->app->listener_volume());
+    }
+}

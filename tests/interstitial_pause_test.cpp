@@ -1,0 +1,144 @@
+// An interstitial takes the screen the way it does on a phone: the game under it is paused (no
+// game time, no input reaches it, the scheduled reload waits), and it closes by its close
+// button, once that is up, or by Escape/Back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fighters/stats.hpp"
+#include "game/autopilot.hpp"
+#include "game/game_setup.hpp"
+#include "platform/ads_default.hpp"
+#include "platform/card_layout.hpp"
+#include "run/manager.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+const std::string kAssets = RAGBRAWL_ASSET_DIR;
+
+// The fight scene with the default service: ads load at once, the close button after 1.5 s.
+struct AdWorld {
+    ComponentRegistry registry;
+    std::unique_ptr<PrefStore> prefs = PrefStore::open(":memory:");
+    RecordingAudio audio;
+    DefaultInterstitialService ads{DefaultInterstitialService::Timing{0, 1.5}};
+    std::unique_ptr<App> app;
+    InputState input;
+
+    AdWorld() {
+        register_all_components(registry);
+        app = std::make_unique<App>(registry, *prefs, audio, ads, AppSettings{"unit", "https://a.example", "https://b.example"}, 1);
+        app->set_scene_list(load_scene_list(kAssets));
+        app->set_prefab_dir(kAssets + "/prefabs");
+        app->load_scene_now(*app->scene_entry(0));
+    }
+    Scene& scene() { return *app->active_scene(); }
+    GameObject& at(const std::string& path) { return *scene().find_path(path); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            app->input().begin_frame(input);
+            input.taps.clear();
+            input.space_down = input.escape_down = input.fire2_down = false;
+            app->run_frame(1.0f / 60.0f);
+        }
+    }
+    // Ends a run that scored, so the game-over step shows the card.
+    void lose_a_scored_run() {
+        frames(2);
+        at("total").get<Manager>()->score = 3;
+        at("player").get<Stats>()->hp = 0;
+        frames(1);
+    }
+};
+
+}  // namespace
+
+TEST(InterstitialPause, TheGameStandsStillUnderTheCardAndTheReloadWaits) {
+    AdWorld w;
+    w.lose_a_scored_run();
+    ASSERT_TRUE(w.ads.showing());
+    const std::uint64_t loads = w.app->scene_loads();
+    const double game_time = w.scene().game_time();
+    const Vec2 player = w.at("player/torso (0)").position().xy();
+    const Vec2 bot = w.at("bot/torso (0)").position().xy();
+    const float bot_hp = w.at("bot").get<Stats>()->hp;
+    // Steering, Space and a tap on a menu button all go nowhere while the card is up.
+    w.input.joystick[0] = {1, 1};
+    w.input.fire1_held[0] = true;
+    for (int i = 0; i < 60 * 1; ++i) {
+        w.input.space_down = i == 10;
+        w.input.taps = {"menu/shop"};
+        w.frames(1);
+    }
+    EXPECT_TRUE(w.ads.showing());
+    EXPECT_EQ(w.app->scene_loads(), loads) << "the reload must wait for the card";
+    EXPECT_EQ(w.scene().game_time(), game_time);
+    EXPECT_EQ(w.at("player/torso (0)").position().xy(), player);
+    EXPECT_EQ(w.at("bot/torso (0)").position().xy(), bot);
+    EXPECT_EQ(w.at("bot").get<Stats>()->hp, bot_hp);
+    EXPECT_EQ(w.app->time_scale(), 1.0f) << "Space under the card did not pause the game";
+
+    w.input = {};
+    w.input.escape_down = true;  // Escape before the close button is up does nothing
+    w.frames(1);
+    EXPECT_TRUE(w.ads.showing());
+    w.frames(60);  // past the close delay
+    w.input.escape_down = true;
+    w.frames(1);
+    EXPECT_FALSE(w.ads.showing());
+    EXPECT_FALSE(w.app->quit_requested()) << "the Escape that closed the card must not reach the game";
+    EXPECT_EQ(w.app->scene_loads(), loads);
+    w.frames(62);  // the one second of the reload, now that time runs again
+    EXPECT_EQ(w.app->scene_loads(), loads + 1);
+}
+
+TEST(InterstitialPause, WaysToCloseTheCard) {
+    struct Case {
+        const char* name;
+        float wait;  // seconds of real time after the show
+        bool closes;
+        std::function<void(const InterstitialService&, InputState&)> act;
+    };
+    auto press_at_close = [](int w, int h) {
+        return [w, h](const InterstitialService& ads, InputState& in) {
+            const ScreenRect c = card_layout(w, h).close;
+            EXPECT_TRUE(card_takes_press(ads, {c.x + c.w / 2, c.y + c.h / 2}, w, h, in));
+        };
+    };
+    const Case cases[] = {
+        {"Escape / Back", 2, true, [](const InterstitialService&, InputState& in) { in.escape_down = true; }},
+        {"close button, desktop", 2, true, press_at_close(1280, 720)},
+        {"close button, phone", 2, true, press_at_close(844, 390)},
+        {"close button before it is up", 1, false, press_at_close(1280, 720)},
+        {"press on the card body", 2, false,
+         [](const InterstitialService& ads, InputState& in) {
+             EXPECT_TRUE(card_takes_press(ads, {640, 360}, 1280, 720, in));  // taken, not passed on
+         }},
+        {"Enter / controller A", 2, true,
+         [](const InterstitialService& ads, InputState& in) { card_takes_keys(ads, {"confirm"}, in); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AdWorld w;
+        w.lose_a_scored_run();
+        ASSERT_TRUE(w.ads.showing());
+        w.frames(static_cast<int>(c.wait * 60));
+        c.act(w.ads, w.input);
+        w.frames(1);
+        EXPECT_EQ(w.ads.showing(), !c.closes);
+    }
+}
+
+TEST(InterstitialPause, AutopilotClosesTheCardLikeAPlayer) {
+    AdWorld w;
+    w.lose_a_scored_run();
+    Autopilot pilot;
+    int frames = 0;
+    for (; w.ads.showing() && frames < 600; ++frames) {
+        pilot.drive(w.scene(), static_cast<std::uint64_t>(frames), w.input);
+        w.frames(1);
+    }
+    EXPECT_FALSE(w.ads.showing());
+    EXPECT_NEAR(frames / 60.0, 1.5, 0.05);
+}
