@@ -87,6 +87,9 @@ TEST(BodyHitColor, FadesInForASecondThenBackForTheHpRatio) {
         const float missing = (1 - f.sprite->color.r) / (1 - kBasic.r);
         EXPECT_GT(missing, 0.1f);
         EXPECT_LT(missing, 0.2f);
+        // Every frame since the add took 2 x dt of the way that was left.
+        const double frames = std::round((f.now() - t0) / kStep);
+        EXPECT_NEAR(missing, std::pow(1 - 2 * kStep, frames), 1e-3);
         EXPECT_GT(f.sprite->color.r, kBasic.r);
         EXPECT_LT(f.sprite->color.g, kBasic.g);
 
