@@ -97,7 +97,10 @@ public:
     Input& input() { return input_; }
     PrefStore& prefs() { return prefs_; }
     AudioBackend& audio() { return audio_; }
-    void play_clip(std::string_view clip, float volume);
+    void play_clip(std::string_view clip, float volume, AudioSourceId source = 0);
+    void set_source_volume(AudioSourceId source, float volume);
+    // A name for a new audio source, never 0 and never reused by this app.
+    AudioSourceId new_audio_source_id() { return ++audio_sources_; }
     const std::vector<PlayedClip>& played_clips() const { return played_; }
     float listener_volume() const { return listener_volume_; }
     void set_listener_volume(float v);
@@ -144,6 +147,7 @@ private:
     std::uint64_t frame_count_ = 0;
     int target_frame_rate_ = 60;
     float listener_volume_ = 1;
+    AudioSourceId audio_sources_ = 0;
     bool quit_requested_ = false;
     bool profiling_ = false;
     FrameProfile profile_;
