@@ -87,6 +87,9 @@ TEST(BodyHitColor, FadesInForASecondThenBackForTheHpRatio) {
         const float missing = (1 - f.sprite->color.r) / (1 - kBasic.r);
         EXPECT_GT(missing, 0.1f);
         EXPECT_LT(missing, 0.2f);
+        // Every frame since the add took 2 x dt of the way that was left.
+        const double frames = std::round((f.now() - t0) / kStep);
+        EXPECT_NEAR(missing, std::pow(1 - 2 * kStep, frames), 1e-3);
         EXPECT_GT(f.sprite->color.r, kBasic.r);
         EXPECT_LT(f.sprite->color.g, kBasic.g);
 
@@ -227,6 +230,51 @@ TEST(BodyHitAudio, PlaysOneClipOfTheListUniformly) {
             EXPECT_NEAR(share, 1.0 / static_cast<double>(c.clips.size()), 0.04) << clip;
         }
     }
+}
+
+// The volume belongs to the shared source: a new one reaches every clip still sounding on it,
+// whether set through the source or written into its field before the next clip. Clips that
+// have ended and clips of other sources keep theirs.
+TEST(BodyHitAudio, ANewVolumeReachesEveryClipStillSoundingOnTheSource) {
+    TestWorld w;
+    w.audio.clip_seconds = 0.5;
+    GameObject& o = w.make("body_Hit_Audio");
+    AudioSource& source = o.add<AudioSource>();
+    Body_Hit_Audio& audio = o.add<Body_Hit_Audio>();
+    audio.audio_Source = &source;
+    audio.body_Hit_Audio = {"hit_0"};
+    audio.body_Break_Audio = {"break_0"};
+    audio.body_Block_Audio = {"block_0"};
+    AudioSource& other = w.make("other").add<AudioSource>();
+    w.frames(1);
+
+    source.set_volume(0.3f);
+    audio.PlayRandomAudio(audio.body_Hit_Audio);  // sounds 0 .. 0.5 s
+    other.PlayOneShot("coin_0");
+    w.seconds(0.2f);
+    source.set_volume(0.75f);
+    audio.PlayRandomAudio(audio.body_Break_Audio);  // sounds 0.2 .. 0.7 s
+    w.seconds(0.4f);                                 // the hit clip has ended
+    source.set_volume(0.2f);
+    const std::vector<float> after_set{w.audio.plays[0].volume_now, w.audio.plays[2].volume_now};
+    source.volume = 0.45f;
+    audio.PlayRandomAudio(audio.body_Block_Audio);
+
+    struct Expect {
+        const char* clip;
+        float at_start, now;
+    };
+    const std::vector<Expect> expect{{"hit_0", 0.3f, 0.75f}, {"coin_0", 1, 1}, {"break_0", 0.75f, 0.45f},
+                                     {"block_0", 0.45f, 0.45f}};
+    ASSERT_EQ(w.audio.plays.size(), expect.size());
+    for (std::size_t i = 0; i < expect.size(); ++i) {
+        SCOPED_TRACE(expect[i].clip);
+        EXPECT_EQ(w.audio.plays[i].clip, expect[i].clip);
+        EXPECT_FLOAT_EQ(w.audio.plays[i].volume, expect[i].at_start);
+        EXPECT_FLOAT_EQ(w.audio.plays[i].volume_now, expect[i].now);
+    }
+    EXPECT_EQ(after_set, (std::vector<float>{0.75f, 0.2f}));  // at once, not at the next clip
+    EXPECT_NE(w.audio.plays[0].source, w.audio.plays[1].source);
 }
 
 // ---------------------------------------------------------------------------------------------

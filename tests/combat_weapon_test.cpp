@@ -178,27 +178,30 @@ struct Arena {
         root->set_active(true);
         w.frames(1, kStep);
     }
-    // Drives the weapon from just left of `target` at `speed` until its collider begins a contact
-    // with it (or a few steps pass), then takes the holder out of the way. True on contact.
-    bool strike(GameObject& target, float speed) {
+    // Drives the weapon from just left of `target` at `speed` (rising at `rise`) until its
+    // collider begins a contact with it (or a few steps pass), then takes the holder out of the
+    // way. True on contact; `struck_at_hit` keeps the target's velocity at that moment.
+    bool strike(GameObject& target, float speed, float rise = 0) {
         for (GameObject* part : {head, torso, leg, decoy, shield}) {
             part->get<RigidBody2D>()->set_velocity({0, 0});
             part->get<RigidBody2D>()->set_angular_velocity(0);
         }
         const Vec2 at = target.position().xy();
         holder->set_position({at.x - 0.8f, at.y, 0});  // a 0.05 gap to the target's left side
-        holder_rb->set_velocity({speed, 0});
+        holder_rb->set_velocity({speed, rise});
         const std::size_t before = probe->begins.size();
         bool hit = false;
         for (int i = 0; i < 6 && !hit; ++i) {
             w.frames(1, kStep);
             for (std::size_t k = before; k < probe->begins.size(); ++k) hit |= probe->begins[k].other == &target;
         }
+        struck_at_hit = target.get<RigidBody2D>() ? target.get<RigidBody2D>()->velocity() : Vec2{};
         holder_rb->set_velocity({0, 0});
         holder->set_position({-10, 0, 0});
-        w.frames(1, kStep);  // the contact ends away from the figure
+        w.frames(1, kStep);  // the contact ends away from the figure; the pushes act in this step
         return hit;
     }
+    Vec2 struck_at_hit;
     const Probe::Seen& last_contact() const { return probe->begins.back(); }
     int flashes_on(GameObject& part) const { return static_cast<int>(part.get_all<Body_Hit_Color>().size()); }
 };
@@ -211,21 +214,23 @@ TEST(Weapon, SoftHitTakesSpeedTimesDamageAndThreeTimesOnTheHead) {
         const char* part;
         float speed, damage;
         float hp_loss;
-        int drops;  // blood particles per contact point; -1 = no impact at all
+        int drops;   // blood particles per contact point; -1 = no impact at all
+        float rise;  // vertical part of the holder's velocity; `speed` is |vx| + |vy|
     };
     const std::vector<Case> cases{
-        {"head", "head", 25.9f, 1.9f, 3 * 25.9f * 1.9f, 25},
-        {"torso", "torso (0)", 25.9f, 1.9f, 25.9f * 1.9f, 25},
-        {"just above 10", "head", 10.5f, 1, 31.5f, 10},
-        {"damage 0 still bleeds and sounds", "torso (0)", 20, 0, 0, 20},
-        {"exactly 10 resolves nothing", "head", 10, 1, 0, -1},
+        {"head", "head", 25.9f, 1.9f, 3 * 25.9f * 1.9f, 25, 0},
+        {"torso", "torso (0)", 25.9f, 1.9f, 25.9f * 1.9f, 25, 0},
+        {"just above 10", "head", 10.5f, 1, 31.5f, 10, 0},
+        {"damage 0 still bleeds and sounds", "torso (0)", 20, 0, 0, 20, 0},
+        {"exactly 10 resolves nothing", "head", 10, 1, 0, -1, 0},
+        {"diagonal: 7 across and 7 down is 14, not its length 9.9", "torso (0)", 14, 1, 14, 14, -7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Arena a(c.damage);
         a.start();
         GameObject& part = *a.fig->child(c.part);
-        ASSERT_TRUE(a.strike(part, c.speed));
+        ASSERT_TRUE(a.strike(part, c.speed - std::fabs(c.rise), c.rise));
         const bool impact = c.drops >= 0;
         EXPECT_NEAR(a.stats->hp, 1000 - c.hp_loss, 1e-3f);
         EXPECT_EQ(a.weapon->coll_Obj.get(), &part);
@@ -245,6 +250,7 @@ TEST(Weapon, SoftHitTakesSpeedTimesDamageAndThreeTimesOnTheHead) {
         EXPECT_NEAR(at.x, a.last_contact().last_point.x, 1e-5f);
         EXPECT_NEAR(at.y, a.last_contact().last_point.y, 1e-5f);
         EXPECT_FLOAT_EQ(at.z, 5);  // the emitter keeps its own depth
+        ASSERT_NE(part.get<Body_Hit_Color>(), nullptr);
         EXPECT_EQ(part.get<Body_Hit_Color>()->blood_Color, kBlood);
         EXPECT_EQ(a.sparks->plays, 0);
     }
@@ -270,6 +276,33 @@ TEST(Weapon, SoftHitPushesTheStruckPart) {
             EXPECT_GT(vx, 1.8f * c.speed);
         else
             EXPECT_LT(vx, 1.2f * c.speed);
+    }
+}
+
+TEST(Weapon, ImpactPushesBothSidesAlongTheHoldersVelocity) {
+    // A dynamic holder (mass 5, like the parts) so that its recoil shows. Both forces act over the
+    // step after the contact, in which the holder is taken out of the way: each side's velocity
+    // then changes by force x step / mass, the force being the holder's velocity at the hit times
+    // the side's factor.
+    struct Case {
+        const char* name;
+        bool block;
+        float struck_factor, holder_factor;
+    };
+    for (const Case c : {Case{"soft hit", false, 300, -250}, Case{"block", true, 100, -300}}) {
+        SCOPED_TRACE(c.name);
+        Arena a;
+        a.holder_rb->body_type = RigidBody2D::Dynamic;
+        a.start();
+        GameObject& target = c.block ? *a.shield : *a.decoy;
+        ASSERT_TRUE(a.strike(target, 40));
+        const Vec2 recoil = a.weapon->recoil_Dir;
+        ASSERT_GT(a.weapon->hit_Speed, 10);  // the holder shares its momentum with the target
+        ASSERT_GT(recoil.x, 5);
+        const Vec2 struck = target.get<RigidBody2D>()->velocity() - a.struck_at_hit;
+        EXPECT_NEAR(struck.x, recoil.x * c.struck_factor * kStep / 5, 0.01f * recoil.x);
+        EXPECT_NEAR(a.holder_rb->velocity().x, recoil.x * c.holder_factor * kStep / 5, 0.01f * recoil.x);
+        EXPECT_NEAR(struck.y, recoil.y * c.struck_factor * kStep / 5, 0.01f * recoil.x);
     }
 }
 
@@ -343,6 +376,13 @@ TEST(Weapon, ImpactLocksTheWeaponForOneSecondOfGameTime) {
     EXPECT_TRUE(a.weapon->close_b);
     EXPECT_TRUE(a.weapon->recoil_b);
 
+    for (int i = 0; a.w.scene().game_time() < hit_at + 0.84 && i < 1000; ++i) a.w.frames(1, kStep);
+    ASSERT_TRUE(a.strike(*a.decoy, 20));  // late in the second: still ignored
+    EXPECT_FLOAT_EQ(a.stats->hp, hp);
+    EXPECT_EQ(a.weapon->coll_Obj.get(), a.head);
+    EXPECT_EQ(a.flashes_on(*a.decoy), 0);
+    EXPECT_TRUE(a.weapon->close_b);
+
     for (int i = 0; a.w.scene().game_time() < hit_at + 1.02 && i < 1000; ++i) a.w.frames(1, kStep);
     EXPECT_FALSE(a.weapon->close_b);
     EXPECT_FALSE(a.weapon->recoil_b);
@@ -392,6 +432,7 @@ TEST(Weapon, FastHitOnADeadFigureSeversThePartShortlyAfter) {
         {"head at 31", "head", 10, 31, true},
         {"head at exactly 30", "head", 10, 30, false},
         {"leg at 31", "leg", 10, 31, true},
+        {"leg left at exactly 0", "leg", 31, 31, true},
         {"alive after the hit", "leg", 1000, 40, false},
     };
     for (const Case& c : cases) {

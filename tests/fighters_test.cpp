@@ -441,18 +441,24 @@ TEST(PlayerConn, PressAtManhattanEighteenResetsTheBoost) {
         float stamina;
         bool armed;
         float boost_after;
-        float speed_summ;  // measured at the press; -1 = no measurement
+        float speed_summ;      // measured at the press; -1 = no measurement
+        bool pressed_earlier;  // "Fire1" went down a frame before (at rest) and is only held now
     };
     const std::vector<Case> cases{
-        {"exactly 18", {10, -8}, 50, true, 0.2f, 18},
-        {"17.9 keeps the boost", {-10, 7.9f}, 50, true, 7.06f, 17.9f},
-        {"no stamina: no reset, no steering", {10, -8}, 0, true, 7, -1},
-        {"disarmed: no reset, no steering", {10, -8}, 20, false, 7, -1},
+        {"exactly 18", {10, -8}, 50, true, 0.2f, 18, false},
+        {"17.9 keeps the boost", {-10, 7.9f}, 50, true, 7.06f, 17.9f, false},
+        {"no stamina: no reset, no steering", {10, -8}, 0, true, 7, -1, false},
+        {"disarmed: no reset, no steering", {10, -8}, 20, false, 7, -1, false},
+        {"held, not pressed: no new measurement", {10, -8}, 50, true, 7.06f, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Pilot p;
         p.start();
+        if (c.pressed_earlier) {
+            p.hold({1, 0});
+            p.w.frames(1, kStep);
+        }
         p.stats->stamina = c.stamina;
         p.pc->conn_b = c.armed;
         p.pc->boost_f = 7;
@@ -462,7 +468,7 @@ TEST(PlayerConn, PressAtManhattanEighteenResetsTheBoost) {
         EXPECT_NEAR(p.pc->boost_f, c.boost_after, 1e-5f);
         if (c.speed_summ >= 0) {
             EXPECT_NEAR(field<float>(*p.pc, "speed_Summ"), c.speed_summ, 1e-5f);
-            EXPECT_NEAR(field<float>(*p.pc, "speed_x"), std::fabs(c.lead_velocity.x), 1e-5f);
+            EXPECT_NEAR(field<float>(*p.pc, "speed_x"), c.pressed_earlier ? 0 : std::fabs(c.lead_velocity.x), 1e-5f);
         } else {
             EXPECT_EQ(field<float>(*p.pc, "speed_Summ"), 0);
             expect_vec(p.lead_rb->velocity(), c.lead_velocity);  // not steered

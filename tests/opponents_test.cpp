@@ -316,47 +316,85 @@ TEST(BotPilot, StaminaStripDecidesTheCost) {
 }
 
 // With stamina 40 the bot tires when stamina passes below 0 (about 2.7 s of driving) and drives
-// again once back above 30 (about 2 s later); while tired it leaves the lead body alone.
+// again once back above 30 (about 2 s later); while tired it leaves the lead body alone. A bot
+// whose capacity is exactly 30 re-arms too, about as late: each step adds its 0.3 before the
+// check, and only the frame's clamp brings stamina back to 30.
 TEST(BotPilot, TiresBelowZeroAndRearmsAboveThirty) {
-    TestWorld w(5);
-    Arena a = make_arena(w, 1);
-    a.target->set_position({27, 0, 0});
-    Bot b = make_bot(w, a, 100, 40);
-    double tired = -1, rearmed = -1;
-    bool checked_idle = false;
-    for (int i = 0; i < 400 && rearmed < 0; ++i) {
-        w.frames(1, kStep);
-        if (tired < 0 && !b.pilot->conn_b) {
-            tired = now(w);
-            EXPECT_LT(b.stats->stamina, 0.0f);
-        } else if (tired >= 0 && b.pilot->conn_b) {
-            rearmed = now(w);
-            EXPECT_GT(b.stats->stamina, 30.0f);
-        } else if (tired >= 0 && !checked_idle && now(w) > tired + 1) {
-            // Tired halfway back (stamina about 15): the lead body's velocity is left alone.
-            EXPECT_GT(b.stats->stamina, 10.0f);
-            EXPECT_LT(b.stats->stamina, 20.0f);
-            b.lead_rb->set_velocity({0, 0});
+    struct Case {
+        float capacity;
+        int steps_to_tire;
+        float at_rearm;  // stamina seen after the re-arming frame; 0 = anything above 30
+    };
+    for (const Case c : {Case{40, 134, 0}, Case{30, 101, 30}}) {
+        SCOPED_TRACE("capacity " + std::to_string(c.capacity));
+        TestWorld w(5);
+        Arena a = make_arena(w, 1);
+        a.target->set_position({27, 0, 0});
+        Bot b = make_bot(w, a, 100, c.capacity);
+        double tired = -1, rearmed = -1;
+        bool checked_idle = false;
+        for (int i = 0; i < 400 && rearmed < 0; ++i) {
             w.frames(1, kStep);
-            EXPECT_EQ(b.lead_rb->velocity(), Vec2(0, 0));
-            EXPECT_FALSE(b.pilot->conn_b);
-            checked_idle = true;
+            if (tired < 0 && !b.pilot->conn_b) {
+                tired = now(w);
+                EXPECT_LT(b.stats->stamina, 0.0f);
+            } else if (tired >= 0 && b.pilot->conn_b) {
+                rearmed = now(w);
+                if (c.at_rearm > 0) {
+                    EXPECT_EQ(b.stats->stamina, c.at_rearm);
+                } else {
+                    EXPECT_GT(b.stats->stamina, 30.0f);
+                }
+            } else if (tired >= 0 && !checked_idle && now(w) > tired + 1) {
+                // Tired halfway back (stamina about 15): the lead body's velocity is left alone.
+                EXPECT_GT(b.stats->stamina, 10.0f);
+                EXPECT_LT(b.stats->stamina, 20.0f);
+                b.lead_rb->set_velocity({0, 0});
+                w.frames(1, kStep);
+                EXPECT_EQ(b.lead_rb->velocity(), Vec2(0, 0));
+                EXPECT_FALSE(b.pilot->conn_b);
+                checked_idle = true;
+            }
         }
+        EXPECT_TRUE(checked_idle);
+        EXPECT_NEAR(tired, c.steps_to_tire * kStep, 1.5 * kStep);  // capacity / 0.3 per step
+        EXPECT_NEAR(rearmed - tired, 101 * kStep, 2.5 * kStep);     // back above 30 at 0.3 per step
+        w.frames(1, kStep);
+        EXPECT_GT(b.lead_rb->velocity().length(), 5.0f);  // driving again
     }
-    EXPECT_TRUE(checked_idle);
-    EXPECT_NEAR(tired, 134 * kStep, 1.5 * kStep);          // 40 / 0.3 per step
-    EXPECT_NEAR(rearmed - tired, 101 * kStep, 2.5 * kStep);  // back above 30 at 0.3 per step
 }
 
-TEST(BotPilot, ExactlyZeroStaminaDoesNotTire) {
-    TestWorld w(5);
-    Arena a = make_arena(w, 1);
-    a.target->set_position({30, 0, 0});  // outside the stamina strip: the cost is 0
-    Bot b = make_bot(w, a, 100, 0);
-    w.frames(40, kStep);
-    EXPECT_EQ(b.stats->stamina, 0.0f);
-    EXPECT_TRUE(b.pilot->conn_b);
-    EXPECT_GT(b.lead_rb->velocity().length(), 1.0f);
+// Both thresholds are strict: stamina at exactly 0 does not tire a driving bot, and exactly 30
+// after a step does not re-arm a tired one (the next step's 30.3 does).
+TEST(BotPilot, ExactThresholdsNeitherTireNorRearm) {
+    struct Case {
+        const char* name;
+        bool armed;
+        float after_step;  // stamina after the step watched
+        bool armed_after;
+    };
+    const float refill = 15 * kStep;
+    for (const Case& c : {Case{"exactly 0 while driving", true, 0, true}, Case{"exactly 30 while tired", false, 30, false}}) {
+        SCOPED_TRACE(c.name);
+        TestWorld w(5);
+        Arena a = make_arena(w, 1);
+        a.target->set_position({30, 0, 0});  // outside the stamina strip: driving costs nothing
+        Bot b = make_bot(w, a, 100, 100);
+        w.frames(1, kStep);
+        b.pilot->conn_b = c.armed;
+        b.lead_rb->set_velocity({0, 0});
+        float before = c.armed ? c.after_step : c.after_step - refill;
+        while (!c.armed && before + refill < c.after_step) before = std::nextafter(before, 1e9f);
+        while (!c.armed && before + refill > c.after_step) before = std::nextafter(before, -1e9f);
+        b.stats->stamina = before;
+        w.frames(1, kStep);
+        ASSERT_EQ(b.stats->stamina, c.after_step);
+        EXPECT_EQ(b.pilot->conn_b, c.armed_after);
+        EXPECT_EQ(b.lead_rb->velocity().length() > 1.0f, c.armed);  // only an armed bot drives
+        w.frames(40, kStep);  // armed from the next step on, driving at no cost
+        EXPECT_TRUE(b.pilot->conn_b);
+        EXPECT_EQ(b.stats->stamina, c.armed ? c.after_step : c.after_step + refill);
+    }
 }
 
 // The successor is requested once, in the frame hp first reaches 20 or below.
@@ -631,6 +669,23 @@ TEST(BotWaves, DelayedFirstBotUsesTheCurrentSide) {
     }
 }
 
+// Over many seeds the first bot's delay covers 25-30 s, never less.
+TEST(BotWaves, FirstBotDelaySpansTwentyFiveToThirtySeconds) {
+    double earliest = 1e9, latest = 0;
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+        TestWorld w(seed);
+        make_arena(w, 0);
+        while (count_copies(w.scene(), "k0") == 0 && now(w) < 31) w.frames(1, kStep);
+        ASSERT_EQ(count_copies(w.scene(), "k0"), 1) << "seed " << seed;
+        earliest = std::min(earliest, now(w));
+        latest = std::max(latest, now(w));
+    }
+    EXPECT_GE(earliest, 25.0);
+    EXPECT_LT(earliest, 25.5);
+    EXPECT_LE(latest, 30.0 + 2 * kStep + 1e-6);
+    EXPECT_GT(latest, 29.5);
+}
+
 // A bot template given as scene data: each copy drives its own lead body with its own vitals,
 // while the ledger, the spawner and the target stay shared.
 TEST(BotWaves, CopiesOfASceneTemplateFightOnTheirOwn) {
@@ -773,12 +828,14 @@ TEST(Movers, DeadMoverOnlyAims) {
     EXPECT_LT(changes.size(), 16u);  // one chain, mean gap 1 s
 }
 
-// Thrusts come 0-5 s apart while the figure lives; the first that finds it dead ends the chain
-// for good, even if its hit points come back.
+// Thrusts of 10000-50000 come 0-5 s apart while the figure lives; the first that finds it dead
+// ends the chain for good, even if its hit points come back. Over 80-odd thrusts both ranges
+// are covered nearly to their ends.
 TEST(Movers, ThrustChainEndsAtDeath) {
     TestWorld w(12);
     Mover m = make_mover(w, 50, {1, 0, 0});
     std::vector<double> thrusts;
+    std::vector<float> forces;
     float last = -1;
     auto watch = [&](double until) {
         while (now(w) < until) {
@@ -786,18 +843,29 @@ TEST(Movers, ThrustChainEndsAtDeath) {
             if (m.conn->force != last) {
                 last = m.conn->force;
                 thrusts.push_back(now(w));
+                forces.push_back(last);
             }
         }
     };
-    watch(40);
-    ASSERT_GE(thrusts.size(), 8u);
-    for (std::size_t k = 1; k < thrusts.size(); ++k) EXPECT_LE(thrusts[k] - thrusts[k - 1], 5.0 + kStep + 1e-4);
+    watch(200);
+    ASSERT_GE(thrusts.size(), 60u);
+    double longest = 0;
+    for (std::size_t k = 1; k < thrusts.size(); ++k) {
+        EXPECT_LE(thrusts[k] - thrusts[k - 1], 5.0 + kStep + 1e-4);
+        longest = std::max(longest, thrusts[k] - thrusts[k - 1]);
+    }
+    EXPECT_GT(longest, 4.5);
+    const auto [weakest, strongest] = std::minmax_element(forces.begin(), forces.end());
+    EXPECT_GE(*weakest, 10000.0f);
+    EXPECT_LT(*weakest, 12000.0f);
+    EXPECT_LE(*strongest, 50000.0f);
+    EXPECT_GT(*strongest, 48000.0f);
     m.stats->hp = 0;
-    watch(46);  // the pending thrust finds the figure dead within 5 s
+    watch(206);  // the pending thrust finds the figure dead within 5 s
     const std::size_t at_death = thrusts.size();
     m.stats->hp = 80;
     const Vec2 drift = m.rb->velocity();
-    watch(70);
+    watch(230);
     EXPECT_EQ(thrusts.size(), at_death);
     EXPECT_NEAR(m.rb->velocity().x, drift.x, 1e-4);
     EXPECT_NEAR(m.rb->velocity().y, drift.y, 1e-4);
@@ -809,8 +877,9 @@ TEST(Movers, FireballPullsTowardItsTarget) {
         Vec3 target;
         Vec2 dir;
     };
+    // Within 0.00001 of the body counts as on it.
     for (const Case& c : {Case{{3, 4, 0}, {0.6f, 0.8f}}, Case{{-2, 0, 7}, {-1, 0}}, Case{{0, 0, 0}, {0, 0}},
-                          Case{{0, 0, -9}, {0, 0}}}) {
+                          Case{{0, 0, -9}, {0, 0}}, Case{{0.000008f, 0, 0}, {0, 0}}, Case{{0, -0.00002f, 0}, {0, -1}}}) {
         SCOPED_TRACE("target " + std::to_string(c.target.x) + ", " + std::to_string(c.target.y));
         TestWorld w;
         w.scene().physics().set_gravity({0, 0});

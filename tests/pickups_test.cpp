@@ -745,7 +745,7 @@ TEST(Items, FallingOutWhileHeldRemovesIt) {
     };
     drop_to(-39.9f);
     ASSERT_TRUE(obj);
-    drop_to(-45);
+    drop_to(-40.5f);
     EXPECT_FALSE(obj);
     w.seconds(15, kStep);
     EXPECT_FALSE(h.grabs[0]->active());

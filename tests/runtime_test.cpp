@@ -125,6 +125,21 @@ TEST_F(RuntimeTest, DelayedCallsRunOnScaledGameTime) {
     w.app->set_time_scale(1);
     w.seconds(0.2f);
     EXPECT_EQ(p.ticks, 2);
+
+    // Due exactly at the end of a frame (1/16 s frames add up exactly): it runs in that frame.
+    const double due = w.scene().game_time() + 0.125;
+    p.invoke("Tick", 0.125f);
+    w.frames(1, 0.0625f);
+    EXPECT_EQ(p.ticks, 2);
+    w.frames(1, 0.0625f);
+    ASSERT_EQ(w.scene().game_time(), due);
+    EXPECT_EQ(p.ticks, 3);
+
+    // No delay at all is due at once, even while paused.
+    w.app->set_time_scale(0);
+    p.invoke("Tick", 0);
+    w.frames(1);
+    EXPECT_EQ(p.ticks, 4);
 }
 
 TEST_F(RuntimeTest, EqualDueTimesRunInSchedulingOrder) {

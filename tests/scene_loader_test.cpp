@@ -482,6 +482,42 @@ TEST_F(SceneLoaderTest, DumpListsTreeInOrderAndIsDeterministic) {
     EXPECT_NE(text_out.find("\"label\": \"bad\xEF\xBF\xBD\""), std::string::npos);
 }
 
+TEST_F(SceneLoaderTest, DumpPathsTellSameNamedSiblingsApart) {
+    // A template, a root that happens to be named like a second copy, two copies, and two
+    // same-named children under one parent. Each copy's references point into the copy.
+    const std::string text = R"({"objects": [
+        {"name": "bot", "active": false, "components": [{"type": "LoaderProbe", "target": "bot/head",
+            "body": "bot/head:RigidBody2D", "waypoints": ["bot/hand", "bot/hand"]}],
+         "children": [{"name": "head", "components": [{"type": "RigidBody2D"}]}, {"name": "hand"}, {"name": "hand"}]},
+        {"name": "bot#2"},
+        {"name": "watcher", "components": [{"type": "LoaderProbe"}]}]})";
+    auto scene = load(text);
+    const GameObject& tmpl = *scene->find_path("bot");
+    GameObject& first = scene->instantiate(tmpl, {1, 0, 0});
+    GameObject& second = scene->instantiate(tmpl, {2, 0, 0});
+    LoaderProbe& watcher = *scene->find_path("watcher")->get<LoaderProbe>();
+    watcher.target = &second;
+    watcher.peers = {first.get<LoaderProbe>(), second.get<LoaderProbe>()};
+    watcher.waypoints = {first.children()[2], first.children()[1]};
+    EXPECT_EQ(first.name(), "bot");  // the names the game looks up stay as they are
+
+    const nlohmann::ordered_json d = dump_scene(*scene);
+    std::vector<std::string> paths;
+    for (const auto& o : d["objects"]) paths.push_back(o["path"]);
+    EXPECT_EQ(paths, (std::vector<std::string>{"bot", "bot/head", "bot/hand", "bot/hand#2", "bot#2", "watcher", "bot#3",
+                                               "bot#3/head", "bot#3/hand", "bot#3/hand#2", "bot#4", "bot#4/head",
+                                               "bot#4/hand", "bot#4/hand#2"}));
+    const auto probe_at = [&](std::size_t i) { return d["objects"][i]["components"][0]; };
+    EXPECT_EQ(probe_at(0)["target"], "bot/head");
+    EXPECT_EQ(probe_at(10)["target"], "bot#4/head");
+    EXPECT_EQ(probe_at(10)["body"], "bot#4/head:RigidBody2D");
+    EXPECT_EQ(probe_at(10)["waypoints"], nlohmann::ordered_json::parse(R"(["bot#4/hand", "bot#4/hand"])"));
+    EXPECT_EQ(probe_at(5)["target"], "bot#4");
+    EXPECT_EQ(probe_at(5)["peers"], nlohmann::ordered_json::parse(R"(["bot#3:LoaderProbe", "bot#4:LoaderProbe"])"));
+    EXPECT_EQ(probe_at(5)["waypoints"], nlohmann::ordered_json::parse(R"(["bot#3/hand#2", "bot#3/hand"])"));
+    EXPECT_EQ(dump_scene(*scene).dump(2), d.dump(2));
+}
+
 TEST_F(SceneLoaderTest, LoadsFromFileAndReportsAMissingOne) {
     const fs::path file = dir / "scene.json";
     std::ofstream(file) << R"({"objects": [{"name": "only"}]})";

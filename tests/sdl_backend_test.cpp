@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -455,14 +456,20 @@ public:
         unsetenv("SDL_AUDIODRIVER");
         unsetenv("SDL_DISKAUDIOFILE");
     }
-    // Counts non-zero 16-bit samples written so far.
-    std::size_t nonzero_samples() const {
-        std::ifstream in(file_, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Counts non-zero 16-bit samples written so far, from byte `from` up to byte `to`.
+    std::size_t nonzero_samples(std::size_t from = 0, std::size_t to = SIZE_MAX) const {
+        const std::vector<char> bytes = read();
         std::size_t n = 0;
-        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        for (std::size_t i = from & ~std::size_t{1}; i + 1 < std::min(bytes.size(), to); i += 2)
             if (bytes[i] != 0 || bytes[i + 1] != 0) ++n;
         return n;
+    }
+    // Byte offset of the first non-zero sample, or SIZE_MAX.
+    std::size_t first_sound() const {
+        const std::vector<char> bytes = read();
+        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+            if (bytes[i] != 0 || bytes[i + 1] != 0) return i;
+        return SIZE_MAX;
     }
     std::size_t bytes() const {
         std::error_code ec;
@@ -471,6 +478,10 @@ public:
     }
 
 private:
+    std::vector<char> read() const {
+        std::ifstream in(file_, std::ios::binary);
+        return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
     fs::path file_;
 };
 
@@ -491,12 +502,12 @@ TEST(SdlAudioDisk, PlayingAClipWritesSoundAndUnknownClipsDoNot) {
     if (!audio.available() || audio.driver() != "disk") GTEST_SKIP() << "SDL disk audio driver unavailable";
     for (std::string_view name : synth::clip_names()) EXPECT_TRUE(audio.has_clip(name)) << name;
 
-    audio.play("no_such_clip", 1.0f);
-    audio.play("hit_0", 0.0f);  // silent one-shot
+    audio.play("no_such_clip", 1.0f, 0);
+    audio.play("hit_0", 0.0f, 1);  // silent one-shot
     ASSERT_TRUE(eventually([&] { return disk.bytes() > 16384; })) << "the disk driver wrote nothing";
     EXPECT_EQ(disk.nonzero_samples(), 0u) << "sound before anything audible was played";
 
-    audio.play("hit_0", 1.0f);
+    audio.play("hit_0", 1.0f, 1);
     EXPECT_TRUE(eventually([&] { return disk.nonzero_samples() > 1000; }));
 }
 
@@ -507,12 +518,36 @@ TEST(SdlAudioDisk, ListenerVolumeZeroSilencesPlayback) {
     if (!audio.available() || audio.driver() != "disk") GTEST_SKIP() << "SDL disk audio driver unavailable";
     audio.set_listener_volume(0);
     EXPECT_FLOAT_EQ(audio.listener_volume(), 0);
-    audio.play("block_0", 1.0f);
+    audio.play("block_0", 1.0f, 1);
     const std::size_t until = disk.bytes() + 44100 * 4 / 2;  // half a second of stereo output
     ASSERT_TRUE(eventually([&] { return disk.bytes() > until; }));
     EXPECT_EQ(disk.nonzero_samples(), 0u);
     audio.set_listener_volume(std::nanf(""));  // bad input reads as silence, not as noise
     EXPECT_FLOAT_EQ(audio.listener_volume(), 0);
+}
+
+// A source's new volume reaches its clip while the clip still sounds: a one-second tone turned
+// down to 0 part-way is silent from the next mixed buffers on, long before its end.
+TEST(SdlAudioDisk, SourceVolumeReachesTheClipsStillSounding) {
+    TempDir dir;
+    DiskAudio disk(dir.path() / "out.raw");
+    SdlAudio audio;
+    if (!audio.available() || audio.driver() != "disk") GTEST_SKIP() << "SDL disk audio driver unavailable";
+    constexpr std::size_t kBytesPerSecond = SdlAudio::kFrequency * 4;  // 16-bit stereo
+    audio.play("death_0", 1.0f, 7);
+    ASSERT_TRUE(eventually([&] { return disk.nonzero_samples() > 1000; }));
+    audio.set_source_volume(8, 0);  // another source: no effect
+    audio.set_source_volume(7, 0);
+    const std::size_t changed_at = disk.bytes();
+    const std::size_t start = disk.first_sound();
+    ASSERT_NE(start, SIZE_MAX);
+    // Buffers mixed before the change may still reach the file; a quarter second is plenty.
+    const std::size_t from = changed_at + kBytesPerSecond / 4;
+    const std::size_t to = start + kBytesPerSecond * 8 / 10;  // the tone is still loud here
+    if (from + kBytesPerSecond / 10 > to) GTEST_SKIP() << "the machine was too slow to change the volume early";
+    ASSERT_TRUE(eventually([&] { return disk.bytes() > to; }));
+    EXPECT_EQ(disk.nonzero_samples(from, to), 0u);
+    EXPECT_GT(disk.nonzero_samples(start, changed_at), 1000u);
 }
 
 // ---- Input mapping ----

@@ -169,7 +169,7 @@ void Weapon::flash(GameObject& part) {
 
 void Weapon::play(float volume, const AudioClipList Body_Hit_Audio::*list) {
     Body_Hit_Audio& audio = *Body_Hit_Audio_;
-    audio.audio_Source->volume = volume;
+    audio.audio_Source->set_volume(volume);
     audio.PlayRandomAudio(audio.*list);
 }
 

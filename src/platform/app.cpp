@@ -126,11 +126,13 @@ void App::log(std::string_view line) {
     if (log_sink_) log_sink_(line);
 }
 
-void App::play_clip(std::string_view clip, float volume) {
+void App::play_clip(std::string_view clip, float volume, AudioSourceId source) {
     if (played_.size() >= kMaxPlayedKept) played_.erase(played_.begin(), played_.begin() + kMaxPlayedKept / 2);
     played_.push_back({std::string(clip), volume, scene_ ? scene_->game_time() : 0.0});
-    audio_.play(clip, volume);
+    audio_.play(clip, volume, source);
 }
+
+void App::set_source_volume(AudioSourceId source, float volume) { audio_.set_source_volume(source, volume); }
 
 void App::set_listener_volume(float v) {
     listener_volume_ = v;
@@ -168,6 +170,7 @@ void App::run_frame(float real_dt) {
     real_dt_ = std::min(real_dt, kMaxFrameDelta);
     frame_dt_ = real_dt_ * time_scale_;
     ads_.update(real_dt_);
+    audio_.advance(real_dt_);
     // An interstitial takes the screen: no game time passes and the game hears no input while it
     // shows; Escape (Back) or the close button, both arriving as Escape, close it once it may be.
     if (ads_.showing()) {

@@ -99,7 +99,10 @@ public:
     Input& input() { return input_; }
     PrefStore& prefs() { return prefs_; }
     AudioBackend& audio() { return audio_; }
-    void play_clip(std::string_view clip, float volume);
+    void play_clip(std::string_view clip, float volume, AudioSourceId source = 0);
+    void set_source_volume(AudioSourceId source, float volume);
+    // A name for a new audio source, never 0 and never reused by this app.
+    AudioSourceId new_audio_source_id() { return ++audio_sources_; }
     const std::vector<PlayedClip>& played_clips() const { return played_; }
     float listener_volume() const { return listener_volume_; }
     void set_listener_volume(float v);
@@ -165,6 +168,7 @@ private:
     float master_volume_ = 1;
     DeviceSettings device_settings_;
     std::map<std::string, std::int32_t, std::less<>> scene_memo_;
+    AudioSourceId audio_sources_ = 0;
     bool quit_requested_ = false;
     bool profiling_ = false;
     FrameProfile profile_;

@@ -10,14 +10,22 @@
 #include "platform/draw_list.hpp"
 #include "platform/math.hpp"
 
+// Names the source a clip plays on, so that a later volume of that source reaches the clip while
+// it still sounds; 0 is no source.
+using AudioSourceId = std::uint64_t;
+
 // Sound output. Clips are named; a backend may synthesise them.
 class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
-    // Plays `clip` once at `volume` (0..1, already multiplied by the source volume).
-    virtual void play(std::string_view clip, float volume) = 0;
+    // Plays `clip` once at `volume` (0..1, the source's volume) on `source`.
+    virtual void play(std::string_view clip, float volume, AudioSourceId source) = 0;
+    // A source's new volume (0..1), applied to every clip of it still sounding.
+    virtual void set_source_volume(AudioSourceId source, float volume) = 0;
     // Global listener volume (0..1), applied to everything playing and to come.
     virtual void set_listener_volume(float volume) = 0;
+    // Real time passing, once per frame; backends with a clock of their own ignore it.
+    virtual void advance(double real_seconds) { (void)real_seconds; }
 };
 
 // Raw device input of one frame, before the runtime maps it to virtual buttons and UI taps.

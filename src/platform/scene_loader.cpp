@@ -10,6 +10,8 @@
 #include <optional>
 #include <sstream>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -781,17 +783,61 @@ ojson vec_out(std::initializer_list<float> values) {
     return a;
 }
 
-ojson object_ref_out(const ObjRef& r) {
+// One path per object of the dump. Copies of a template share its name, so among siblings of
+// the same name the first keeps it and the later ones, in sibling order, become "name#2",
+// "name#3", ...; an index that a sibling's own name already spells is skipped.
+class DumpPaths {
+public:
+    explicit DumpPaths(const Scene& scene) {
+        // Breadth-first without recursion: scenes built in code may nest deeply.
+        const std::vector<GameObject*> roots = scene.roots();
+        name_siblings(roots, nullptr);
+        std::vector<const GameObject*> queue(roots.begin(), roots.end());
+        for (std::size_t i = 0; i < queue.size(); ++i) {
+            const std::vector<GameObject*> children = queue[i]->children();
+            name_siblings(children, queue[i]);
+            queue.insert(queue.end(), children.begin(), children.end());
+        }
+    }
+    std::string of(const GameObject& o) const {
+        const auto it = paths_.find(&o);
+        return it != paths_.end() ? it->second : o.path();
+    }
+
+private:
+    void name_siblings(const std::vector<GameObject*>& siblings, const GameObject* parent) {
+        const std::string prefix = parent ? paths_.at(parent) + "/" : std::string();
+        std::unordered_set<std::string> taken;
+        for (const GameObject* s : siblings) taken.insert(s->name());
+        std::unordered_set<std::string_view> named;
+        std::unordered_map<std::string_view, int> next_index;
+        for (const GameObject* s : siblings) {
+            const std::string& name = s->name();
+            std::string segment = name;
+            if (!named.insert(name).second) {
+                int& n = next_index.try_emplace(name, 2).first->second;
+                do segment = name + "#" + std::to_string(n++);
+                while (taken.contains(segment));
+                taken.insert(segment);
+            }
+            paths_.emplace(s, prefix + segment);
+        }
+    }
+
+    std::unordered_map<const GameObject*, std::string> paths_;
+};
+
+ojson object_ref_out(const ObjRef& r, const DumpPaths& paths) {
     const GameObject* o = r.get();
-    return o ? text_out(o->path()) : ojson(nullptr);
+    return o ? text_out(paths.of(*o)) : ojson(nullptr);
 }
 
-ojson component_ref_out(const RefBase& r) {
+ojson component_ref_out(const RefBase& r, const DumpPaths& paths) {
     const Component* c = r.get_base();
-    return c ? text_out(c->object().path() + ":" + c->type().name) : ojson(nullptr);
+    return c ? text_out(paths.of(c->object()) + ":" + c->type().name) : ojson(nullptr);
 }
 
-ojson field_out(const FieldSlot& s) {
+ojson field_out(const FieldSlot& s, const DumpPaths& paths) {
     switch (s.kind) {
         case FieldKind::Bool: return *static_cast<const bool*>(s.ptr);
         case FieldKind::Int: return *static_cast<const std::int32_t*>(s.ptr);
@@ -819,17 +865,17 @@ ojson field_out(const FieldSlot& s) {
                 return std::string((*s.enum_names)[static_cast<std::size_t>(v)]);
             return v;
         }
-        case FieldKind::ObjRef: return object_ref_out(*static_cast<const ObjRef*>(s.ptr));
-        case FieldKind::CompRef: return component_ref_out(*static_cast<const RefBase*>(s.ptr));
+        case FieldKind::ObjRef: return object_ref_out(*static_cast<const ObjRef*>(s.ptr), paths);
+        case FieldKind::CompRef: return component_ref_out(*static_cast<const RefBase*>(s.ptr), paths);
         case FieldKind::ObjRefList: {
             ojson a = ojson::array();
-            for (const ObjRef& r : *static_cast<const std::vector<ObjRef>*>(s.ptr)) a.push_back(object_ref_out(r));
+            for (const ObjRef& r : *static_cast<const std::vector<ObjRef>*>(s.ptr)) a.push_back(object_ref_out(r, paths));
             return a;
         }
         case FieldKind::CompRefList: {
             ojson a = ojson::array();
             const std::size_t n = s.list_size(s.ptr);
-            for (std::size_t i = 0; i < n; ++i) a.push_back(component_ref_out(*s.list_at(s.ptr, i)));
+            for (std::size_t i = 0; i < n; ++i) a.push_back(component_ref_out(*s.list_at(s.ptr, i), paths));
             return a;
         }
         case FieldKind::StringList: {
@@ -846,9 +892,9 @@ ojson field_out(const FieldSlot& s) {
     return nullptr;
 }
 
-ojson object_out(const Scene& scene, const GameObject& o) {
+ojson object_out(const Scene& scene, const GameObject& o, const DumpPaths& paths) {
     ojson out = ojson::object();
-    out["path"] = text_out(o.path());
+    out["path"] = text_out(paths.of(o));
     out["active"] = o.active();
     const Vec3 p = o.position();
     out["position"] = vec_out({p.x, p.y, p.z});
@@ -858,7 +904,7 @@ ojson object_out(const Scene& scene, const GameObject& o) {
         if (!c) continue;
         ojson entry = ojson::object();
         entry["type"] = c->type().name;
-        for (const FieldSlot& s : c->type().fields_of(*c)) entry[s.name] = field_out(s);
+        for (const FieldSlot& s : c->type().fields_of(*c)) entry[s.name] = field_out(s, paths);
         comps.push_back(std::move(entry));
     }
     out["components"] = std::move(comps);
@@ -896,6 +942,7 @@ std::unique_ptr<Scene> load_scene_file(App& app, const SceneSource& source) {
 nlohmann::ordered_json dump_scene(const Scene& scene) {
     ojson out = ojson::object();
     out["scene"] = text_out(scene.name());
+    const DumpPaths paths(scene);
     ojson objects = ojson::array();
     // Pre-order from the roots without recursion: scenes built in code may nest deeply.
     std::vector<const GameObject*> stack;
@@ -904,7 +951,7 @@ nlohmann::ordered_json dump_scene(const Scene& scene) {
     while (!stack.empty()) {
         const GameObject* o = stack.back();
         stack.pop_back();
-        objects.push_back(object_out(scene, *o));
+        objects.push_back(object_out(scene, *o, paths));
         const std::vector<GameObject*> children = o->children();
         for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
     }

@@ -37,5 +37,6 @@ std::unique_ptr<Scene> load_scene_text(App& app, const std::string& json_text, c
 // The object tree: path, active flag, world position and every component's described fields.
 // Ordered so that fields appear in described order; `dump(2)` of the same scene state is
 // byte-identical. Converts implicitly to nlohmann::json (which sorts keys) where order does not
-// matter.
+// matter. Paths, and the references in fields, are unique within the dump: later siblings of
+// the same name get "#2", "#3", ... after it.
 nlohmann::ordered_json dump_scene(const Scene& scene);

@@ -23,6 +23,7 @@ SdlAudio::SdlAudio() : audio_(SDL_INIT_AUDIO) {
     open_ = true;
     const int channels = Mix_AllocateChannels(kChannels);
     channel_volume_.assign(static_cast<std::size_t>(std::max(channels, 0)), 1.0f);
+    channel_source_.assign(channel_volume_.size(), 0);
 
     for (std::string_view name : synth::clip_names()) {
         // Wrapping the samples as WAV lets the mixer convert them to whatever format the
@@ -52,7 +53,7 @@ std::string SdlAudio::driver() const {
     return name ? name : "";
 }
 
-void SdlAudio::play(std::string_view clip, float volume) {
+void SdlAudio::play(std::string_view clip, float volume, AudioSourceId source) {
     auto it = clips_.find(clip);
     if (it == clips_.end()) {
         // Unknown names are logged even when silent, so typos show up on machines without sound.
@@ -64,7 +65,8 @@ void SdlAudio::play(std::string_view clip, float volume) {
         return;
     }
     volume = clamp_volume(volume);
-    if (!open_ || volume <= 0) return;
+    // A silent clip of a source still takes a channel: the source's volume may rise while it lasts.
+    if (!open_ || (volume <= 0 && source == 0)) return;
     int channel = Mix_GroupAvailable(-1);
     if (channel < 0) {
         channel = Mix_GroupOldest(-1);
@@ -73,8 +75,19 @@ void SdlAudio::play(std::string_view clip, float volume) {
     }
     if (static_cast<std::size_t>(channel) >= channel_volume_.size()) return;
     channel_volume_[static_cast<std::size_t>(channel)] = volume;
+    channel_source_[static_cast<std::size_t>(channel)] = source;
     apply_volume(channel);  // before starting, so the first samples already have it
     Mix_PlayChannel(channel, it->second.get(), 0);
+}
+
+void SdlAudio::set_source_volume(AudioSourceId source, float volume) {
+    if (!open_ || source == 0) return;
+    volume = clamp_volume(volume);
+    for (std::size_t c = 0; c < channel_source_.size(); ++c) {
+        if (channel_source_[c] != source || !Mix_Playing(static_cast<int>(c))) continue;
+        channel_volume_[c] = volume;
+        apply_volume(static_cast<int>(c));
+    }
 }
 
 void SdlAudio::set_listener_volume(float volume) {

@@ -26,7 +26,9 @@ public:
 
     // Plays on a free channel (the oldest one is cut when all are busy). Unknown clip names
     // are logged once each and play nothing.
-    void play(std::string_view clip, float volume) override;
+    void play(std::string_view clip, float volume, AudioSourceId source) override;
+    // Rescales the channels still playing a clip of `source`.
+    void set_source_volume(AudioSourceId source, float volume) override;
     // Rescales every channel, playing or not, keeping each one-shot's own volume.
     void set_listener_volume(float volume) override;
 
@@ -47,6 +49,7 @@ private:
     bool open_ = false;
     float listener_ = 1;
     std::vector<float> channel_volume_;  // each channel's one-shot volume, before the listener's
+    std::vector<AudioSourceId> channel_source_;  // the source of each channel's last clip
     std::unordered_map<std::string, sdl::ChunkPtr, Hash, std::equal_to<>> clips_;
     std::unordered_set<std::string, Hash, std::equal_to<>> unknown_logged_;
 };
