@@ -165,6 +165,10 @@ void App::run_frame(float real_dt) {
 
     {
         PhaseTimer t(profiling_, profile_.input);
+        // Components waiting for their first-enabled hook (a scene loaded at the end of the last
+        // frame, or objects switched on since) start before this frame's taps can reach them.
+        context_dt_ = frame_dt_;
+        scene->run_pending_starts();
         dispatch_taps();
     }
 
