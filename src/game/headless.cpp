@@ -81,6 +81,9 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
             run.scene = replay.scene;
         }
         session = GameSession::start(run, audio, ads, err);
+    } catch (const DataDirError& e) {
+        err << "ragbrawl: " << e.what() << "\n";
+        return 2;
     } catch (const std::exception& e) {
         err << "ragbrawl: " << e.what() << "\n";
         return 1;
@@ -165,5 +168,6 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
             out << "score " << m->score << ", best " << m->score_Best << ", coins " << m->coins << "\n";
     if (o.profile) print_profile(app.profile(), out);
     if (!o.dump_state_file.empty() && !write_text(o.dump_state_file, dump_scene(scene).dump(2) + "\n", err)) return 1;
-    return 0;
+    // A run whose progress did not reach the disk has failed, whatever else it did.
+    return session->save_before_exit(err) ? 0 : 1;
 }

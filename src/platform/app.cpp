@@ -1,11 +1,13 @@
 #include "platform/app.hpp"
 
 #include <chrono>
+#include <cmath>
 #include <iostream>
 
 #include "platform/ads.hpp"
 #include "platform/backend.hpp"
 #include "platform/physics.hpp"
+#include "platform/prefs.hpp"
 #include "platform/scene_loader.hpp"
 #include "platform/ui.hpp"
 
@@ -102,6 +104,19 @@ void App::apply_pending_load() {
 
 // ---------------------------------------------------------------------------------------------
 // Services
+
+bool App::set_time_scale(float s) {
+    if (std::isfinite(s) && s >= 0) {
+        time_scale_ = s;
+        return true;
+    }
+    if (!time_scale_refused_) {
+        time_scale_refused_ = true;
+        log("time scale " + std::to_string(s) + " refused (it must be a finite number of 0 or more); it stays " +
+            std::to_string(time_scale_));
+    }
+    return false;
+}
 
 bool App::open_url(std::string_view url) {
     const bool http = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
@@ -211,4 +226,8 @@ void App::run_frame(float real_dt) {
     }
     scene->flush_destroyed();
     apply_pending_load();
+    // Saves that failed (locked file, full disk) are tried again now and then, never in a way
+    // that holds the frame up for more than the store's short wait.
+    prefs_.retry_if_due();
+    if (std::optional<std::string> line = prefs_.take_status_line()) log(*line);
 }

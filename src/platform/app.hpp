@@ -53,7 +53,9 @@ public:
 
     // -- time
     float time_scale() const { return time_scale_; }
-    void set_time_scale(float s) { time_scale_ = s; }
+    // A NaN, infinite or negative scale is refused (the old one stays; the first refusal is
+    // logged): it would make game time run backwards or stop meaning anything.
+    bool set_time_scale(float s);
     float delta_time() const { return context_dt_; }
     float frame_delta() const { return frame_dt_; }          // scaled
     float real_frame_delta() const { return real_dt_; }
@@ -145,6 +147,7 @@ private:
     int target_frame_rate_ = 60;
     float listener_volume_ = 1;
     bool quit_requested_ = false;
+    bool time_scale_refused_ = false;
     bool profiling_ = false;
     FrameProfile profile_;
 
