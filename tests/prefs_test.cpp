@@ -460,3 +460,102 @@ TEST_F(PrefsTest, CommandReportsStoreErrorsAndNotices) {
 }
 
 }  // namespace
+
+namespace {
+
+// Holds SQLite's write lock on a store file from another connection, as a backup tool or a
+// stuck process would.
+struct WriteLockHolder {
+    sqlite3* db = nullptr;
+    explicit WriteLockHolder(const fs::path& file) {
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    }
+    void release() {
+        if (db) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        db = nullptr;
+    }
+    ~WriteLockHolder() { release(); }
+};
+
+}  // namespace
+
+// A store file locked by someone else: writes are kept in memory instead of blocking or failing
+// the caller, and land once the lock is gone.
+TEST_F(PrefsTest, WritesWhileTheFileIsLockedLandAfterwards) {
+    PrefStore::open(file_)->set_int("coins", 10);
+    auto store = PrefStore::open(file_);
+    WriteLockHolder lock(file_);
+    EXPECT_NO_THROW(store->set_int("coins", 11));
+    EXPECT_NO_THROW(store->set_int("coins", 12));
+    EXPECT_EQ(store->get_int("coins"), 12);
+    lock.release();
+    EXPECT_NO_THROW(store.reset());  // the last save on the way out lands now
+    EXPECT_EQ(PrefStore::open(file_)->get_int("coins"), 12);
+}
+
+// Several keys written in one batch reach the file together or not at all.
+TEST_F(PrefsTest, ABatchCommitsAllItsKeysOrNone) {
+    PrefStore::open(file_)->set_int("coins", 30);
+    raw_exec(file_,
+             "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'level' "
+             "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;");
+    auto store = PrefStore::open(file_);
+    {
+        const PrefStore::Batch purchase = store->batch();
+        store->set_int("coins", 24);
+        {
+            const PrefStore::Batch inner = store->batch();  // nested batches join the outer one
+            store->set_int("level", 3);
+        }
+        EXPECT_TRUE(store->unsaved("coins")) << "nothing commits before the outer batch ends";
+    }
+    EXPECT_TRUE(store->unsaved("coins"));
+    EXPECT_EQ(store->stored_int("coins"), 30);
+    EXPECT_EQ(PrefStore::open(file_, PrefStore::Access::ReadOnly)->list(),
+              (std::vector<std::pair<std::string, std::int32_t>>{{"coins", 30}}));
+
+    raw_exec(file_, "DROP TRIGGER refuse;");
+    EXPECT_TRUE(store->flush());
+    EXPECT_EQ(PrefStore::open(file_, PrefStore::Access::ReadOnly)->list(),
+              (std::vector<std::pair<std::string, std::int32_t>>{{"coins", 24}, {"level", 3}}));
+}
+
+// Processes opening a store that does not exist yet, all at the same moment, all get a working
+// store: creating the table is not a race.
+TEST_F(PrefsTest, StoresOpenedAtOnceOnANewFileAllWork) {
+    for (int round = 0; round < 6; ++round) {
+        const fs::path file = dir_ / ("round" + std::to_string(round)) / "prefs.sqlite3";
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        std::vector<pid_t> children;
+        for (int i = 0; i < 8; ++i) {
+            const pid_t child = ::fork();
+            ASSERT_NE(child, -1);
+            if (child == 0) {
+                ::close(go[1]);
+                char c;
+                (void)::read(go[0], &c, 1);  // all start when the pipe closes
+                try {
+                    auto store = PrefStore::open(file);
+                    store->set_int("key" + std::to_string(i), i);
+                    store.reset();
+                    ::_exit(PrefStore::open(file)->get_int("key" + std::to_string(i)) == i ? 0 : 2);
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "child %d: %s\n", i, e.what());
+                    ::_exit(1);
+                }
+            }
+            children.push_back(child);
+        }
+        ::close(go[0]);
+        ::close(go[1]);
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round << " status " << status;
+        }
+        EXPECT_EQ(PrefStore::open(file)->list().size(), 8u);
+    }
+}

@@ -4,10 +4,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <ctime>
 #include <limits>
 #include <system_error>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -231,8 +233,21 @@ void SqliteBackend::open() {
 
     if (!in_memory) {
         std::string mode;
-        each_row(db_, "PRAGMA journal_mode=WAL", where,
-                 [&](sqlite3_stmt* stmt) { mode = column_string(stmt, 0); });
+        // Switching a new file to WAL needs it to itself, and SQLite answers "busy" at once
+        // instead of waiting when another process is doing the same: wait here ourselves.
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(kOpenWaitMs);
+        for (;;) {
+            try {
+                each_row(db_, "PRAGMA journal_mode=WAL", where,
+                         [&](sqlite3_stmt* stmt) { mode = column_string(stmt, 0); });
+                break;
+            } catch (const PrefError&) {
+                if ((sqlite3_extended_errcode(db_) & 0xff) != SQLITE_BUSY ||
+                    std::chrono::steady_clock::now() >= give_up)
+                    throw;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        }
         if (mode != "wal") {
             throw PrefError("cannot enable write-ahead logging for preference store " + where + " (mode stays '" +
                             mode + "')");
