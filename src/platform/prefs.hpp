@@ -106,7 +106,7 @@ public:
     const std::string& notice() const { return notice_; }
 
     // How long a commit made during a frame may wait for a busy storage.
-    static constexpr std::chrono::milliseconds kFrameWait{4};
+    static constexpr std::chrono::milliseconds kFrameWait{2};
     static constexpr std::chrono::milliseconds kDefaultRetryInterval{250};
 
 private:
