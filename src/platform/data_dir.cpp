@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <system_error>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -45,7 +47,13 @@ std::unique_ptr<DataDirLock> DataDirLock::try_acquire(const fs::path& dir) {
 }
 
 std::unique_ptr<DataDirLock> DataDirLock::acquire(const fs::path& dir) {
+    // `prefs list` and `get` hold the lock for a moment when nobody else does; a game started
+    // in that moment waits it out instead of refusing.
     std::unique_ptr<DataDirLock> lock = try_acquire(dir);
+    for (int i = 0; !lock && i < 50; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        lock = try_acquire(dir);
+    }
     if (!lock) {
         std::error_code ec;
         const fs::path absolute = fs::absolute(dir, ec);

@@ -22,7 +22,8 @@ public:
 // drops it when the process ends in any way, a kill included, so it never goes stale.
 class DataDirLock {
 public:
-    // Creates the folder when needed. Throws DataDirError or DataDirInUse, naming the folder.
+    // Creates the folder when needed; waits up to a second for a lock held by someone else.
+    // Throws DataDirError or DataDirInUse, naming the folder.
     static std::unique_ptr<DataDirLock> acquire(const std::filesystem::path& dir);
     // As acquire, but returns null instead of throwing DataDirInUse.
     static std::unique_ptr<DataDirLock> try_acquire(const std::filesystem::path& dir);
