@@ -1,6 +1,6 @@
 // The entry points the fuzz targets and the regression test feed bytes through. Each returns
 // normally on success and on the clean error its reader promises (SceneError, InputScriptError,
-// ReplayError, SetupError, PrefError). Anything else escaping - another exception, a broken
+// ReplayError, SetupError, PrefError; the game play entry has none). Anything else escaping - another exception, a broken
 // invariant (thrown as FuzzInvariant), a crash or a sanitizer report - is a bug.
 #pragma once
 
@@ -20,8 +20,10 @@
 #include <nlohmann/json.hpp>
 
 #include "game/game_setup.hpp"
+#include "game/autopilot.hpp"
 #include "game/register_all.hpp"
 #include "game/replay.hpp"
+#include "run/manager.hpp"
 #include "platform/ads_recording.hpp"
 #include "platform/app.hpp"
 #include "platform/audio_recording.hpp"
@@ -29,6 +31,7 @@
 #include "platform/prefs.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scene_loader.hpp"
+#include "platform/ui.hpp"
 
 namespace fuzz_entry {
 
@@ -191,6 +194,114 @@ inline void prefs(std::string_view bytes, const fs::path& dir) {
         return;
     }
     (void)store->list();
+}
+
+// The real game: the fight, shop or duel scene from assets/, with saved progress and an input
+// timeline both taken from the bytes, played for up to kPlayFrames frames through the real frame
+// loop, scene changes included. After every frame the world must be sane: positions finite, the
+// object count bounded, score and coins never negative, and the coins shown equal to the coins
+// stored.
+//
+// Bytes: [scene][coins hi][coins lo][best][hp level][stamina level][sound][rate][score], then segments
+// of 4 bytes [frames][a][b][flags]: for 1..16 frames, player 0's joystick (a, b), player 1's
+// joystick (b, a), and from the flags Fire1 for each player, Space, Escape, Fire2, a tap on the
+// active button numbered a, long frames (0.1 s, so bots and weapons arrive within the run) and
+// the autopilot for player 0. A run may start at a score of up to 15, as if earlier kills had
+// happened, so the special bots that join from score 6 come within the run.
+inline constexpr int kPlayFrames = 720;
+inline constexpr std::size_t kPlayMaxObjects = 4000;
+
+inline void play(std::string_view bytes, const fs::path& asset_dir) {
+    static ComponentRegistry* registry = [] {
+        auto* r = new ComponentRegistry();  // shared by every input, never freed
+        register_all_components(*r);
+        return r;
+    }();
+    static const std::vector<SceneEntry>* scenes = new std::vector<SceneEntry>(load_scene_list(asset_dir));
+    const auto byte = [&](std::size_t i) -> unsigned { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u; };
+
+    std::unique_ptr<PrefStore> prefs = PrefStore::open(":memory:");
+    const int scene_pick = static_cast<int>(byte(0) % 3);
+    prefs->set_int("coins", static_cast<std::int32_t>(byte(1) << 8 | byte(2)));
+    prefs->set_int("score_Best", static_cast<std::int32_t>(byte(3) % 16));
+    prefs->set_int("player_0_Stats_HP", static_cast<std::int32_t>(byte(4) % 24));
+    prefs->set_int("player_0_Stats_Stamina", static_cast<std::int32_t>(byte(5) % 24));
+    prefs->set_int("soundOnOff", static_cast<std::int32_t>(byte(6) % 3));
+    prefs->set_int("rate", static_cast<std::int32_t>(byte(7) % 2));
+
+    RecordingAudio audio;
+    RecordingAds ads;
+    App app(*registry, *prefs, audio, ads, AppSettings{"fuzz-ad-unit", "https://example.org/own", "https://example.org/other"}, 1);
+    app.set_scene_list(*scenes);
+    app.set_prefab_dir(asset_dir / "prefabs");
+    const SceneEntry* first = app.scene_entry(scene_pick);
+    require(first != nullptr, "the scene list lacks a scene the game needs");
+    Scene& loaded = app.load_scene_now(*first);
+    if (GameObject* total = loaded.find("total"))
+        if (Manager* m = total->get<Manager>()) m->score = static_cast<std::int32_t>(byte(8) % 16);
+
+    Autopilot autopilot;
+    InputState input;
+    std::vector<std::string> buttons;
+    std::size_t at = 9;
+    int frame = 0;
+    while (frame < kPlayFrames && !app.quit_requested()) {
+        const unsigned length = at < bytes.size() ? 1 + byte(at) % 16 : 30;
+        const unsigned a = byte(at + 1), b = byte(at + 2), flags = byte(at + 3);
+        at += 4;
+        const auto axis = [](unsigned v) { return (static_cast<float>(v) - 127.5f) / 127.5f; };
+        for (unsigned f = 0; f < length && frame < kPlayFrames && !app.quit_requested(); ++f, ++frame) {
+            Scene& scene = *app.active_scene();
+            input = {};
+            input.joystick[0] = {axis(a), axis(b)};
+            input.joystick[1] = {axis(b), axis(a)};
+            input.fire1_held[0] = (flags & 1) != 0;
+            input.fire1_held[1] = (flags & 2) != 0;
+            if (f == 0) {
+                input.space_down = (flags & 4) != 0;
+                input.escape_down = (flags & 8) != 0 && (flags & 4) == 0;
+                input.fire2_down = (flags & 16) != 0;
+                if (flags & 32) {
+                    buttons.clear();
+                    scene.for_each<Button>([&](const Button& btn) {
+                        if (btn.object().active()) buttons.push_back(btn.object().path());
+                    });
+                    if (!buttons.empty()) input.taps.push_back(buttons[a % buttons.size()]);
+                }
+            }
+            if (flags & 128) autopilot.drive(scene, static_cast<std::uint64_t>(frame), input);
+            app.input().begin_frame(input);
+            const std::uint64_t loads = app.scene_loads();
+            app.run_frame((flags & 64) ? 0.1f : 1.0f / 60.0f);
+            // A scene loaded at the end of the frame starts in the next one.
+            const bool started = app.scene_loads() == loads;
+
+            Scene& now = *app.active_scene();
+            require(now.object_count() <= kPlayMaxObjects, "the object count ran away");
+            for (GameObject* root : now.roots()) {
+                std::vector<GameObject*> stack{root};
+                while (!stack.empty()) {
+                    GameObject* o = stack.back();
+                    stack.pop_back();
+                    const Vec3 p = o->position();
+                    require(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z), "a position is not finite");
+                    for (GameObject* c : o->children()) stack.push_back(c);
+                }
+            }
+            if (GameObject* total = started ? now.find("total") : nullptr)
+                if (const Manager* m = total->get<Manager>()) {
+                    require(m->score >= 0 && m->coins >= 0 && m->score_Best >= 0, "score or coins went negative");
+                    require(m->coins == prefs->get_int("coins"), "the ledger and the store disagree on the coins");
+                    require(!prefs->unsaved(), "a save is pending in a store that cannot fail");
+                    const std::string line = m->score_line();
+                    require(std::stoll(line.substr(line.rfind('/') + 1)) == prefs->stored_int("coins"),
+                            "the coins shown differ from the coins stored");
+                    if (const Text* label = m->score_UI_Text.get())
+                        require(label->text == line, "the score line on screen is stale");
+                }
+        }
+    }
+    (void)dump_scene(*app.active_scene()).dump();
 }
 
 }  // namespace fuzz_entry

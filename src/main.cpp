@@ -1,4 +1,5 @@
 // Entry point: play in a window, run headless, or read and write saved preferences.
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -7,6 +8,7 @@
 #include "game/cli.hpp"
 #include "game/game_setup.hpp"
 #include "game/headless.hpp"
+#include "game/saved_keys.hpp"
 #include "platform/prefs.hpp"
 #include "windowed.hpp"
 
@@ -19,6 +21,9 @@ bool have_display() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit is a full disk to the game: the save fails and is reported, the process
+    // is not killed.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     Options options;
     try {
@@ -33,7 +38,7 @@ int main(int argc, char** argv) {
     }
     if (options.prefs) {
         const auto dir = options.data_dir.empty() ? default_data_dir() : std::filesystem::path(options.data_dir);
-        return run_prefs_command(options.prefs_args, dir, std::cout, std::cerr);
+        return run_prefs_command(options.prefs_args, dir, kSavedKeys, std::cout, std::cerr);
     }
     if (!options.headless && !have_display()) {
         std::cerr << "ragbrawl: no display found; running headless (use --headless to say so, "

@@ -14,6 +14,8 @@
 #include "game/replay.hpp"
 #include "platform/ads_default.hpp"
 #include "platform/card_layout.hpp"
+#include "platform/data_dir.hpp"
+#include "platform/prefs.hpp"
 #include "platform/input_script.hpp"
 #include "platform/joystick.hpp"
 #include "platform/rendering.hpp"
@@ -27,6 +29,15 @@
 namespace {
 
 constexpr int kDuelBuildIndex = 2;
+constexpr const char* kUnsavedWarning = "Progress is not being saved (disk full or busy?) - still trying";
+
+// Players who start the game from a desktop never see stderr: problems with the save folder
+// also get a message box.
+void report_start_failure(const std::string& message, std::ostream& err) {
+    err << "ragbrawl: " << message << "\n";
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Ragbrawl cannot start", message.c_str(), nullptr) != 0)
+        err << "ragbrawl: (no message box either: " << SDL_GetError() << ")\n";
+}
 
 // Digital keys and analog sticks share a player's steering; any steering holds "Fire1".
 Vec2 combine(Vec2 keys, Vec2 stick) {
@@ -139,7 +150,19 @@ int run_windowed(const Options& options, std::ostream& out, std::ostream& err) {
             options.seconds ? static_cast<std::uint64_t>(*options.seconds * 60.0 + 0.5) : UINT64_MAX;
         const std::uint64_t shot_frame =
             options.screenshot_at ? static_cast<std::uint64_t>(*options.screenshot_at * 60.0 + 0.5) : last_frame;
-        std::unique_ptr<GameSession> session = GameSession::start(options, audio, ads, err);
+        std::unique_ptr<GameSession> session;
+        try {
+            session = GameSession::start(options, audio, ads, err);
+        } catch (const DataDirError& e) {
+            report_start_failure(e.what(), err);
+            return 2;
+        } catch (const DataDirInUse& e) {
+            report_start_failure(e.what(), err);
+            return 1;
+        } catch (const PrefError& e) {
+            report_start_failure(e.what(), err);
+            return 1;
+        }
         App& app = *session->app;
         app.set_url_opener([&err](const std::string& url) {
             if (SDL_OpenURL(url.c_str()) != 0) err << "ragbrawl: could not open " << url << ": " << SDL_GetError() << "\n";
@@ -223,6 +246,7 @@ int run_windowed(const Options& options, std::ostream& out, std::ostream& err) {
                 }
             }
             draw.overlay = show_profile ? overlay : std::string();
+            if (session->prefs->unsaved()) draw.warning = kUnsavedWarning;
             window.present(draw);
             if (!options.screenshot_file.empty() && frame + 1 == std::min(shot_frame, last_frame)) {
                 std::string error;
@@ -233,7 +257,7 @@ int run_windowed(const Options& options, std::ostream& out, std::ostream& err) {
         }
         if (!options.record_file.empty()) record.save(options.record_file);
         if (options.profile) print_profile(app.profile(), out);
-        return 0;
+        return session->save_before_exit(err) ? 0 : 1;
     } catch (const std::exception& e) {
         err << "ragbrawl: " << e.what() << "\n";
         return 1;

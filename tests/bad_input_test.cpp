@@ -310,7 +310,7 @@ TEST_F(BadInput, UnusableStoresAreReportedByTheGame) {
     const fs::path plain = dir / "plain_file";
     write(plain, "not a folder");
     const Result not_dir = run("--headless --scene " + tiny() + " --seconds 0.5", plain);
-    EXPECT_EQ(not_dir.code, 1);
+    EXPECT_EQ(not_dir.code, 2) << "an unusable data folder is a usage error";
     EXPECT_NE(not_dir.err.find(plain.string()), std::string::npos) << not_dir.err;
     EXPECT_EQ(slurp(plain), "not a folder");
 

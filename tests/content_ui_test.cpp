@@ -118,6 +118,41 @@ TEST(ShopScene, BuyButtonsSpendTheShownPriceAndSaveTheLevel) {
     }
 }
 
+// A tap that arrives in the first frame of a scene (queued while it loaded) must meet the
+// components after their first-enabled hooks: the board has read its prices, the ledger its coins.
+TEST(SceneStart, TapsInTheFirstFrameMeetStartedComponents) {
+    struct Case {
+        const char* what;
+        const char* first_scene;
+        std::vector<std::string> taps;  // one per frame, from the scene's first frame on
+        std::int32_t coins, best, hp_level, stamina_level;
+        std::int32_t want_coins, want_hp, want_stamina, want_rate;
+        int want_build_index;
+    };
+    const std::vector<Case> cases = {
+        {"hp bought in the shop's first frame", "1", {"board/hp_buy"}, 500, 0, 5, 0, 485, 6, 0, 0, 1},
+        {"stamina bought in the shop's first frame", "1", {"board/stamina_buy"}, 12, 0, 0, 2, 2, 0, 3, 0, 1},
+        {"rate reward in the fight's first frame", "0", {"menu/rate"}, 2000, 7, 0, 0, 2500, 0, 0, 1, 0},
+        {"a purchase in the first frame after a scene change", "0", {"menu/shop", "board/hp_buy"}, 100, 0, 4, 0, 88,
+         5, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        ContentWorld w;
+        w.prefs->set_int("coins", c.coins);
+        w.prefs->set_int("score_Best", c.best);
+        w.prefs->set_int(Stats_Tablo::kHpKey, c.hp_level);
+        w.prefs->set_int(Stats_Tablo::kStaminaKey, c.stamina_level);
+        w.load_listed(c.first_scene);
+        for (const std::string& t : c.taps) w.tap(t);
+        EXPECT_EQ(w.app->active_build_index(), c.want_build_index) << c.what << "\n" << w.log_text();
+        EXPECT_EQ(w.prefs->get_int("coins"), c.want_coins) << c.what;
+        EXPECT_EQ(w.prefs->get_int(Stats_Tablo::kHpKey), c.want_hp) << c.what;
+        EXPECT_EQ(w.prefs->get_int(Stats_Tablo::kStaminaKey), c.want_stamina) << c.what;
+        EXPECT_EQ(w.prefs->get_int("rate"), c.want_rate) << c.what;
+        EXPECT_FALSE(w.logged("tap ignored")) << c.what << "\n" << w.log_text();
+    }
+}
+
 TEST(ShopScene, EscapeOrTheBackButtonGoesBackToTheFightScene) {
     for (const bool by_button : {false, true}) {
         ContentWorld w;

@@ -217,3 +217,34 @@ TEST(Physics, BadShapesAreRefusedWithoutAborting) {
     }
     w.frames(3);
 }
+
+// A speed far beyond anything a game sets, on a body hinged to another, overflows the solver
+// within a few steps. The step puts such bodies back where they last were, at rest, says so
+// once per body, and the world stays finite.
+TEST(Physics, BodiesThatGoNonFiniteArePutBackAtRest) {
+    TestWorld w;
+    w.registry.add<ContactProbe>();
+    make_box(w, "ground", {0, -2}, {40, 1}, false);
+    GameObject& a = make_box(w, "a", {0, 2}, {1, 1});
+    GameObject& b = make_box(w, "b", {1, 2}, {1, 1});
+    b.set_active(false);
+    auto& hinge = b.add<HingeJoint2D>();
+    hinge.connected_body = Ref<RigidBody2D>(a.get<RigidBody2D>());
+    hinge.anchor = {-0.5f, 0};
+    b.set_active(true);
+    w.frames(3);
+    a.get<RigidBody2D>()->set_velocity({3e38f, 3e38f});
+    for (int i = 0; i < 30; ++i) {
+        w.frames(1);
+        for (GameObject* o : {&a, &b}) {
+            const Vec3 p = o->position();
+            ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << o->name() << " frame " << i;
+            ASSERT_TRUE(std::isfinite(o->get<RigidBody2D>()->velocity().x)) << o->name();
+        }
+    }
+    int lines = 0;
+    for (const std::string& l : w.app->log_lines()) lines += l.find("non-finite") != std::string::npos;
+    EXPECT_GE(lines, 1);
+    EXPECT_LE(lines, 2) << "once per body, however often it happens";
+    EXPECT_LT(std::fabs(a.position().x), 100.0f);
+}

@@ -1,5 +1,7 @@
 #include "platform/prefs.hpp"
 
+#include "game/saved_keys.hpp"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -162,7 +164,10 @@ TEST_F(PrefsTest, WritesSurviveTheProcessBeingKilled) {
     EXPECT_EQ(store->get_int("coins"), -5);
 }
 
-TEST_F(PrefsTest, FailedWriteThrowsAndKeepsTheOldValue) {
+// A write the storage refuses stays pending: the game reads the new value, the file keeps the
+// old one, the failure is reported once, and everything lands together once the storage
+// accepts writes again.
+TEST_F(PrefsTest, FailedWriteStaysPendingAndLandsLater) {
     PrefStore::open(file_)->set_int("locked", 1);
     raw_exec(file_,
              "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key LIKE 'locked%' "
@@ -170,18 +175,39 @@ TEST_F(PrefsTest, FailedWriteThrowsAndKeepsTheOldValue) {
 
     auto store = PrefStore::open(file_);
     ASSERT_TRUE(store->notice().empty());
-    for (const std::string key : {"locked", "locked_new"}) {
-        const std::string message = pref_error_message([&] { store->set_int(key, 2); });
-        EXPECT_NE(message.find("'" + key + "'"), std::string::npos) << message;
-        EXPECT_NE(message.find("refused by test"), std::string::npos) << message;
-    }
-    EXPECT_EQ(store->get_int("locked"), 1);
-    EXPECT_FALSE(store->has("locked_new"));
-    store->set_int("free", 3);  // the store stays usable after a failed write
+    store->set_retry_interval(std::chrono::milliseconds(0));
+    store->set_int("locked", 2);
+    EXPECT_EQ(store->get_int("locked"), 2);
+    EXPECT_EQ(store->stored_int("locked"), 1);
+    EXPECT_TRUE(store->unsaved("locked"));
+    EXPECT_NE(store->save_error().find("'locked'"), std::string::npos) << store->save_error();
+    EXPECT_NE(store->save_error().find("refused by test"), std::string::npos) << store->save_error();
+    const std::optional<std::string> first = store->take_status_line();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_NE(first->find("not being saved"), std::string::npos) << *first;
+
+    // Later writes join the pending ones: one commit, all or nothing.
+    store->set_int("free", 3);
+    store->set_int("locked_new", 4);
+    EXPECT_FALSE(store->flush());
+    EXPECT_EQ(store->unsaved_count(), 3u);
+    EXPECT_FALSE(store->take_status_line().has_value()) << "the failure is reported once";
+    EXPECT_EQ(PrefStore::open(file_, PrefStore::Access::ReadOnly)->list(),
+              (std::vector<std::pair<std::string, std::int32_t>>{{"locked", 1}}));
+
+    raw_exec(file_, "DROP TRIGGER refuse;");
+    store->retry_if_due();
+    EXPECT_FALSE(store->unsaved());
+    EXPECT_EQ(store->stored_int("locked"), 2);
+    EXPECT_TRUE(store->save_error().empty());
+    const std::optional<std::string> again = store->take_status_line();
+    ASSERT_TRUE(again.has_value());
+    EXPECT_NE(again->find("again"), std::string::npos) << *again;
     store.reset();
 
     store = PrefStore::open(file_);
-    EXPECT_EQ(store->list(), (std::vector<std::pair<std::string, std::int32_t>>{{"free", 3}, {"locked", 1}}));
+    EXPECT_EQ(store->list(),
+              (std::vector<std::pair<std::string, std::int32_t>>{{"free", 3}, {"locked", 2}, {"locked_new", 4}}));
 }
 
 TEST_F(PrefsTest, UnusablePathThrowsNamingIt) {
@@ -357,44 +383,54 @@ TEST_F(PrefsTest, CommandHandlesGoodAndBadArguments) {
         int code;
         std::string out;
         std::string err_part;      // must appear in err ("" = err must be empty)
-        std::int32_t volume_after;
+        std::int32_t coins_after;
     };
     const Case cases[] = {
-        {{"list"}, 0, "alpha 3\nvolume 7\n", "", 7},
-        {{"get", "volume"}, 0, "7\n", "", 7},
+        {{"list"}, 0, "coins 7\nrate 3\n", "", 7},
+        {{"get", "coins"}, 0, "7\n", "", 7},
         {{"get", "never_written"}, 0, "0\n", "", 7},
-        {{"set", "volume", "-12"}, 0, "", "", -12},
-        {{"set", "volume", "2147483647"}, 0, "", "", int_max},
-        {{"set", "volume", "-2147483648"}, 0, "", "", int_min},
-        {{"set", "volume", "007"}, 0, "", "", 7},
+        {{"set", "coins", "-12"}, 0, "", "", -12},
+        {{"set", "coins", "2147483647"}, 0, "", "", int_max},
+        {{"set", "coins", "-2147483648"}, 0, "", "", int_min},
+        {{"set", "coins", "007"}, 0, "", "", 7},
         {{}, 2, "", "usage:", 7},
         {{"frob"}, 2, "", "'frob'", 7},
         {{"list", "extra"}, 2, "", "usage:", 7},
         {{"get"}, 2, "", "usage:", 7},
         {{"get", "a", "b"}, 2, "", "usage:", 7},
         {{"get", ""}, 2, "", "KEY must not be empty", 7},
-        {{"set", "volume"}, 2, "", "usage:", 7},
-        {{"set", "volume", "1", "2"}, 2, "", "usage:", 7},
-        {{"set", "volume", "12x"}, 2, "", "\"12x\" is not a whole decimal number", 7},
-        {{"set", "volume", ""}, 2, "", "\"\" is not a whole decimal number", 7},
-        {{"set", "volume", " 5"}, 2, "", "\" 5\"", 7},
-        {{"set", "volume", "1.5"}, 2, "", "\"1.5\"", 7},
-        {{"set", "volume", "-"}, 2, "", "\"-\"", 7},
-        {{"set", "volume", "2147483648"}, 2, "", "\"2147483648\" is outside the 32-bit range", 7},
-        {{"set", "volume", "-2147483649"}, 2, "", "\"-2147483649\" is outside", 7},
-        {{"set", "volume", "99999999999999999999x"}, 2, "", "not a whole decimal number", 7},
+        {{"set", "coins"}, 2, "", "usage:", 7},
+        {{"set", "coins", "1", "2"}, 2, "", "usage:", 7},
+        {{"set", "coins", "12x"}, 2, "", "\"12x\" is not a whole decimal number", 7},
+        {{"set", "coins", ""}, 2, "", "\"\" is not a whole decimal number", 7},
+        {{"set", "coins", " 5"}, 2, "", "\" 5\"", 7},
+        {{"set", "coins", "1.5"}, 2, "", "\"1.5\"", 7},
+        {{"set", "coins", "-"}, 2, "", "\"-\"", 7},
+        {{"set", "coins", "2147483648"}, 2, "", "\"2147483648\" is outside the 32-bit range", 7},
+        {{"set", "coins", "-2147483649"}, 2, "", "\"-2147483649\" is outside", 7},
+        {{"set", "coins", "99999999999999999999x"}, 2, "", "not a whole decimal number", 7},
+        // Only the keys the game saves can be set; the refusal lists them and shows the key safely.
+        {{"set", "volume", "1"}, 2, "", "unknown key 'volume' (the game saves: coins, score_Best, player_0_Stats_HP, "
+                                        "player_0_Stats_Stamina, soundOnOff, rate)", 7},
+        {{"set", "Coins", "1"}, 2, "", "unknown key 'Coins'", 7},
+        {{"set", "coins ", "1"}, 2, "", "unknown key 'coins '", 7},
+        {{"set", "my key", "1"}, 2, "", "unknown key 'my key'", 7},
+        {{"set", "co\tins\x1b[2J", "1"}, 2, "", "unknown key 'co\\x09ins\\x1b[2J'", 7},
+        {{"set", "", "1"}, 2, "", "unknown key ''", 7},
+        {{"set", "score_Best", "12"}, 0, "", "", 7},
+        {{"get", "volume"}, 0, "0\n", "", 7},  // reading any key is fine
     };
     int n = 0;
     for (const Case& c : cases) {
         const fs::path data = dir_ / ("case" + std::to_string(n++));
         {
             auto store = PrefStore::open(prefs_file_in(data));
-            store->set_int("volume", 7);
-            store->set_int("alpha", 3);
+            store->set_int("coins", 7);
+            store->set_int("rate", 3);
         }
         std::ostringstream out, err;
         const std::string label = ::testing::PrintToString(c.args);
-        EXPECT_EQ(run_prefs_command(c.args, data, out, err), c.code) << label << ": " << err.str();
+        EXPECT_EQ(run_prefs_command(c.args, data, kSavedKeys, out, err), c.code) << label << ": " << err.str();
         EXPECT_EQ(out.str(), c.out) << label;
         if (c.err_part.empty()) {
             EXPECT_EQ(err.str(), "") << label;
@@ -404,22 +440,122 @@ TEST_F(PrefsTest, CommandHandlesGoodAndBadArguments) {
         if (c.code == 2) {
             EXPECT_NE(err.str().find("usage:"), std::string::npos) << label;
         }
-        EXPECT_EQ(PrefStore::open(prefs_file_in(data))->get_int("volume"), c.volume_after) << label;
+        EXPECT_EQ(PrefStore::open(prefs_file_in(data))->get_int("coins"), c.coins_after) << label;
     }
 }
 
 TEST_F(PrefsTest, CommandReportsStoreErrorsAndNotices) {
     write_bytes(dir_ / "not_a_folder", "x");
     std::ostringstream out, err;
-    EXPECT_EQ(run_prefs_command({"list"}, dir_ / "not_a_folder", out, err), 1);
+    // A data folder that is a plain file is unusable: a usage error naming it.
+    EXPECT_EQ(run_prefs_command({"list"}, dir_ / "not_a_folder", kSavedKeys, out, err), 2);
     EXPECT_NE(err.str().find((dir_ / "not_a_folder").string()), std::string::npos) << err.str();
 
     write_bytes(file_, "definitely not a database file, just some text that is long enough");
     std::ostringstream out2, err2;
-    EXPECT_EQ(run_prefs_command({"get", "volume"}, dir_, out2, err2), 0);
+    EXPECT_EQ(run_prefs_command({"get", "volume"}, dir_, kSavedKeys, out2, err2), 0);
     EXPECT_EQ(out2.str(), "0\n");
     ASSERT_EQ(damaged_copies().size(), 1u);
     EXPECT_NE(err2.str().find(damaged_copies()[0].string()), std::string::npos) << err2.str();
 }
 
 }  // namespace
+
+namespace {
+
+// Holds SQLite's write lock on a store file from another connection, as a backup tool or a
+// stuck process would.
+struct WriteLockHolder {
+    sqlite3* db = nullptr;
+    explicit WriteLockHolder(const fs::path& file) {
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    }
+    void release() {
+        if (db) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        db = nullptr;
+    }
+    ~WriteLockHolder() { release(); }
+};
+
+}  // namespace
+
+// A store file locked by someone else: writes are kept in memory instead of blocking or failing
+// the caller, and land once the lock is gone.
+TEST_F(PrefsTest, WritesWhileTheFileIsLockedLandAfterwards) {
+    PrefStore::open(file_)->set_int("coins", 10);
+    auto store = PrefStore::open(file_);
+    WriteLockHolder lock(file_);
+    EXPECT_NO_THROW(store->set_int("coins", 11));
+    EXPECT_NO_THROW(store->set_int("coins", 12));
+    EXPECT_EQ(store->get_int("coins"), 12);
+    lock.release();
+    EXPECT_NO_THROW(store.reset());  // the last save on the way out lands now
+    EXPECT_EQ(PrefStore::open(file_)->get_int("coins"), 12);
+}
+
+// Several keys written in one batch reach the file together or not at all.
+TEST_F(PrefsTest, ABatchCommitsAllItsKeysOrNone) {
+    PrefStore::open(file_)->set_int("coins", 30);
+    raw_exec(file_,
+             "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'level' "
+             "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;");
+    auto store = PrefStore::open(file_);
+    {
+        const PrefStore::Batch purchase = store->batch();
+        store->set_int("coins", 24);
+        {
+            const PrefStore::Batch inner = store->batch();  // nested batches join the outer one
+            store->set_int("level", 3);
+        }
+        EXPECT_TRUE(store->unsaved("coins")) << "nothing commits before the outer batch ends";
+    }
+    EXPECT_TRUE(store->unsaved("coins"));
+    EXPECT_EQ(store->stored_int("coins"), 30);
+    EXPECT_EQ(PrefStore::open(file_, PrefStore::Access::ReadOnly)->list(),
+              (std::vector<std::pair<std::string, std::int32_t>>{{"coins", 30}}));
+
+    raw_exec(file_, "DROP TRIGGER refuse;");
+    EXPECT_TRUE(store->flush());
+    EXPECT_EQ(PrefStore::open(file_, PrefStore::Access::ReadOnly)->list(),
+              (std::vector<std::pair<std::string, std::int32_t>>{{"coins", 24}, {"level", 3}}));
+}
+
+// Processes opening a store that does not exist yet, all at the same moment, all get a working
+// store: creating the table is not a race.
+TEST_F(PrefsTest, StoresOpenedAtOnceOnANewFileAllWork) {
+    for (int round = 0; round < 6; ++round) {
+        const fs::path file = dir_ / ("round" + std::to_string(round)) / "prefs.sqlite3";
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        std::vector<pid_t> children;
+        for (int i = 0; i < 8; ++i) {
+            const pid_t child = ::fork();
+            ASSERT_NE(child, -1);
+            if (child == 0) {
+                ::close(go[1]);
+                char c;
+                (void)::read(go[0], &c, 1);  // all start when the pipe closes
+                try {
+                    auto store = PrefStore::open(file);
+                    store->set_int("key" + std::to_string(i), i);
+                    store.reset();
+                    ::_exit(PrefStore::open(file)->get_int("key" + std::to_string(i)) == i ? 0 : 2);
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "child %d: %s\n", i, e.what());
+                    ::_exit(1);
+                }
+            }
+            children.push_back(child);
+        }
+        ::close(go[0]);
+        ::close(go[1]);
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round << " status " << status;
+        }
+        EXPECT_EQ(PrefStore::open(file)->list().size(), 8u);
+    }
+}

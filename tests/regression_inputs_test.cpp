@@ -53,6 +53,7 @@ std::vector<Target> targets() {
         {"replay", [](std::string_view b, const fs::path&) { fuzz_entry::replay(b); }},
         {"settings", [](std::string_view b, const fs::path& dir) { fuzz_entry::settings(b, dir); }},
         {"prefs", [](std::string_view b, const fs::path& dir) { fuzz_entry::prefs(b, dir); }},
+        {"play", [](std::string_view b, const fs::path&) { fuzz_entry::play(b, RAGBRAWL_ASSET_DIR); }},
     };
 }
 

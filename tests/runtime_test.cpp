@@ -2,6 +2,8 @@
 // weak handles and fault containment.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -140,6 +142,22 @@ TEST_F(RuntimeTest, DelayedCallsRunOnScaledGameTime) {
     p.invoke("Tick", 0);
     w.frames(1);
     EXPECT_EQ(p.ticks, 4);
+}
+
+// A clock that runs backwards or on NaN would break every timer: the runtime keeps its scale.
+TEST_F(RuntimeTest, TimeScaleRefusesNaNInfiniteAndNegativeValues) {
+    w.app->set_time_scale(0.5f);
+    for (const float bad : {std::nanf(""), -0.5f, -INFINITY, INFINITY}) {
+        w.app->set_time_scale(bad);
+        EXPECT_EQ(w.app->time_scale(), 0.5f) << bad;
+    }
+    w.frames(1);
+    EXPECT_FLOAT_EQ(w.app->frame_delta(), 0.5f / 60.0f);
+    int refusals = 0;
+    for (const std::string& l : w.app->log_lines()) refusals += l.find("time scale") != std::string::npos;
+    EXPECT_EQ(refusals, 1) << "logged once";
+    w.app->set_time_scale(0);
+    EXPECT_EQ(w.app->time_scale(), 0) << "a pause is a valid scale";
 }
 
 TEST_F(RuntimeTest, EqualDueTimesRunInSchedulingOrder) {

@@ -188,6 +188,8 @@ TEST_F(SceneLoaderTest, BadSceneDataNamesFileObjectAndField) {
         {"int field with a fraction", probe_scene(R"("count": 1.5)"), {"field \"count\"", "expected an integer, got 1.5"}},
         {"int beyond int32", probe_scene(R"("count": 3000000000)"), {"field \"count\"", "out of range"}},
         {"float beyond float range", probe_scene(R"("speed": 1e39)"), {"field \"speed\"", "out of range"}},
+        {"finite but absurd float", probe_scene(R"("speed": 3e38)"), {file, "object \"a/b (1)\"", "field \"speed\"", "out of range"}},
+        {"absurd vector element", probe_scene(R"("offset": [0, -2e6])"), {"field \"offset\"", "element 1", "out of range"}},
         {"number beyond double range", probe_scene(R"("speed": 1e999)"), {file, "malformed JSON", "1e999"}},
         {"bool as a number", probe_scene(R"("flag": 1)"), {"field \"flag\"", "expected true or false"}},
         {"vec2 with three numbers", probe_scene(R"("offset": [1, 2, 3])"), {"field \"offset\"", "expected [x, y]"}},

@@ -4,15 +4,26 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "platform/prefs.hpp"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -128,4 +139,67 @@ TEST_F(WindowTest, PhoneSizedWindowShowsTheHudAndTheFirstRunHint) {
         }
     EXPECT_GT(hud, 60) << "no hp readout top-left";
     EXPECT_GT(hint, 300) << "no first-run hint along the bottom";
+}
+
+// A player who starts the game from the desktop never sees stderr: a data folder that cannot be
+// used is also shown in a message box (found here among the display's windows by its title).
+TEST_F(WindowTest, AnUnusableDataFolderIsShownInAMessageBox) {
+    if (std::system("command -v xwininfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "xwininfo (x11-utils) missing";
+    std::ofstream(dir / "plain_file") << "x";
+    const std::string data = (dir / "plain_file" / "data").string();
+    const std::string log = (dir / "out.txt").string();
+    const char* args[] = {RAGBRAWL_BINARY, "--data-dir", data.c_str(), "--seconds", "5", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // SDL may show the box from a child process of its own: a process group takes both down.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    pid_t pid = -1;
+    ASSERT_EQ(::posix_spawn(&pid, RAGBRAWL_BINARY, &actions, &attr, const_cast<char* const*>(args), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    bool shown = false, exited = false;
+    int status = 0;
+    for (int i = 0; i < 300 && !shown && !exited; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        shown = std::system("xwininfo -root -tree 2>/dev/null | grep -q 'Ragbrawl cannot start'") == 0;
+        exited = ::waitpid(pid, &status, WNOHANG) == pid;
+    }
+    ::kill(-pid, SIGKILL);  // the box waits for a click
+    if (!exited) ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(shown) << "no message box; the game wrote:\n" << output();
+    EXPECT_NE(output().find(data), std::string::npos) << output();
+}
+
+// Saving that keeps failing shows a red warning across the top of the game, and the run that
+// ends with unsaved progress says so.
+TEST_F(WindowTest, UnsavedProgressShowsAWarning) {
+    const fs::path file = prefs_file_in(dir / "data");
+    PrefStore::open(file)->set_int("coins", 3);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER refuse BEFORE UPDATE ON prefs BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const fs::path shot = dir / "shot.png";
+    EXPECT_EQ(run("", "--scene " + std::string(RAGBRAWL_ASSET_DIR) + "/../tests/data/coin_rain.json --seconds 4 " +
+                          "--screenshot " + shot.string() + " --at 3.5"),
+              1)
+        << output();
+    EXPECT_NE(output().find("progress not saved"), std::string::npos) << output();
+    Pixels px(shot);
+    ASSERT_NE(px.s, nullptr) << IMG_GetError();
+    int red = 0;
+    for (int y = 0; y < px.s->h / 12; ++y)
+        for (int x = px.s->w / 3; x < px.s->w * 2 / 3; ++x) {
+            const SDL_Color c = px.at(x, y);
+            red += c.r > 150 && c.g < 60 && c.b < 60;
+        }
+    EXPECT_GT(red, 500) << "no warning banner at the top of the screen";
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, the "fuzz" preset, build-fuzz/) and runs each one for
-# SECONDS (default 20) from its seed corpus in fuzz/corpus/<target>/, all targets side by side.
+# SECONDS (default 20) from its seed corpus in fuzz/corpus/<target>/, all targets side by side
+# (FUZZ_TARGETS="play scene" picks some).
 # Fails when any target crashes, leaks, trips a sanitizer or breaks an invariant; the input that
 # did it is kept in build-fuzz/crashes/<target>/. Once understood, keep it as a regression case
 # in tests/data/regressions/<target>/ (tests/regression_inputs_test.cpp replays them).
@@ -22,7 +23,10 @@ export TMPDIR="$PWD/$out/tmp"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
-targets=(scene input_script replay settings prefs)
+read -r -a targets <<<"${FUZZ_TARGETS:-scene input_script replay settings prefs play}"
+for t in "${targets[@]}"; do
+  [ -f "fuzz/fuzz_$t.cpp" ] || { echo "fuzz: no target '$t'" >&2; exit 2; }
+done
 declare -A pids
 for t in "${targets[@]}"; do
   mkdir -p "build-fuzz/corpus/$t" "build-fuzz/crashes/$t"

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfontconfig-dev fonts-dejavu-core
   xvfb xauth
+  x11-utils xfonts-base      # window tests: find SDL's message box; the fonts it draws with
   locales                    # culture sources for the number-format tests
   clang libclang-rt-14-dev   # fuzz targets (libFuzzer) and their sanitizer runtimes
   help2man                   # the manual page, written from --help

@@ -25,6 +25,12 @@ std::uint32_t parse_uint(const std::string& opt, const std::string& v) {
     return static_cast<std::uint32_t>(n);
 }
 
+// An empty folder name must not fall back to the real save folder.
+const std::string& data_dir_value(const std::string& v) {
+    if (v.empty()) throw UsageError("--data-dir needs a folder, got an empty value");
+    return v;
+}
+
 }  // namespace
 
 Options parse_options(const std::vector<std::string>& args) {
@@ -40,7 +46,7 @@ Options parse_options(const std::vector<std::string>& args) {
             for (std::size_t k = i + 1; k < args.size(); ++k) {
                 if (args[k] == "--data-dir") {
                     if (k + 1 >= args.size()) throw UsageError("--data-dir needs a value");
-                    o.data_dir = args[++k];
+                    o.data_dir = data_dir_value(args[++k]);
                 } else {
                     o.prefs_args.push_back(args[k]);
                 }
@@ -54,7 +60,7 @@ Options parse_options(const std::vector<std::string>& args) {
         else if (a == "--seed") { o.seed = parse_uint(a, value()); o.seed_given = true; }
         else if (a == "--input") o.input_file = value();
         else if (a == "--dump-state") o.dump_state_file = value();
-        else if (a == "--data-dir") o.data_dir = value();
+        else if (a == "--data-dir") o.data_dir = data_dir_value(value());
         else if (a == "--settings") o.settings_file = value();
         else if (a == "--assets") o.asset_dir = value();
         else if (a == "--screenshot") o.screenshot_file = value();
@@ -87,7 +93,9 @@ Headless runs (tests, demos, measuring):
            [--screenshot FILE.png [--at SECONDS]] [--profile] [--data-dir DIR]
            [--trace-prefs] [--stats-every SECONDS]
 Saved preferences:
-  ragbrawl prefs list | get KEY | set KEY VALUE   [--data-dir is taken from XDG_DATA_HOME]
+  ragbrawl prefs list | get KEY | set KEY VALUE   [--data-dir DIR]
+           set takes the keys the game saves: coins, score_Best, player_0_Stats_HP,
+           player_0_Stats_Stamina, soundOnOff, rate; VALUE is a 32-bit whole number
 
 Options:
   --scene NAME      scene name from the scene list ("0" fight, "1" shop, "2" duel) or a scene file
@@ -95,7 +103,8 @@ Options:
   --seed N          seed of the random generator (default 1)
   --input FILE      JSON input timeline for a headless run
   --dump-state FILE  write the final object tree with every component's fields as JSON
-  --data-dir DIR    where saved progress lives (default $XDG_DATA_HOME/ragbrawl)
+  --data-dir DIR    where saved progress lives (default $XDG_DATA_HOME/ragbrawl); one running
+                    copy of the game per folder
   --settings FILE   deployment settings (ad unit, store pages); default below
   --assets DIR      data folder with scenes/ and prefabs/; default below
   --profile         print time per phase of the frame at the end

@@ -12,6 +12,7 @@ std::unique_ptr<GameSession> GameSession::start(const Options& o, AudioBackend& 
     register_all_components(s->registry);
     s->asset_dir = resolve_asset_dir(o.asset_dir);
     const std::filesystem::path data_dir = o.data_dir.empty() ? default_data_dir() : std::filesystem::path(o.data_dir);
+    s->data_lock = DataDirLock::acquire(data_dir);
     s->prefs = PrefStore::open(prefs_file_in(data_dir));
     if (!s->prefs->notice().empty()) err << s->prefs->notice() << "\n";
     const AppSettings settings =
@@ -26,4 +27,10 @@ std::unique_ptr<GameSession> GameSession::start(const Options& o, AudioBackend& 
     s->app->set_master_volume(static_cast<float>(s->app->device_settings().get("volume", 1.0)));
     s->app->load_scene_now(pick_scene(s->scenes, o.scene));
     return s;
+}
+
+bool GameSession::save_before_exit(std::ostream& err) {
+    if (!prefs || prefs->flush(std::chrono::milliseconds(2000))) return true;
+    err << "ragbrawl: progress not saved: " << prefs->save_error() << "\n";
+    return false;
 }

@@ -9,6 +9,7 @@
 
 #include "game/cli.hpp"
 #include "platform/app.hpp"
+#include "platform/data_dir.hpp"
 #include "platform/prefs.hpp"
 
 class AudioBackend;
@@ -16,13 +17,18 @@ class InterstitialService;
 
 struct GameSession {
     ComponentRegistry registry;
+    std::unique_ptr<DataDirLock> data_lock;  // first in, last out: held while the store is open
     std::unique_ptr<PrefStore> prefs;
     std::unique_ptr<App> app;
     std::vector<SceneEntry> scenes;
     std::filesystem::path asset_dir;
 
-    // Opens the store, reads settings and the scene list and loads the first scene.
-    // Throws SetupError, PrefError or SceneError with a message for the player.
+    // Locks the data folder, opens the store, reads settings and the scene list and loads the
+    // first scene. Throws DataDirError, DataDirInUse, SetupError, PrefError or SceneError with a
+    // message for the player.
     static std::unique_ptr<GameSession> start(const Options& options, AudioBackend& audio, InterstitialService& ads,
                                               std::ostream& err);
+    // The last save before exiting, allowed to wait longer than a frame. Returns false, having
+    // told `err` what was not saved, when progress is left unsaved.
+    bool save_before_exit(std::ostream& err);
 };

@@ -66,6 +66,9 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
             run.scene = replay.scene;
         }
         session = GameSession::start(run, audio, ads, err);
+    } catch (const DataDirError& e) {
+        err << "ragbrawl: " << e.what() << "\n";
+        return 2;
     } catch (const std::exception& e) {
         err << "ragbrawl: " << e.what() << "\n";
         return 1;
@@ -147,8 +150,12 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
         << " scene loads" << (app.quit_requested() ? ", quit requested" : "") << "\n";
     if (GameObject* total = scene.find("total"))
         if (const Manager* m = total->get<Manager>())
-            out << "score " << m->score << ", best " << m->score_Best << ", coins " << m->coins << "\n";
+            out << "score " << m->score << ", best " << m->score_Best << ", coins " << m->coins
+                << (session->prefs->unsaved("coins") ? " (saved: " + std::to_string(session->prefs->stored_int("coins")) + ")"
+                                                     : std::string())
+                << "\n";
     if (o.profile) print_profile(app.profile(), out);
     if (!o.dump_state_file.empty() && !write_text(o.dump_state_file, dump_scene(scene).dump(2) + "\n", err)) return 1;
-    return 0;
+    // A run whose progress did not reach the disk has failed, whatever else it did.
+    return session->save_before_exit(err) ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include "platform/ads.hpp"
 #include "platform/backend.hpp"
 #include "platform/physics.hpp"
+#include "platform/prefs.hpp"
 #include "platform/scene_loader.hpp"
 #include "platform/ui.hpp"
 
@@ -106,6 +107,19 @@ void App::apply_pending_load() {
 // ---------------------------------------------------------------------------------------------
 // Services
 
+bool App::set_time_scale(float s) {
+    if (std::isfinite(s) && s >= 0) {
+        time_scale_ = s;
+        return true;
+    }
+    if (!time_scale_refused_) {
+        time_scale_refused_ = true;
+        log("time scale " + std::to_string(s) + " refused (it must be a finite number of 0 or more); it stays " +
+            std::to_string(time_scale_));
+    }
+    return false;
+}
+
 bool App::open_url(std::string_view url) {
     const bool http = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
     bool clean = http && url.size() > 8;
@@ -176,6 +190,7 @@ void App::run_frame(float real_dt) {
     if (ads_.showing()) {
         frame_dt_ = 0;
         if (input_.key_down(Key::Escape) && ads_.can_close()) ads_.dismiss();
+        retry_failed_saves();
         return;
     }
     Scene* scene = scene_.get();
@@ -183,6 +198,10 @@ void App::run_frame(float real_dt) {
 
     {
         PhaseTimer t(profiling_, profile_.input);
+        // Components waiting for their first-enabled hook (a scene loaded at the end of the last
+        // frame, or objects switched on since) start before this frame's taps can reach them.
+        context_dt_ = frame_dt_;
+        scene->run_pending_starts();
         dispatch_taps();
     }
 
@@ -225,4 +244,12 @@ void App::run_frame(float real_dt) {
     }
     scene->flush_destroyed();
     apply_pending_load();
+    retry_failed_saves();
+}
+
+// Saves that failed (locked file, full disk) are tried again now and then, never in a way that
+// holds the frame up for more than the store's short wait.
+void App::retry_failed_saves() {
+    prefs_.retry_if_due();
+    if (std::optional<std::string> line = prefs_.take_status_line()) log(*line);
 }

@@ -55,7 +55,9 @@ public:
 
     // -- time
     float time_scale() const { return time_scale_; }
-    void set_time_scale(float s) { time_scale_ = s; }
+    // A NaN, infinite or negative scale is refused (the old one stays; the first refusal is
+    // logged): it would make game time run backwards or stop meaning anything.
+    bool set_time_scale(float s);
     float delta_time() const { return context_dt_; }
     float frame_delta() const { return frame_dt_; }          // scaled
     float real_frame_delta() const { return real_dt_; }
@@ -142,6 +144,7 @@ public:
 
 private:
     void apply_pending_load();
+    void retry_failed_saves();
 
     ComponentRegistry& registry_;
     PrefStore& prefs_;
@@ -170,6 +173,7 @@ private:
     std::map<std::string, std::int32_t, std::less<>> scene_memo_;
     AudioSourceId audio_sources_ = 0;
     bool quit_requested_ = false;
+    bool time_scale_refused_ = false;
     bool profiling_ = false;
     FrameProfile profile_;
 

@@ -90,6 +90,7 @@ struct DrawList {
     DrawJoystick joystick;
     DrawCard card;
     std::string overlay;  // debug text (profile), drawn top-left when not empty
+    std::string warning;  // a problem the player must know about, drawn top-centre over the game
 
     void clear() {
         sprites.clear();
@@ -100,5 +101,6 @@ struct DrawList {
         joystick = {};
         card = {};
         overlay.clear();
+        warning.clear();
     }
 };

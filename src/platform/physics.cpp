@@ -250,6 +250,7 @@ void PhysicsWorld::step(float dt) {
     for (RigidBody2D* rb : bodies_) {
         b2Body* b = rb->body();
         if (!b || !b->IsEnabled() || b->GetType() == b2_staticBody) continue;
+        rb->restore_if_not_finite();
         rb->object().sync_from_body(from_b2(b->GetPosition()), b->GetAngle());
     }
     // Record everything now: hooks may change the world while we dispatch.
@@ -353,8 +354,29 @@ void RigidBody2D::refresh_mass() {
 
 void RigidBody2D::capture_previous_pose() {
     if (!body_) return;
-    prev_pos_ = from_b2(body_->GetPosition());
-    prev_angle_ = body_->GetAngle();
+    const Vec2 pos = from_b2(body_->GetPosition());
+    const float ang = body_->GetAngle();
+    // Kept finite: it is also where a body that blew up is put back.
+    if (!finite2(pos) || !std::isfinite(ang)) return;
+    prev_pos_ = pos;
+    prev_angle_ = ang;
+}
+
+bool RigidBody2D::restore_if_not_finite() {
+    if (!body_) return false;
+    const Vec2 pos = from_b2(body_->GetPosition());
+    const Vec2 vel = from_b2(body_->GetLinearVelocity());
+    if (finite2(pos) && finite2(vel) && std::isfinite(body_->GetAngle()) && std::isfinite(body_->GetAngularVelocity()))
+        return false;
+    body_->SetTransform(to_b2(prev_pos_), prev_angle_);
+    body_->SetLinearVelocity({0, 0});
+    body_->SetAngularVelocity(0);
+    if (!not_finite_logged_) {
+        not_finite_logged_ = true;
+        log("physics: body on \"" + object().path() +
+            "\" got a non-finite position or speed; put back where it last was, at rest");
+    }
+    return true;
 }
 
 void RigidBody2D::teleport(Vec2 pos, float ang) {

@@ -83,6 +83,9 @@ public:
     b2Body* ensure_body();
     void refresh_mass();
     void capture_previous_pose();
+    // After a step: a body whose pose or velocity stopped being finite goes back to its last
+    // finite pose at rest (logged once per body). True when it had to.
+    bool restore_if_not_finite();
     void teleport(Vec2 pos, float angle);
     void on_create() override { ensure_body(); }
     void on_active_changed(bool active) override;
@@ -93,6 +96,7 @@ private:
     b2Body* body_ = nullptr;
     Vec2 prev_pos_;
     float prev_angle_ = 0;
+    bool not_finite_logged_ = false;
 };
 
 class Collider2D : public Component {

@@ -1,173 +1,19 @@
 #include "platform/prefs.hpp"
 
-#include <sqlite3.h>
-
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstdlib>
-#include <ctime>
 #include <limits>
 #include <ostream>
 #include <system_error>
+
+#include "platform/data_dir.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view memory_path = ":memory:";
 constexpr std::string_view usage_line = "usage: ragbrawl prefs list | get KEY | set KEY VALUE";
-// Keys inside a damaged file can be arbitrarily long; messages show only the start.
-constexpr std::size_t shown_key_limit = 60;
-
-// Raised while opening when the file is not a usable store; open() then moves it aside.
-struct StoreDamage {
-    std::string reason;
-};
-
-bool is_damage_code(int rc) {
-    switch (rc & 0xff) {
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-    case SQLITE_FORMAT:
-        return true;
-    default:
-        return false;
-    }
-}
-
-std::string shown(std::string_view key) {
-    if (key.size() <= shown_key_limit) return "'" + std::string(key) + "'";
-    return "'" + std::string(key.substr(0, shown_key_limit)) + "...'";
-}
-
-std::string column_string(sqlite3_stmt* stmt, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-    if (text == nullptr) return {};
-    return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
-}
-
-// Corruption codes mean the file is damaged; anything else (I/O, permissions, locks) is an error
-// the caller must see, because moving a healthy but unreachable file aside would lose it.
-[[noreturn]] void fail(sqlite3* db, int rc, const std::string& where) {
-    const std::string message = sqlite3_errmsg(db);
-    if (is_damage_code(rc)) throw StoreDamage{message};
-    throw PrefError("cannot use preference store " + where + ": " + message);
-}
-
-// Runs a fixed statement (no parameters) and hands each result row to `on_row`.
-template <class OnRow>
-void each_row(sqlite3* db, const char* sql, const std::string& where, OnRow&& on_row) {
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_finalize(stmt);
-        fail(db, rc, where);
-    }
-    struct Finalize {
-        sqlite3_stmt* stmt;
-        ~Finalize() { sqlite3_finalize(stmt); }
-    } finalize{stmt};
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) on_row(stmt);
-    if (rc != SQLITE_DONE) fail(db, rc, where);
-}
-
-void run(sqlite3* db, const char* sql, const std::string& where) {
-    each_row(db, sql, where, [](sqlite3_stmt*) {});
-}
-
-bool same_word(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
-// True when the file already holds the prefs table; false when it is empty and needs one.
-bool check_schema(sqlite3* db, const std::string& where) {
-    bool has_table = false;
-    std::string other;
-    each_row(db, "SELECT type, name FROM sqlite_master", where, [&](sqlite3_stmt* stmt) {
-        if (column_string(stmt, 0) == "table" && column_string(stmt, 1) == "prefs") {
-            has_table = true;
-        } else if (other.empty()) {
-            other = column_string(stmt, 0) + " '" + column_string(stmt, 1) + "'";
-        }
-    });
-    if (!has_table) {
-        if (!other.empty()) throw StoreDamage{"it has no prefs table but holds " + other};
-        return false;
-    }
-
-    struct Column {
-        std::string name, type;
-        bool not_null;
-        int pk;
-    };
-    std::vector<Column> columns;
-    each_row(db, "SELECT name, type, \"notnull\", pk FROM pragma_table_info('prefs') ORDER BY cid", where,
-             [&](sqlite3_stmt* stmt) {
-                 columns.push_back({column_string(stmt, 0), column_string(stmt, 1),
-                                    sqlite3_column_int(stmt, 2) != 0, sqlite3_column_int(stmt, 3)});
-             });
-    const bool right_shape = columns.size() == 2 && columns[0].name == "key" && same_word(columns[0].type, "TEXT") &&
-                             columns[0].pk == 1 && columns[1].name == "value" &&
-                             same_word(columns[1].type, "INTEGER") && columns[1].not_null && columns[1].pk == 0;
-    if (!right_shape) {
-        std::string found;
-        for (const Column& c : columns) {
-            if (!found.empty()) found += ", ";
-            found += c.name + " " + c.type + (c.not_null ? " NOT NULL" : "") + (c.pk ? " PRIMARY KEY" : "");
-        }
-        throw StoreDamage{"its prefs table has the wrong columns (" + found + ")"};
-    }
-    return true;
-}
-
-bool path_taken(const fs::path& p) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(p, ec));
-}
-
-const std::string_view sibling_suffixes[] = {"-wal", "-shm", "-journal"};
-
-// Renames the damaged file and its journal siblings to `<file>.damaged-YYYYMMDD-HHMMSS[-N]`.
-fs::path move_aside(const fs::path& file, const std::string& reason) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string base = file.string() + ".damaged-" + stamp;
-
-    const auto free_name = [](const std::string& name) {
-        if (path_taken(name)) return false;
-        for (std::string_view suffix : sibling_suffixes)
-            if (path_taken(name + std::string(suffix))) return false;
-        return true;
-    };
-    std::string target = base;
-    for (int n = 2; !free_name(target); ++n) {
-        if (n > 10000) throw PrefError("preference store " + file.string() + " is damaged (" + reason +
-                                       ") and no free name is left to move it aside as " + base);
-        target = base + "-" + std::to_string(n);
-    }
-
-    const auto move = [&](const fs::path& from, const fs::path& to) {
-        std::error_code ec;
-        fs::rename(from, to, ec);
-        if (ec) {
-            throw PrefError("preference store " + file.string() + " is damaged (" + reason + ") but " +
-                            from.string() + " could not be moved to " + to.string() + ": " + ec.message());
-        }
-    };
-    move(file, target);
-    // A leftover log next to a fresh store would be replayed into it, so siblings must go too.
-    for (std::string_view suffix : sibling_suffixes) {
-        const fs::path sibling = file.string() + std::string(suffix);
-        if (path_taken(sibling)) move(sibling, target + std::string(suffix));
-    }
-    return target;
-}
 
 // Empty on success, else the problem with `text` as a 32-bit decimal value.
 std::string parse_int32(const std::string& text, std::int32_t& value) {
@@ -182,154 +28,136 @@ std::string parse_int32(const std::string& text, std::int32_t& value) {
     return "value \"" + text + "\" is not a whole decimal number";
 }
 
+// A key as typed, safe to print: control and non-ASCII bytes as \xNN.
+std::string printable(std::string_view key) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (const char ch : key) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c < 0x7f && c != '\\') {
+            out += ch;
+        } else {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
-std::unique_ptr<PrefStore> PrefStore::open(const fs::path& file) {
-    std::unique_ptr<PrefStore> store(new PrefStore());
-    if (file.native() == memory_path) {
-        store->path_ = file;
-        try {
-            store->open_db();
-        } catch (const StoreDamage& damage) {
-            throw PrefError("cannot set up in-memory preference store: " + damage.reason);
-        }
-        return store;
-    }
-    if (file.empty()) throw PrefError("preference store path is empty");
+// ---------------------------------------------------------------------------------------------
+// The store above its durable layer
 
-    std::error_code ec;
-    store->path_ = fs::absolute(file, ec);
-    if (ec) throw PrefError("cannot resolve preference store path " + file.string() + ": " + ec.message());
-    const fs::path& path = store->path_;
-    if (path.has_parent_path()) {
-        fs::create_directories(path.parent_path(), ec);
-        if (ec) {
-            throw PrefError("cannot create folder " + path.parent_path().string() + " for preference store " +
-                            path.string() + ": " + ec.message());
-        }
+PrefStore::PrefStore(std::unique_ptr<PrefBackend> backend, fs::path path, std::string notice)
+    : backend_(std::move(backend)), path_(std::move(path)), notice_(std::move(notice)) {
+    for (auto& [key, value] : backend_->load_all()) {
+        Entry& e = entries_[std::move(key)];
+        e.value = e.stored = value;
+        e.in_storage = true;
     }
-
-    std::string reason;
-    try {
-        store->open_db();
-        return store;
-    } catch (const StoreDamage& damage) {
-        reason = damage.reason;
-    }
-    // Leave the damaged file and its log exactly as found: no checkpoint on close.
-    if (store->db_) sqlite3_db_config(store->db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    store->close_db();
-    store->cache_.clear();
-    const fs::path moved = move_aside(path, reason);
-    store->notice_ = "Preferences file " + path.string() + " was damaged (" + reason + "); it was moved to " +
-                     moved.string() + " and fresh preferences were started.";
-    try {
-        store->open_db();
-    } catch (const StoreDamage& damage) {
-        throw PrefError("fresh preference store " + path.string() + " is unusable: " + damage.reason);
-    }
-    return store;
+    // The game keeps a handful of keys; commits then never allocate.
+    dirty_.reserve(16);
+    batch_.reserve(16);
 }
 
-PrefStore::~PrefStore() { close_db(); }
-
-void PrefStore::open_db() {
-    const std::string where = path_.string();
-    const bool in_memory = path_.native() == memory_path;
-    const int rc = sqlite3_open_v2(where.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
-        const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-        close_db();
-        throw PrefError("cannot open or create preference store " + where + ": " + message);
-    }
-    sqlite3_extended_result_codes(db_, 1);
-    // Another running copy of the game may be mid-write.
-    sqlite3_busy_timeout(db_, 2000);
-
-    // Validate before switching to WAL: that switch rewrites the header of a file we may move aside.
-    std::string integrity;
-    each_row(db_, "PRAGMA quick_check", where, [&](sqlite3_stmt* stmt) {
-        if (integrity.empty()) integrity = column_string(stmt, 0);
-    });
-    if (integrity != "ok") throw StoreDamage{"integrity check failed: " + integrity};
-    const bool has_table = check_schema(db_, where);
-    if (has_table) load_cache();
-
-    if (!in_memory) {
-        std::string mode;
-        each_row(db_, "PRAGMA journal_mode=WAL", where,
-                 [&](sqlite3_stmt* stmt) { mode = column_string(stmt, 0); });
-        if (mode != "wal") {
-            throw PrefError("cannot enable write-ahead logging for preference store " + where + " (mode stays '" +
-                            mode + "')");
-        }
-    }
-    // With WAL, NORMAL makes a commit a plain append to the log: it survives the process being
-    // killed, only an OS crash can lose the last writes.
-    run(db_, "PRAGMA synchronous=NORMAL", where);
-    if (!has_table) run(db_, "CREATE TABLE prefs(key TEXT NOT NULL PRIMARY KEY, value INTEGER NOT NULL)", where);
-
-    const char* upsert_sql =
-        "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
-    const int prc = sqlite3_prepare_v3(db_, upsert_sql, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
-    if (prc != SQLITE_OK) fail(db_, prc, where);
+PrefStore::~PrefStore() {
+    if (unsaved()) flush();
 }
 
-void PrefStore::close_db() {
-    sqlite3_finalize(upsert_);
-    upsert_ = nullptr;
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
-}
-
-void PrefStore::load_cache() {
-    each_row(db_, "SELECT key, value FROM prefs", path_.string(), [&](sqlite3_stmt* stmt) {
-        if (sqlite3_column_type(stmt, 0) != SQLITE_TEXT) throw StoreDamage{"a key in its prefs table is not text"};
-        std::string key = column_string(stmt, 0);
-        if (sqlite3_column_type(stmt, 1) != SQLITE_INTEGER)
-            throw StoreDamage{"the value of " + shown(key) + " is not an integer"};
-        const sqlite3_int64 value = sqlite3_column_int64(stmt, 1);
-        if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
-            throw StoreDamage{"the value of " + shown(key) + " (" + std::to_string(value) +
-                              ") is outside the 32-bit range"};
-        const auto [it, inserted] = cache_.try_emplace(std::move(key), static_cast<std::int32_t>(value));
-        if (!inserted) throw StoreDamage{"the key " + shown(it->first) + " appears twice"};
-    });
+PrefStore::Batch::~Batch() {
+    if (--store_.batch_depth_ == 0) store_.commit_pending(false);
 }
 
 std::int32_t PrefStore::get_int(std::string_view key) const {
-    const auto it = cache_.find(key);
-    return it == cache_.end() ? 0 : it->second;
+    const auto it = entries_.find(key);
+    return it == entries_.end() ? 0 : it->second.value;
 }
 
-bool PrefStore::has(std::string_view key) const { return cache_.find(key) != cache_.end(); }
+bool PrefStore::has(std::string_view key) const { return entries_.find(key) != entries_.end(); }
+
+std::int32_t PrefStore::stored_int(std::string_view key) const {
+    const auto it = entries_.find(key);
+    return it == entries_.end() || !it->second.in_storage ? 0 : it->second.stored;
+}
+
+bool PrefStore::unsaved(std::string_view key) const {
+    const auto it = entries_.find(key);
+    return it != entries_.end() && it->second.dirty;
+}
 
 void PrefStore::set_int(std::string_view key, std::int32_t value) {
-    // A null data pointer would bind SQL NULL instead of the empty key.
-    const char* text = key.data() != nullptr ? key.data() : "";
-    int rc = sqlite3_bind_text64(upsert_, 1, text, key.size(), SQLITE_STATIC, SQLITE_UTF8);
-    if (rc == SQLITE_OK) rc = sqlite3_bind_int64(upsert_, 2, value);
-    if (rc == SQLITE_OK) rc = sqlite3_step(upsert_);
-    const std::string message = rc == SQLITE_DONE ? std::string() : std::string(sqlite3_errmsg(db_));
-    sqlite3_reset(upsert_);
-    // The key binding points at the caller's memory.
-    sqlite3_clear_bindings(upsert_);
-    if (rc != SQLITE_DONE) {
-        throw PrefError("cannot save preference " + shown(key) + " in " + path_.string() + ": " + message);
+    auto it = entries_.find(key);
+    if (it == entries_.end()) it = entries_.emplace(std::string(key), Entry{}).first;
+    Entry& e = it->second;
+    e.value = value;
+    if (!e.dirty) {
+        e.dirty = true;
+        dirty_.push_back(&it->first);
     }
-    if (const auto it = cache_.find(key); it != cache_.end()) {
-        it->second = value;
-    } else {
-        cache_.emplace(std::string(key), value);
-    }
-    if (write_observer_) write_observer_(key, value);
+    if (batch_depth_ == 0) commit_pending(false);
 }
 
-std::vector<std::pair<std::string, std::int32_t>> PrefStore::list() const {
-    std::vector<std::pair<std::string, std::int32_t>> entries(cache_.begin(), cache_.end());
-    std::sort(entries.begin(), entries.end());
-    return entries;
+void PrefStore::commit_pending(bool forced) {
+    if (dirty_.empty() || batch_depth_ > 0) return;
+    // While the storage refuses, a frame pays for one attempt per retry interval, not per write.
+    if (failing_ && !forced && Clock::now() - last_failure_ < retry_interval_) return;
+    batch_.clear();
+    for (const std::string* key : dirty_) batch_.push_back({*key, entries_.find(*key)->second.value});
+    std::string error;
+    if (backend_->commit(batch_, error)) {
+        for (const PrefWrite& w : batch_) {
+            Entry& e = entries_.find(w.key)->second;
+            e.stored = w.value;
+            e.in_storage = true;
+            e.dirty = false;
+        }
+        dirty_.clear();
+        if (failing_) {
+            failing_ = false;
+            save_error_.clear();
+            status_line_ = "saved progress: written to " + path_.string() + " again";
+        }
+        if (write_observer_)
+            for (const PrefWrite& w : batch_) write_observer_(w.key, w.value);
+        return;
+    }
+    std::string keys;
+    for (const PrefWrite& w : batch_) keys += (keys.empty() ? "'" : ", '") + std::string(w.key) + "'";
+    save_error_ = "cannot save " + keys + " in " + path_.string() + ": " + error;
+    last_failure_ = Clock::now();
+    if (!failing_) {
+        failing_ = true;
+        status_line_ = "saved progress: " + save_error_ + "; progress is not being saved until this clears";
+    }
 }
+
+bool PrefStore::flush(std::chrono::milliseconds wait) {
+    if (dirty_.empty()) return true;
+    if (batch_depth_ > 0) return false;
+    backend_->set_wait(wait);
+    commit_pending(true);
+    backend_->set_wait(kFrameWait);
+    return dirty_.empty();
+}
+
+void PrefStore::retry_if_due() {
+    if (!dirty_.empty()) commit_pending(false);
+}
+
+std::optional<std::string> PrefStore::take_status_line() { return std::exchange(status_line_, std::nullopt); }
+
+std::vector<std::pair<std::string, std::int32_t>> PrefStore::list() const {
+    std::vector<std::pair<std::string, std::int32_t>> out;
+    out.reserve(entries_.size());
+    for (const auto& [key, e] : entries_) out.emplace_back(key, e.value);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Where the store lives, and the command-line verb
 
 fs::path default_data_dir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && fs::path(xdg).is_absolute())
@@ -341,8 +169,8 @@ fs::path default_data_dir() {
 
 fs::path prefs_file_in(const fs::path& data_dir) { return data_dir / "prefs.sqlite3"; }
 
-int run_prefs_command(const std::vector<std::string>& args, const fs::path& data_dir, std::ostream& out,
-                      std::ostream& err) {
+int run_prefs_command(const std::vector<std::string>& args, const fs::path& data_dir,
+                      std::span<const std::string_view> known_keys, std::ostream& out, std::ostream& err) {
     const auto usage = [&](const std::string& problem) {
         err << "prefs: " << problem << '\n' << usage_line << '\n';
         return 2;
@@ -356,6 +184,11 @@ int run_prefs_command(const std::vector<std::string>& args, const fs::path& data
         if (args.size() != 2) return usage("'get' takes exactly one KEY");
     } else if (command == "set") {
         if (args.size() != 3) return usage("'set' takes exactly KEY and VALUE");
+        if (std::find(known_keys.begin(), known_keys.end(), args[1]) == known_keys.end()) {
+            std::string names;
+            for (std::string_view k : known_keys) names += (names.empty() ? "" : ", ") + std::string(k);
+            return usage("unknown key '" + printable(args[1]) + "' (the game saves: " + names + ")");
+        }
         if (const std::string problem = parse_int32(args[2], value); !problem.empty()) return usage(problem);
     } else {
         return usage("unknown command '" + command + "'");
@@ -363,7 +196,12 @@ int run_prefs_command(const std::vector<std::string>& args, const fs::path& data
     if (args.size() > 1 && args[1].empty()) return usage("KEY must not be empty");
 
     try {
-        const auto store = PrefStore::open(prefs_file_in(data_dir));
+        // Writing needs the folder to itself; reading works beside a running game, which then
+        // owns the file (nothing is created or repaired under it).
+        std::unique_ptr<DataDirLock> lock =
+            command == "set" ? DataDirLock::acquire(data_dir) : DataDirLock::try_acquire(data_dir);
+        const auto store = PrefStore::open(prefs_file_in(data_dir),
+                                           lock ? PrefStore::Access::ReadWrite : PrefStore::Access::ReadOnly);
         if (!store->notice().empty()) err << store->notice() << '\n';
         if (command == "list") {
             for (const auto& [key, v] : store->list()) out << key << ' ' << v << '\n';
@@ -371,7 +209,14 @@ int run_prefs_command(const std::vector<std::string>& args, const fs::path& data
             out << store->get_int(args[1]) << '\n';
         } else {
             store->set_int(args[1], value);
+            if (!store->flush(std::chrono::milliseconds(2000))) {
+                err << "prefs: " << store->save_error() << '\n';
+                return 1;
+            }
         }
+    } catch (const DataDirError& e) {
+        err << "prefs: " << e.what() << '\n';
+        return 2;
     } catch (const std::exception& e) {
         err << "prefs: " << e.what() << '\n';
         return 1;

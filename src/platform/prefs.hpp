@@ -1,11 +1,14 @@
 // Persistent key -> 32-bit integer store (saved progress and settings).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,33 +16,86 @@
 #include <utility>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 class PrefError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-// SQLite-backed store with an in-memory cache. Every write is committed before `set_int`
-// returns. A damaged file is moved aside (never deleted) and a fresh store is started; the
-// notice says where the old file went.
+struct PrefWrite {
+    std::string_view key;
+    std::int32_t value;
+};
+
+// The durable layer under the store: SQLite on desktops; other platforms bring their own.
+class PrefBackend {
+public:
+    virtual ~PrefBackend() = default;
+    // Every key and value held when the store opened (called once).
+    virtual std::vector<std::pair<std::string, std::int32_t>> load_all() = 0;
+    // Writes every entry of `batch` or none of them. Returns false, with `error` saying why, when
+    // the batch could not be made durable (locked, full disk, I/O error); nothing then changed.
+    virtual bool commit(std::span<const PrefWrite> batch, std::string& error) = 0;
+    // The longest a commit may wait for another holder of the storage. A frame can afford a few
+    // milliseconds; the last save before exiting can afford more.
+    virtual void set_wait(std::chrono::milliseconds wait) = 0;
+};
+
+// Saved integers with an in-memory copy above the durable layer. Reads never touch the storage.
+// A write is committed before `set_int` returns; inside a `Batch` the writes commit together when
+// the batch ends, all or nothing. A commit that fails keeps its writes pending, the game goes on
+// with the new values, and later commits (or `retry_if_due`) try again; `stored_int` tells what
+// the storage actually holds, so callers can avoid showing what is not saved yet.
 class PrefStore {
 public:
-    // Opens or creates the store at `file` (parent folders are created). Throws PrefError when
-    // the file cannot be opened or created at all. `":memory:"` gives a private in-memory store.
-    static std::unique_ptr<PrefStore> open(const std::filesystem::path& file);
+    enum class Access {
+        ReadWrite,  // creates the file; a damaged one is moved aside (never deleted)
+        ReadOnly,   // reads what is there, creates and repairs nothing (another copy owns it)
+    };
+    // Opens or creates the SQLite store at `file` (parent folders are created). Throws PrefError
+    // when the file cannot be opened or created at all. `":memory:"` gives a private in-memory
+    // store.
+    static std::unique_ptr<PrefStore> open(const std::filesystem::path& file, Access access = Access::ReadWrite);
+    PrefStore(std::unique_ptr<PrefBackend> backend, std::filesystem::path path, std::string notice);
     ~PrefStore();
     PrefStore(const PrefStore&) = delete;
     PrefStore& operator=(const PrefStore&) = delete;
 
-    // A key that was never written reads 0.
+    // The latest value, saved or pending; a key that was never written reads 0.
     std::int32_t get_int(std::string_view key) const;
     bool has(std::string_view key) const;
-    // Throws PrefError if the write could not be committed; the cache then keeps the old value.
     void set_int(std::string_view key, std::int32_t value);
-    // All keys in key order.
+    // All keys with their latest values, in key order.
     std::vector<std::pair<std::string, std::int32_t>> list() const;
+
+    // Writes made while a batch is open commit as one transaction when the outermost batch ends.
+    class [[nodiscard]] Batch {
+    public:
+        explicit Batch(PrefStore& store) : store_(store) { ++store_.batch_depth_; }
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        PrefStore& store_;
+    };
+    Batch batch() { return Batch(*this); }
+
+    // What the durable layer holds for `key` (0 when it holds nothing).
+    std::int32_t stored_int(std::string_view key) const;
+    // True while some write is not durable yet (for `key`: while its latest value is not).
+    bool unsaved() const { return !dirty_.empty(); }
+    bool unsaved(std::string_view key) const;
+    std::size_t unsaved_count() const { return dirty_.size(); }
+    // Why the last commit failed; empty once everything is saved.
+    const std::string& save_error() const { return save_error_; }
+    // Commits what is pending now, waiting up to `wait` for the storage. True when all is saved.
+    bool flush(std::chrono::milliseconds wait = kFrameWait);
+    // Called once a frame: retries pending writes when the last attempt is long enough ago.
+    void retry_if_due();
+    // One line when saving starts failing and one when it works again, for the log; empty otherwise.
+    std::optional<std::string> take_status_line();
+    void set_retry_interval(std::chrono::milliseconds interval) { retry_interval_ = interval; }
+
     // Called after each write has been committed (never for a failed one); tools use it to know
     // which writes a crash must not lose.
     using WriteObserver = std::function<void(std::string_view key, std::int32_t value)>;
@@ -49,21 +105,38 @@ public:
     // Non-empty when opening had to move a damaged file aside.
     const std::string& notice() const { return notice_; }
 
-private:
-    PrefStore() = default;
-    void open_db();
-    void close_db();
-    void load_cache();
+    // How long a commit made during a frame may wait for a busy storage.
+    static constexpr std::chrono::milliseconds kFrameWait{2};
+    static constexpr std::chrono::milliseconds kDefaultRetryInterval{250};
 
-    std::filesystem::path path_;
-    std::string notice_;
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* upsert_ = nullptr;
+private:
+    struct Entry {
+        std::int32_t value = 0;   // latest
+        std::int32_t stored = 0;  // what the durable layer holds
+        bool in_storage = false;
+        bool dirty = false;
+    };
     struct Hash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    std::unordered_map<std::string, std::int32_t, Hash, std::equal_to<>> cache_;
+    using Clock = std::chrono::steady_clock;
+
+    // Commits the pending writes unless a recent attempt failed and no retry is due yet.
+    void commit_pending(bool forced);
+
+    std::unique_ptr<PrefBackend> backend_;
+    std::filesystem::path path_;
+    std::string notice_;
+    std::unordered_map<std::string, Entry, Hash, std::equal_to<>> entries_;
+    std::vector<const std::string*> dirty_;  // keys of entries_ with unsaved values, in write order
+    std::vector<PrefWrite> batch_;           // reused for each commit
+    int batch_depth_ = 0;
+    std::string save_error_;
+    bool failing_ = false;
+    std::optional<std::string> status_line_;
+    Clock::time_point last_failure_{};
+    std::chrono::milliseconds retry_interval_ = kDefaultRetryInterval;
     WriteObserver write_observer_;
 };
 
@@ -72,7 +145,8 @@ std::filesystem::path default_data_dir();
 // The store file inside a data directory.
 std::filesystem::path prefs_file_in(const std::filesystem::path& data_dir);
 
-// `ragbrawl prefs list | get KEY | set KEY VALUE`. Returns the process exit code; writes results
-// to `out` and errors to `err`.
+// `ragbrawl prefs list | get KEY | set KEY VALUE`. `set` accepts only `known_keys` and holds the
+// data folder's lock while it writes; `list` and `get` read even while another copy runs.
+// Returns the process exit code; writes results to `out` and errors to `err`.
 int run_prefs_command(const std::vector<std::string>& args, const std::filesystem::path& data_dir,
-                      std::ostream& out, std::ostream& err);
+                      std::span<const std::string_view> known_keys, std::ostream& out, std::ostream& err);

@@ -82,9 +82,15 @@ double number(const json& v) {
     return d;
 }
 
+// No designer value of this game comes near a million (positions, speeds, forces, masses,
+// angles); beyond it a number is a typo or an attack, and it would overflow the physics within
+// a few steps (a speed of 3e38 on a hinged body turns its neighbour's position into NaN).
+constexpr double kMaxMagnitude = 1e6;
+
 float to_float(const json& v) {
     const double d = number(v);
-    if (std::fabs(d) > std::numeric_limits<float>::max()) bad("number out of range: " + show(v));
+    if (std::fabs(d) > kMaxMagnitude)
+        bad("number out of range: " + show(v) + " (scene values stay within -1000000..1000000)");
     return static_cast<float>(d);
 }
 

@@ -1,5 +1,6 @@
 #include "run/manager.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/app.hpp"
@@ -15,6 +16,11 @@ std::int32_t wrapping_add(std::int32_t a, std::int32_t b) {
 
 std::int32_t wrapping_sub(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+
+// A saved figure as it may be shown: while its save is pending, no more than the store holds.
+std::int32_t shown(const PrefStore& prefs, std::string_view key, std::int32_t value) {
+    return prefs.unsaved(key) ? std::min(value, prefs.stored_int(key)) : value;
 }
 
 }  // namespace
@@ -45,8 +51,18 @@ void Manager::Coins_Minus(std::int32_t amount) {
     write_score_line();
 }
 
-std::string Manager::score_line() const {
-    return std::to_string(score) + "/" + std::to_string(score_Best) + "/" + std::to_string(coins);
+void Manager::on_frame() {
+    if (line_behind_ && !app().prefs().unsaved("coins") && !app().prefs().unsaved("score_Best")) write_score_line();
 }
 
-void Manager::write_score_line() { score_UI_Text->set_text(score_line()); }
+std::string Manager::score_line() const {
+    const PrefStore& prefs = app().prefs();
+    return std::to_string(score) + "/" + std::to_string(shown(prefs, "score_Best", score_Best)) + "/" +
+           std::to_string(shown(prefs, "coins", coins));
+}
+
+void Manager::write_score_line() {
+    const PrefStore& prefs = app().prefs();
+    score_UI_Text->set_text(score_line());
+    line_behind_ = prefs.unsaved("coins") || prefs.unsaved("score_Best");
+}

@@ -29,14 +29,19 @@ public:
 
     void on_create() override;
     void on_start() override;
+    // Catches the line up once saves that were pending have landed.
+    void on_frame() override;
 
     void Score_Plus(std::int32_t amount);
     void Coins_Plus(std::int32_t amount);
     void Coins_Minus(std::int32_t amount);
 
-    // "score/score_Best/coins" as plain integers.
+    // "score/score_Best/coins" as plain integers. While a save of the best or the coins is
+    // pending the line shows the saved figure when it is lower: it never promises progress a
+    // crash could still take away.
     std::string score_line() const;
 
 private:
     void write_score_line();
+    bool line_behind_ = false;
 };

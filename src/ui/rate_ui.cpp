@@ -4,8 +4,12 @@
 #include "platform/prefs.hpp"
 
 void Rate_UI::Rate_UI_Tap() {
-    app().prefs().set_int("rate", 1);
-    Manager_->Coins_Plus(kReward);
+    {
+        // The panel is marked used and the reward paid in one save.
+        const PrefStore::Batch reward = app().prefs().batch();
+        app().prefs().set_int("rate", 1);
+        Manager_->Coins_Plus(kReward);
+    }
     app().open_url(app().settings().own_store_url);
     Panel_Check();
 }

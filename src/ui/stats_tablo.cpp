@@ -32,16 +32,23 @@ void Stats_Tablo::Tablo_Refresh() {
 // The price and level used are the ones shown (the last refresh), not a fresh read.
 void Stats_Tablo::HP_Buy() {
     if (hp_Buy_Price <= Manager_->coins) {
-        Manager_->Coins_Minus(hp_Buy_Price);
-        app().prefs().set_int(kHpKey, wrap_add(hp_Bonus_Curr, 1));
+        {
+            // Coins and level are saved together or not at all.
+            const PrefStore::Batch purchase = app().prefs().batch();
+            Manager_->Coins_Minus(hp_Buy_Price);
+            app().prefs().set_int(kHpKey, wrap_add(hp_Bonus_Curr, 1));
+        }
         Tablo_Refresh();
     }
 }
 
 void Stats_Tablo::Stamina_Buy() {
     if (stamina_Buy_Price <= Manager_->coins) {
-        Manager_->Coins_Minus(stamina_Buy_Price);
-        app().prefs().set_int(kStaminaKey, wrap_add(stamina_Bonus_Curr, 1));
+        {
+            const PrefStore::Batch purchase = app().prefs().batch();
+            Manager_->Coins_Minus(stamina_Buy_Price);
+            app().prefs().set_int(kStaminaKey, wrap_add(stamina_Bonus_Curr, 1));
+        }
         Tablo_Refresh();
     }
 }

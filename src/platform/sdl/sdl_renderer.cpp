@@ -73,6 +73,7 @@ void DrawListPainter::paint(const DrawList& list, int width, int height) {
     mesh_.flush(renderer_);
     paint_card(list.card, width, height);
     paint_overlay(list.overlay, height);
+    paint_warning(list.warning, width, height);
     mesh_.flush(renderer_);
 }
 
@@ -261,4 +262,18 @@ void DrawListPainter::paint_overlay(const std::string& overlay, int height) {
     mesh_.flush(renderer_);
     text_.draw(DrawText{overlay, {8 + pad, y + pad, tw, th}, {230, 240, 230, 255}, static_cast<float>(px)},
                FontFace::Mono);
+}
+
+void DrawListPainter::paint_warning(const std::string& warning, int width, int height) {
+    if (warning.empty()) return;
+    const int px = std::clamp(static_cast<int>(height * 0.03f), 12, 30);
+    const TextTexture* t = text_.texture(warning, px, FontFace::Regular);
+    if (!t) return;
+    const float pad = px * 0.6f;
+    const float tw = static_cast<float>(t->w), th = static_cast<float>(t->h);
+    const float x = (static_cast<float>(width) - tw) * 0.5f - pad;
+    mesh_.fill_rounded_rect(x, 8, tw + 2 * pad, th + 2 * pad, pad * 0.6f, {176, 24, 28, 235});
+    mesh_.flush(renderer_);
+    text_.draw(DrawText{warning, {x + pad, 8 + pad, tw, th}, {255, 255, 255, 255}, static_cast<float>(px)},
+               FontFace::Regular);
 }

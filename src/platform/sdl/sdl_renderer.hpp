@@ -52,6 +52,7 @@ private:
     void paint_joystick(const DrawJoystick& j);
     void paint_card(const DrawCard& card, int width, int height);
     void paint_overlay(const std::string& overlay, int height);
+    void paint_warning(const std::string& warning, int width, int height);
     void placeholder(const SDL_FRect& dst, double angle_deg);
 
     SDL_Renderer* renderer_;
