@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "game/crowd.hpp"
 #include "game/game_setup.hpp"
 #include "game/register_all.hpp"
 
@@ -20,6 +21,8 @@ std::unique_ptr<GameSession> GameSession::start(const Options& o, AudioBackend& 
     s->app->set_scene_list(s->scenes);
     s->app->set_prefab_dir(s->asset_dir / "prefabs");
     s->app->set_log_sink([&err](std::string_view line) { err << "[log] " << line << "\n"; });
-    s->app->load_scene_now(pick_scene(s->scenes, o.scene));
+    Scene& first = s->app->load_scene_now(pick_scene(s->scenes, o.scene));
+    if (o.bots > 0 && add_crowd(first, o.bots) == 0)
+        err << "ragbrawl: --bots: scene \"" << first.name() << "\" has no bot template; no bots added\n";
     return s;
 }
