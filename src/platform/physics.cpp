@@ -234,6 +234,13 @@ void PhysicsWorld::unregister_body(RigidBody2D& rb) {
     if (!tearing_down_) std::erase(bodies_, &rb);
 }
 
+std::size_t PhysicsWorld::simulated_body_count() const {
+    std::size_t n = 0;
+    for (const RigidBody2D* rb : bodies_)
+        if (const b2Body* b = rb->body(); b && b->IsEnabled() && b->GetType() != b2_staticBody) ++n;
+    return n;
+}
+
 void PhysicsWorld::step(float dt) {
     for (RigidBody2D* rb : bodies_) rb->capture_previous_pose();
     impl_->begins.clear();

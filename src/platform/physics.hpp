@@ -240,6 +240,8 @@ public:
     bool tearing_down() const { return tearing_down_; }
     void begin_teardown() { tearing_down_ = true; }
     std::size_t body_count() const { return bodies_.size(); }
+    // Bodies the world moves: enabled and not static.
+    std::size_t simulated_body_count() const;
 
     struct Impl;
 
