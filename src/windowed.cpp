@@ -188,6 +188,7 @@ int run_windowed(const Options& options, std::ostream& err) {
             input.pump(raw, window.pointer_space());
             if (raw.quit_requested) break;
             if (raw.fullscreen_toggle) window.toggle_fullscreen();
+            if (raw.render_reset) window.invalidate_caches();
             if (raw.profile_toggle) {
                 show_profile = !show_profile;
                 app.set_profiling(show_profile);

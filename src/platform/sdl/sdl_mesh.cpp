@@ -123,6 +123,9 @@ void Mesh::fill_polygon(std::span<const Vec2> points, SDL_Color color) {
     if (std::fabs(area) < 1e-6f) return;
     centre = centre / static_cast<float>(n);
     const float side = area > 0 ? 1.0f : -1.0f;
+    // An opaque interior is drawn at once, so whatever is batched has to go first.
+    const bool direct = software_ && renderer_ && color.a == 255;
+    if (direct) flush(renderer_);
 
     const int c = add(centre, color);
     const int first = static_cast<int>(vertices_.size());
@@ -132,12 +135,31 @@ void Mesh::fill_polygon(std::span<const Vec2> points, SDL_Color color) {
         add(p - off, color);
         add(p + off, transparent(color));
     }
+    if (direct) fill_interior_now(static_cast<std::size_t>(first), c, n);
     for (std::size_t i = 0; i < n; ++i) {
         int in0 = first + static_cast<int>(2 * i), out0 = in0 + 1;
         int in1 = first + static_cast<int>(2 * ((i + 1) % n)), out1 = in1 + 1;
-        tri(c, in0, in1);
+        if (!direct) tri(c, in0, in1);
         quad(in0, in1, out0, out1);
     }
+}
+
+// Draws the fan of centre `centre` over the `n` inner outline vertices from `first` unblended.
+// Every triangle gets vertices of its own: SDL's software renderer reads two triangles that
+// share an edge as a rectangle when their corners line up, and fills that rectangle instead.
+void Mesh::fill_interior_now(std::size_t first, int centre, std::size_t n) {
+    direct_vertices_.clear();
+    direct_indices_.clear();
+    const SDL_Vertex c = vertices_[static_cast<std::size_t>(centre)];
+    for (std::size_t i = 0; i < n; ++i) {
+        direct_vertices_.push_back(c);
+        direct_vertices_.push_back(vertices_[first + 2 * i]);
+        direct_vertices_.push_back(vertices_[first + 2 * ((i + 1) % n)]);
+    }
+    for (std::size_t i = 0; i < direct_vertices_.size(); ++i) direct_indices_.push_back(static_cast<int>(i));
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_RenderGeometry(renderer_, nullptr, direct_vertices_.data(), static_cast<int>(direct_vertices_.size()),
+                       direct_indices_.data(), static_cast<int>(direct_indices_.size()));
 }
 
 void Mesh::circle_points(Vec2 center, Vec2 radii, int segments, float a0, float sweep, bool closed) {
