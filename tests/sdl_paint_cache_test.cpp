@@ -99,7 +99,8 @@ struct Painters {
 
 TEST(SoftwareInteriors, GiveThePixelsOfOneBlendedBatch) {
     // Shapes that overlap in both orders, a square at 45 degrees (whose fan SDL's software
-    // renderer would take for rectangles) and translucent ones between opaque ones.
+    // renderer would take for rectangles), upright boxes (filled as rectangles) and translucent
+    // shapes between opaque ones.
     sdl::SurfacePtr a(SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888));
     sdl::SurfacePtr b(SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888));
     for (SDL_Surface* target : {a.get(), b.get()}) {
@@ -112,6 +113,8 @@ TEST(SoftwareInteriors, GiveThePixelsOfOneBlendedBatch) {
         const Vec2 diamond[] = {{320, 20}, {470, 170}, {320, 320}, {170, 170}};
         mesh.fill_polygon(diamond, {40, 60, 90, 255});
         mesh.fill_rect(250, 120, 200, 60, {200, 200, 240, 120});
+        mesh.fill_rect(-40.2f, 290.6f, 300.7f, 90, {90, 70, 60, 255});  // upright, past the edges
+        mesh.fill_rect(400.5f, 210.25f, 120.4f, 33.3f, {30, 120, 200, 255});
         mesh.fill_disc({330, 170}, 45, {220, 60, 50, 255});
         mesh.fill_rounded_rect(100, 200, 300, 80, 40, {60, 200, 90, 255});
         mesh.fill_disc({150, 240}, 30, {255, 255, 255, 90});

@@ -148,6 +148,7 @@ void Mesh::fill_polygon(std::span<const Vec2> points, SDL_Color color) {
 // Every triangle gets vertices of its own: SDL's software renderer reads two triangles that
 // share an edge as a rectangle when their corners line up, and fills that rectangle instead.
 void Mesh::fill_interior_now(std::size_t first, int centre, std::size_t n) {
+    if (n == 4 && fill_box_now(first)) return;
     direct_vertices_.clear();
     direct_indices_.clear();
     const SDL_Vertex c = vertices_[static_cast<std::size_t>(centre)];
@@ -160,6 +161,36 @@ void Mesh::fill_interior_now(std::size_t first, int centre, std::size_t n) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_RenderGeometry(renderer_, nullptr, direct_vertices_.data(), static_cast<int>(direct_vertices_.size()),
                        direct_indices_.data(), static_cast<int>(direct_indices_.size()));
+}
+
+// An upright box inside is one rectangle fill: the pixels the two triangles would cover (SDL's
+// software renderer cuts vertex positions to whole pixels and covers the pixels whose centres
+// fall inside), without rasterising them.
+bool Mesh::fill_box_now(std::size_t first) {
+    const SDL_FPoint p[4] = {vertices_[first].position, vertices_[first + 2].position, vertices_[first + 4].position,
+                             vertices_[first + 6].position};
+    const auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+    const bool upright = (same(p[0].x, p[1].x) && same(p[1].y, p[2].y) && same(p[2].x, p[3].x) && same(p[3].y, p[0].y)) ||
+                         (same(p[0].y, p[1].y) && same(p[1].x, p[2].x) && same(p[2].y, p[3].y) && same(p[3].x, p[0].x));
+    if (!upright) return false;
+    float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+    for (const SDL_FPoint& q : p) {
+        x0 = std::min(x0, q.x);
+        x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y);
+        y1 = std::max(y1, q.y);
+    }
+    // Far beyond any target the cut to whole pixels below would overflow; the fan copes.
+    if (!(std::fabs(x0) < 1e6f && std::fabs(x1) < 1e6f && std::fabs(y0) < 1e6f && std::fabs(y1) < 1e6f)) return false;
+    const int ix0 = static_cast<int>(x0), ix1 = static_cast<int>(x1), iy0 = static_cast<int>(y0), iy1 = static_cast<int>(y1);
+    if (ix1 > ix0 && iy1 > iy0) {
+        const SDL_Color c = vertices_[first].color;
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        const SDL_Rect r{ix0, iy0, ix1 - ix0, iy1 - iy0};
+        SDL_RenderFillRect(renderer_, &r);
+    }
+    return true;
 }
 
 void Mesh::circle_points(Vec2 center, Vec2 radii, int segments, float a0, float sweep, bool closed) {

@@ -61,6 +61,7 @@ private:
     void quad(int a, int b, int c, int d);  // a-b on one side, c-d the other, same direction
 
     void fill_interior_now(std::size_t first, int centre, std::size_t n);
+    bool fill_box_now(std::size_t first);
 
     SDL_Renderer* renderer_ = nullptr;
     bool software_ = false;
