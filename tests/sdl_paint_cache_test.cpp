@@ -184,3 +184,38 @@ TEST(ShapeCache, HudShapesLookAsDrawnAndFollowChanges) {
         EXPECT_LE(d.largest, 48);
     }
 }
+
+TEST(ShapeCache, ParticlesStampedOnTheSoftwareRendererKeepTheirColourSizeAndPlace) {
+    DrawList d;
+    d.view_center = {0, 0};
+    d.view_half_height = 5;
+    d.background = {0, 0, 0, 1};
+    const float sizes[] = {0.05f, 0.08f, 0.15f, 0.3f, 0.6f};
+    for (int i = 0; i < 5; ++i) {
+        DrawParticle p;
+        p.center = {-6.0f + 3.0f * static_cast<float>(i) + 0.013f * static_cast<float>(i), 0.37f};
+        p.size = sizes[i];
+        p.color = {0.8f, 0.05f, 0.05f, 1.0f - 0.15f * static_cast<float>(i)};
+        d.particles.push_back(p);
+    }
+    Painters p;
+    p.frame(d, 0);
+    const auto ink = [](const SDL_Surface* s, int x0, int x1) {
+        long sum = 0;
+        for (int y = 0; y < s->h; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch);
+            for (int x = x0; x < x1; ++x) sum += (row[x] >> 16) & 255;
+        }
+        return sum;
+    };
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE("particle " + std::to_string(i));
+        const int x = static_cast<int>(kW / 2 + d.particles[static_cast<std::size_t>(i)].center.x * kH / 10.0f);
+        const long stamped = ink(p.cached.surface(), x - 40, x + 40), drawn = ink(p.fresh.surface(), x - 40, x + 40);
+        ASSERT_GT(drawn, 0);
+        // A disc a pixel or two across has no stable size under whole-pixel rasterising.
+        const double slack = d.particles[static_cast<std::size_t>(i)].size * kH / 10.0f < 3 ? 0.5 : 0.15;
+        EXPECT_NEAR(static_cast<double>(stamped) / static_cast<double>(drawn), 1.0, slack);
+    }
+    EXPECT_LE(compare(p.cached.surface(), p.fresh.surface(), 8).over, 5 * 30);
+}

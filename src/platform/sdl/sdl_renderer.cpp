@@ -210,7 +210,10 @@ void DrawListPainter::paint_particles(const DrawList& list, const WorldView& vie
         const Vec2 c = view.to_screen(p.center);
         const float r = p.size * 0.5f * view.px_per_unit;
         if (off_target(c, r + 1, width, height)) continue;
-        mesh_.fill_disc(c, r, to_sdl(p.color));
+        const SDL_Color color = to_sdl(p.color);
+        if (color.a == 0) continue;
+        if (software_ && caches_ && shapes_.stamp_disc(c, r, color, mesh_)) continue;
+        mesh_.fill_disc(c, r, color);
     }
 }
 

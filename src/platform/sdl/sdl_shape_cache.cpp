@@ -69,3 +69,36 @@ bool ShapeCache::build(Entry& e, const Key& key, SDL_Color color, const Painter&
     e.h = h;
     return true;
 }
+
+bool ShapeCache::stamp_disc(Vec2 centre, float radius, SDL_Color color, Mesh& pending) {
+    if (disabled_ || !(radius > 0) || radius > kMaxDiscRadius || !mathx::finite(centre)) return false;
+    const int step = std::max(1, static_cast<int>(std::lround(radius * kDiscSteps)));
+    Disc& d = discs_[step];
+    if (!d.texture) {
+        const float r = static_cast<float>(step) / kDiscSteps;
+        const int side = static_cast<int>(std::ceil(2 * r)) + 2 * kPad;
+        sdl::TexturePtr tex;
+        if (SDL_RenderTargetSupported(renderer_))
+            tex.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, side, side));
+        if (!tex || SDL_SetRenderTarget(renderer_, tex.get()) != 0) {
+            disabled_ = true;
+            return false;
+        }
+        pending.flush(renderer_);  // nothing batched may land in the texture
+        SDL_SetTextureBlendMode(tex.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 0);
+        SDL_RenderClear(renderer_);
+        const float c = static_cast<float>(side) * 0.5f;
+        mesh_.fill_disc({c, c}, r, {255, 255, 255, 255});
+        mesh_.flush(renderer_);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        d.texture = std::move(tex);
+        d.side = side;
+    }
+    pending.flush(renderer_);
+    SDL_SetTextureColorMod(d.texture.get(), color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(d.texture.get(), color.a);
+    const SDL_Rect dst{static_cast<int>(std::lround(centre.x - static_cast<float>(d.side) * 0.5f)),
+                       static_cast<int>(std::lround(centre.y - static_cast<float>(d.side) * 0.5f)), d.side, d.side};
+    return SDL_RenderCopy(renderer_, d.texture.get(), nullptr, &dst) == 0;
+}

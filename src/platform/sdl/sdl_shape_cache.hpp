@@ -25,9 +25,16 @@ public:
     // Copies the shape from its texture (after flushing `pending`, so the drawing order holds)
     // and returns true; false when the caller draws it directly this frame.
     bool draw(const std::string& sprite, const ScreenRect& rect, SDL_Color color, const Painter& paint, Mesh& pending);
+    // Draws a small disc from a white disc texture of about its radius, tinted: how the software
+    // renderer draws particles (hundreds of tiny soft discs a frame), placed to the nearest pixel.
+    // False when there is no texture for it (the caller draws the disc itself).
+    bool stamp_disc(Vec2 centre, float radius, SDL_Color color, Mesh& pending);
     // Marks the end of a frame: shapes not drawn for a while are forgotten.
     void end_frame() { ++frame_; }
-    void clear() { cache_.clear(); }
+    void clear() {
+        cache_.clear();
+        for (Disc& d : discs_) d = {};
+    }
     std::size_t size() const { return cache_.size(); }
 
 private:
@@ -46,10 +53,17 @@ private:
         std::uint64_t last_frame = 0;
     };
     bool build(Entry& e, const Key& key, SDL_Color color, const Painter& paint);
+    struct Disc {
+        sdl::TexturePtr texture;
+        int side = 0;
+    };
+    static constexpr int kDiscSteps = 8;     // radii in eighths of a pixel
+    static constexpr int kMaxDiscRadius = 16;
 
     SDL_Renderer* renderer_;
     Mesh mesh_;
     bool disabled_ = false;
     std::uint64_t frame_ = 1;
     LruCache<Key, Entry, KeyHash> cache_{96};
+    Disc discs_[kMaxDiscRadius * kDiscSteps + 1];
 };
