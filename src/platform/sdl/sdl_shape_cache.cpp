@@ -39,8 +39,9 @@ bool ShapeCache::draw(const std::string& sprite, const ScreenRect& rect, SDL_Col
     }
     const bool seen_last_frame = e->last_frame + 1 >= frame_;
     e->last_frame = frame_;
-    if (!e->texture && (!seen_last_frame || !build(*e, key, color, paint))) return false;
-    pending.flush(renderer_);
+    if (!e->texture && !seen_last_frame) return false;
+    pending.flush(renderer_);  // what is batched goes first, and onto the target, not into a texture
+    if (!e->texture && !build(*e, key, color, paint)) return false;
     const SDL_Rect dst{static_cast<int>(x0) - kPad, static_cast<int>(y0) - kPad, e->w, e->h};
     return SDL_RenderCopy(renderer_, e->texture.get(), nullptr, &dst) == 0;
 }
@@ -74,6 +75,7 @@ bool ShapeCache::stamp_disc(Vec2 centre, float radius, SDL_Color color, Mesh& pe
     if (disabled_ || !(radius > 0) || radius > kMaxDiscRadius || !mathx::finite(centre)) return false;
     const int step = std::max(1, static_cast<int>(std::lround(radius * kDiscSteps)));
     Disc& d = discs_[step];
+    pending.flush(renderer_);  // what is batched goes first, and onto the target, not into a texture
     if (!d.texture) {
         const float r = static_cast<float>(step) / kDiscSteps;
         const int side = static_cast<int>(std::ceil(2 * r)) + 2 * kPad;
@@ -84,7 +86,6 @@ bool ShapeCache::stamp_disc(Vec2 centre, float radius, SDL_Color color, Mesh& pe
             disabled_ = true;
             return false;
         }
-        pending.flush(renderer_);  // nothing batched may land in the texture
         SDL_SetTextureBlendMode(tex.get(), SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 0);
         SDL_RenderClear(renderer_);
@@ -95,7 +96,6 @@ bool ShapeCache::stamp_disc(Vec2 centre, float radius, SDL_Color color, Mesh& pe
         d.texture = std::move(tex);
         d.side = side;
     }
-    pending.flush(renderer_);
     SDL_SetTextureColorMod(d.texture.get(), color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(d.texture.get(), color.a);
     const SDL_Rect dst{static_cast<int>(std::lround(centre.x - static_cast<float>(d.side) * 0.5f)),
