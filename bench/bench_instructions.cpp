@@ -50,6 +50,11 @@ int main(int argc, char** argv) {
     if (kind == "draw") {
         OffscreenVideo video(1280, 720);
         DrawList list;
+        for (int i = 0; i < 3; ++i) {  // the backdrop texture gets painted
+            game.step();
+            collect_draw_list(game.scene(), game.app->interpolation_alpha(), App::kFixedStep, 1280, 720, list);
+            video.present(list);
+        }
         for (int i = 0; i < steps; ++i) {
             game.step();
             measured_frames(game, video, list);

@@ -16,11 +16,7 @@ static void BM_PrefWrite(benchmark::State& state) {
     }
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_PrefWrite)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true)
-    ->ComputeStatistics("median", [](const std::vector<double>& v) {
-        std::vector<double> s(v);
-        std::sort(s.begin(), s.end());
-        return s[s.size() / 2];
-    });
+// The aggregates include the median of the five runs.
+BENCHMARK(BM_PrefWrite)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -27,6 +27,6 @@ static void BM_DrawFight(benchmark::State& state) {
     state.counters["sprites"] = static_cast<double>(list.sprites.size());
 }
 BENCHMARK(BM_DrawFight)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+    ->ReportAggregatesOnly(true)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -2,9 +2,13 @@
 // preferences and recording audio and ads.
 #pragma once
 
+#include <box2d/box2d.h>
+
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/crowd.hpp"
 #include "game/game_setup.hpp"
@@ -99,3 +103,88 @@ struct BenchGame {
 inline double seconds_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
+
+// Box2D's broadphase traffic, watched from outside over a number of steps: proxies whose fat
+// box changed in a step (re-inserted into the tree, so all their overlaps are looked up again),
+// the overlaps the broadphase then reports for them (each pair once, as Box2D's pair callback
+// gets them), and how many of those reached our contact filter and were refused there. Reading
+// the tree costs time, so benchmarks probe in steps they do not time.
+class BroadphaseProbe {
+public:
+    explicit BroadphaseProbe(PhysicsWorld& world) : world_(world) {}
+
+    void before_step() {
+        snapshot(before_);
+        filter_mark_ = world_.pair_counts();
+    }
+    void after_step() {
+        snapshot(after_);
+        const b2BroadPhase& bp = broadphase();
+        moved_ids_.clear();
+        for (const auto& [id, box] : after_) {
+            const auto it = std::lower_bound(before_.begin(), before_.end(), std::make_pair(id, box),
+                                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            if (it == before_.end() || it->first != id || !same(it->second, box)) moved_ids_.push_back(id);
+        }
+        moved_ += moved_ids_.size();
+        for (const std::int32_t id : moved_ids_) {
+            PairCounter counter{&bp, id, &moved_ids_, 0};
+            bp.Query(&counter, bp.GetFatAABB(id));
+            reported_ += counter.pairs;
+        }
+        const PhysicsWorld::PairCounts now = world_.pair_counts();
+        offered_ += now.offered - filter_mark_.offered;
+        refused_ += (now.offered - now.accepted) - (filter_mark_.offered - filter_mark_.accepted);
+        ++steps_;
+    }
+
+    double per_step(std::uint64_t n) const { return steps_ ? static_cast<double>(n) / static_cast<double>(steps_) : 0; }
+    double moved() const { return per_step(moved_); }
+    double reported() const { return per_step(reported_); }
+    double offered() const { return per_step(offered_); }
+    double refused() const { return per_step(refused_); }
+
+private:
+    using Box = std::pair<std::int32_t, b2AABB>;
+    struct Collect {
+        const b2BroadPhase* bp;
+        std::vector<Box>* out;
+        bool QueryCallback(std::int32_t id) {
+            out->emplace_back(id, bp->GetFatAABB(id));
+            return true;
+        }
+    };
+    // Box2D's rule: a pair of two moved proxies is reported once, by the lower id's query.
+    struct PairCounter {
+        const b2BroadPhase* bp;
+        std::int32_t self;
+        const std::vector<std::int32_t>* moved;
+        std::uint64_t pairs;
+        bool QueryCallback(std::int32_t id) {
+            if (id == self) return true;
+            const bool other_moved = std::binary_search(moved->begin(), moved->end(), id);
+            if (!other_moved || id < self) ++pairs;
+            return true;
+        }
+    };
+    const b2BroadPhase& broadphase() const { return world_.world().GetContactManager().m_broadPhase; }
+    static bool same(const b2AABB& a, const b2AABB& b) {
+        return a.lowerBound.x == b.lowerBound.x && a.lowerBound.y == b.lowerBound.y &&
+               a.upperBound.x == b.upperBound.x && a.upperBound.y == b.upperBound.y;
+    }
+    void snapshot(std::vector<Box>& out) const {
+        out.clear();
+        b2AABB everything;
+        everything.lowerBound = {-1e9f, -1e9f};
+        everything.upperBound = {1e9f, 1e9f};
+        Collect collect{&broadphase(), &out};
+        broadphase().Query(&collect, everything);
+        std::sort(out.begin(), out.end(), [](const Box& a, const Box& b) { return a.first < b.first; });
+    }
+
+    PhysicsWorld& world_;
+    std::vector<Box> before_, after_;
+    std::vector<std::int32_t> moved_ids_;
+    PhysicsWorld::PairCounts filter_mark_;
+    std::uint64_t moved_ = 0, reported_ = 0, offered_ = 0, refused_ = 0, steps_ = 0;
+};

@@ -12,6 +12,8 @@ packages=(
   xvfb xauth
   locales                    # culture sources for the number-format tests
   clang libclang-rt-14-dev   # fuzz targets (libFuzzer) and their sanitizer runtimes
+  valgrind                   # instruction counts in tools/bench.sh
+  libgl1-mesa-dri            # software OpenGL for the window benchmarks under Xvfb
 )
 
 missing=()
