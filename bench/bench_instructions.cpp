@@ -6,6 +6,7 @@
 //   bench_instructions pile FIGURES STEPS     plain ragdolls heaped in the pile layout
 //   bench_instructions row FIGURES STEPS      plain ragdolls standing in one row
 //   bench_instructions draw FIGHTERS FRAMES   drawing the fight at 1280x720 (software, offscreen)
+// An optional fourth argument seeds the game (default 1): one fight differs from the next.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -30,10 +31,11 @@ int main(int argc, char** argv) {
     const int steps = argc > 3 ? std::atoi(argv[3]) : 0;
     const bool known = kind == "fight" || kind == "pile" || kind == "row" || kind == "draw";
     if (!known || count < 1 || count > 2000 || steps < 1 || steps > 100000) {
-        std::fprintf(stderr, "usage: %s fight|pile|row|draw COUNT STEPS\n", argv[0]);
+        std::fprintf(stderr, "usage: %s fight|pile|row|draw COUNT STEPS [SEED]\n", argv[0]);
         return 2;
     }
-    BenchGame game;
+    const auto seed = static_cast<std::uint32_t>(argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 1);
+    BenchGame game(seed);
     game.load("0");
     if (kind == "fight") {
         game.add_bots(count - 1);  // the scene already has one bot

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -45,8 +46,14 @@ public:
         for (const auto& entry : fs::directory_iterator(dir)) {
             if (entry.path().extension() != ".json") continue;
             try {
+                // Google Benchmark writes NaN and inf (a spread of counters that never vary), which
+                // JSON has no words for.
                 std::ifstream in(entry.path());
-                const json doc = json::parse(in);
+                std::stringstream text;
+                text << in.rdbuf();
+                const std::string cleaned =
+                    std::regex_replace(text.str(), std::regex(R"((:\s*)-?(nan|NaN|inf|Infinity)\b)"), "$1null");
+                const json doc = json::parse(cleaned);
                 for (const json& b : doc.at("benchmarks")) benchmarks_.push_back(b);
             } catch (const std::exception& e) {
                 std::cerr << "bench_report: skipping " << entry.path().string() << ": " << e.what() << "\n";
@@ -64,10 +71,11 @@ public:
         for (const json& b : benchmarks_) {
             const std::string name = b.value("name", "");
             if (name.rfind(prefix, 0) != 0 || b.contains("error_occurred")) continue;
-            if (b.value("aggregate_name", "") == "median" && b.contains(key)) return b.at(key).get<double>();
+            if (b.value("aggregate_name", "") == "median" && b.contains(key) && b.at(key).is_number())
+                return b.at(key).get<double>();
             if (b.value("run_type", "") == "iteration" && !single) single = &b;
         }
-        if (single && single->contains(key)) return single->at(key).get<double>();
+        if (single && single->contains(key) && single->at(key).is_number()) return single->at(key).get<double>();
         return std::nullopt;
     }
     std::optional<double> count(const std::string& key) const {

@@ -49,6 +49,7 @@ WorldView WorldView::of(const DrawList& list, int width, int height) {
 DrawListPainter::DrawListPainter(SDL_Renderer* renderer, std::filesystem::path asset_dir)
     : renderer_(renderer),
       software_(is_software(renderer)),
+      caches_(software_),
       text_(renderer),
       images_(renderer, std::move(asset_dir)),
       backdrop_(renderer, software_),
@@ -212,7 +213,7 @@ void DrawListPainter::paint_particles(const DrawList& list, const WorldView& vie
         if (off_target(c, r + 1, width, height)) continue;
         const SDL_Color color = to_sdl(p.color);
         if (color.a == 0) continue;
-        if (software_ && caches_ && shapes_.stamp_disc(c, r, color, mesh_)) continue;
+        if (caches_ && shapes_.stamp_disc(c, r, color, mesh_)) continue;
         mesh_.fill_disc(c, r, color);
     }
 }

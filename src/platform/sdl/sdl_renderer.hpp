@@ -42,14 +42,17 @@ public:
     DrawListPainter& operator=(const DrawListPainter&) = delete;
 
     // Draws the whole frame into the renderer's current target of `width` x `height` pixels
-    // (does not present). The backdrop (the leading sprites that do not move) is kept in a
-    // texture between frames; invalidate_caches() after the renderer lost its textures.
+    // (does not present). On SDL's software renderer the backdrop (the leading sprites that do
+    // not move), UI shapes and particle discs come from textures kept between frames;
+    // invalidate_caches() after the renderer lost its textures. Other renderers (GPUs, Mesa's
+    // software OpenGL) draw everything in blended batches, which measured faster there.
     void paint(const DrawList& list, int width, int height);
     void invalidate_caches() {
         backdrop_.invalidate();
         shapes_.clear();
     }
-    // With caches off everything is drawn afresh every frame (for comparisons and measuring).
+    // With caches off everything is drawn afresh every frame (for comparisons and measuring);
+    // they are on by default for the software renderer only.
     void set_caches(bool on) {
         caches_ = on;
         invalidate_caches();
@@ -74,7 +77,7 @@ private:
 
     SDL_Renderer* renderer_;
     bool software_;
-    bool caches_ = true;
+    bool caches_;
     Mesh mesh_;
     TextRenderer text_;
     ImageCache images_;
