@@ -42,10 +42,6 @@ Difference compare(const SDL_Surface* a, const SDL_Surface* b, int tolerance) {
     return d;
 }
 
-sdl::SurfacePtr copy_of(const SDL_Surface* s) {
-    return sdl::SurfacePtr(SDL_DuplicateSurface(const_cast<SDL_Surface*>(s)));
-}
-
 // A backdrop of big fixed shapes (rotated boxes, wide circles, a translucent halo) behind a
 // few moving ones, and on request a HUD of translucent panels, bars and icons.
 DrawList scene(Vec2 view_center, float half_height, Color hill = {0.10f, 0.12f, 0.16f, 1}, bool hud = false) {
