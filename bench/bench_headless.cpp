@@ -23,6 +23,7 @@ static void BM_HeadlessFightSpeed(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * 10.0, benchmark::Counter::kIsRate);
     state.counters["scene_loads"] = static_cast<double>(game.app->scene_loads());
 }
-BENCHMARK(BM_HeadlessFightSpeed)->Unit(benchmark::kMillisecond)->MinTime(5.0);
+// Rates are per wall-clock second (UseRealTime), not per second of CPU time.
+BENCHMARK(BM_HeadlessFightSpeed)->Unit(benchmark::kMillisecond)->MinTime(5.0)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -20,12 +20,6 @@ std::filesystem::path bench_dir(const char* what) {
     return dir;
 }
 
-double median(const std::vector<double>& v) {
-    std::vector<double> s(v);
-    std::sort(s.begin(), s.end());
-    return s[s.size() / 2];
-}
-
 }  // namespace
 
 static void BM_PrefWrite(benchmark::State& state) {
@@ -37,8 +31,8 @@ static void BM_PrefWrite(benchmark::State& state) {
     }
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_PrefWrite)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true)
-    ->ComputeStatistics("median", median);
+// The aggregates include the median of the five runs.
+BENCHMARK(BM_PrefWrite)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
 
 // What a frame pays while another connection holds the store's write lock. Each iteration is
 // one frame of a coin-heavy fight: a coin write and the frame's retry, as App::run_frame makes

@@ -1,40 +1,46 @@
-// N ragdolls of the fighter prefab standing on a long floor, kept up by their ground sensors:
-// microseconds per fixed step through the whole runtime. Real time at 50 steps per second
-// needs at most 20000 us per step. (Piles of charging bots are measured in bench_fight.)
+// Plain ragdolls of the fighter prefab (no pilots, nobody else in the scene): N standing in one
+// row on a long floor, and N dropped in a pile (64 columns, rows stacking; measured once it has
+// come down). Milliseconds per fixed step through the whole runtime, on one core; real time at
+// 50 steps per second needs at most 20 ms. Piles of charging bots are measured in bench_fight.
 #include <benchmark/benchmark.h>
 
 #include "bench_support.hpp"
-#include "opponents/bot_0_conn.hpp"
 
-static void BM_Ragdolls(benchmark::State& state) {
+static void Ragdolls(benchmark::State& state, BenchGame::Layout layout, bool always_time_of_impact = false) {
     const int n = static_cast<int>(state.range(0));
     BenchGame game;
     game.load("0");
-    // A floor long enough for everyone, named like the arena's so the sensors push on it.
-    GameObject& floor = game.scene().create_object("ground");
-    floor.set_position({0, -1, 0});
-    floor.set_active(false);
-    floor.add<Collider2D>().size = {4000, 2};
-    floor.set_active(true);
-    Bots_Spawn* spawner = nullptr;
-    game.scene().for_each<Bots_Spawn>([&](Bots_Spawn& b) { spawner = &b; });
-    if (!spawner || !spawner->bot_0_Pref.get()) {
+    if (always_time_of_impact) game.scene().physics().set_continuous_limit(SIZE_MAX);
+    if (!game.add_ragdolls(n, layout)) {
         state.SkipWithError("the fight scene has no bot template");
         return;
     }
-    for (int i = 0; i < n; ++i) {
-        GameObject& fig = game.scene().instantiate(*spawner->bot_0_Pref, {60.0f + 2.5f * static_cast<float>(i), 3, 0});
-        if (Bot_0_Conn* pilot = fig.get<Bot_0_Conn>()) game.scene().remove_component(*pilot);  // ragdoll only
-        fig.set_active(true);
-    }
     game.run_seconds(0.1f);
     game.make_immortal();
-    game.run_seconds(2);
-    for (auto _ : state) game.step();
-    state.counters["bodies"] = static_cast<double>(game.scene().physics().body_count());
-    state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    game.run_seconds(layout == BenchGame::Layout::Pile ? BenchGame::kPileSettle : 2);
+    double wall_s = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        game.step();
+        wall_s += seconds_since(t0);
+    }
+    const double steps = static_cast<double>(state.iterations());
+    state.counters["ms_per_step"] = wall_s / steps * 1e3;
+    state.counters["steps_per_wall_s"] = wall_s > 0 ? steps / wall_s : 0;
+    state.counters["bodies"] = static_cast<double>(game.scene().physics().simulated_body_count());
+    state.counters["time_of_impact"] = game.scene().physics().continuous_active() ? 1 : 0;
 }
-BENCHMARK(BM_Ragdolls)->Arg(1)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Arg(300)->Arg(400)
-    ->Unit(benchmark::kMicrosecond)->Iterations(100);
+
+static void BM_RagdollsRow(benchmark::State& state) { Ragdolls(state, BenchGame::Layout::Row); }
+static void BM_RagdollsPile(benchmark::State& state) { Ragdolls(state, BenchGame::Layout::Pile); }
+// The option not taken: Box2D's time-of-impact pass kept on in crowds too.
+static void BM_RagdollsPileWithTimeOfImpact(benchmark::State& state) { Ragdolls(state, BenchGame::Layout::Pile, true); }
+BENCHMARK(BM_RagdollsRow)->Arg(1)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Arg(400)
+    ->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_RagdollsPile)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Arg(400)
+    ->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+
+BENCHMARK(BM_RagdollsPileWithTimeOfImpact)->Arg(200)->Arg(400)
+    ->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
 
 BENCHMARK_MAIN();

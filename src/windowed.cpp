@@ -60,6 +60,34 @@ std::string profile_overlay(const FrameProfile& now, const FrameProfile& then, d
     return s.str();
 }
 
+// Frame times of a window run, for --frame-stats: the work of each frame (input, simulation,
+// drawing and presenting; the pacing wait left out) and the drawing part alone.
+class FrameTimes {
+public:
+    void add(double work_s, double draw_s) {
+        work_.push_back(static_cast<float>(work_s * 1e3));
+        draw_.push_back(static_cast<float>(draw_s * 1e3));
+    }
+    void report(std::ostream& out, const std::string& renderer, int w, int h) {
+        if (work_.empty()) return;
+        out.setf(std::ios::fixed);
+        out.precision(2);
+        out << "frame times over " << work_.size() << " frames, renderer " << renderer << ", " << w << "x" << h
+            << ":\n  whole frame: median " << percentile(work_, 0.5) << " ms, 95th percentile "
+            << percentile(work_, 0.95) << " ms\n  drawing: median " << percentile(draw_, 0.5)
+            << " ms, 95th percentile " << percentile(draw_, 0.95) << " ms\n";
+    }
+
+private:
+    // Nearest-rank percentile.
+    static float percentile(std::vector<float> v, double p) {
+        std::sort(v.begin(), v.end());
+        const auto rank = static_cast<std::size_t>(std::ceil(p * static_cast<double>(v.size())));
+        return v[std::clamp<std::size_t>(rank, 1, v.size()) - 1];
+    }
+    std::vector<float> work_, draw_;
+};
+
 // Maps raw device input to the game's virtual input for one frame.
 class InputMapper {
 public:
@@ -181,11 +209,13 @@ int run_windowed(const Options& options, std::ostream& out, std::ostream& err) {
         Replay record;
         record.seed = options.seed;
         record.scene = options.scene;
+        FrameTimes frame_times;
         for (std::uint64_t frame = 0; !app.quit_requested() && frame < last_frame; ++frame) {
             raw.clear_events();
             input.pump(raw, window.pointer_space());
             if (raw.quit_requested) break;
             if (raw.fullscreen_toggle) window.toggle_fullscreen();
+            if (raw.render_reset) window.invalidate_caches();
             if (raw.profile_toggle) {
                 show_profile = !show_profile;
                 app.set_profiling(show_profile);
@@ -202,6 +232,7 @@ int run_windowed(const Options& options, std::ostream& out, std::ostream& err) {
             }
             if (raw.focus_gained) focused = true;
             const double real_dt = window.pace_frame(app.target_frame_rate());
+            const auto work_start = std::chrono::steady_clock::now();
             Scene& scene = *app.active_scene();
             const bool duel = scene.build_index() == kDuelBuildIndex;
             // Pause while the window is in the background: no game time passes.
@@ -248,6 +279,11 @@ int run_windowed(const Options& options, std::ostream& out, std::ostream& err) {
             draw.overlay = show_profile ? overlay : std::string();
             if (session->prefs->unsaved()) draw.warning = kUnsavedWarning;
             window.present(draw);
+            if (options.frame_stats) {
+                const auto done = std::chrono::steady_clock::now();
+                frame_times.add(std::chrono::duration<double>(done - work_start).count(),
+                                std::chrono::duration<double>(done - t0).count());
+            }
             if (!options.screenshot_file.empty() && frame + 1 == std::min(shot_frame, last_frame)) {
                 std::string error;
                 if (!window.save_png(options.screenshot_file, error)) throw std::runtime_error("screenshot failed: " + error);
@@ -257,6 +293,7 @@ int run_windowed(const Options& options, std::ostream& out, std::ostream& err) {
         }
         if (!options.record_file.empty()) record.save(options.record_file);
         if (options.profile) print_profile(app.profile(), out);
+        if (options.frame_stats) frame_times.report(out, window.renderer_name(), window.width(), window.height());
         return session->save_before_exit(err) ? 0 : 1;
     } catch (const std::exception& e) {
         err << "ragbrawl: " << e.what() << "\n";

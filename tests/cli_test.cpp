@@ -110,6 +110,9 @@ TEST_F(CliTest, BadCommandLineValuesAreUsageErrors) {
         {"--frobnicate", "--frobnicate"},
         {"--scene", "--scene needs a value"},
         {"--at 3", "--at needs --screenshot"},
+        {"--bots many", "--bots"},
+        {"--bots 501", "--bots"},
+        {"--bots -2", "--bots"},
     };
     for (const Case& c : cases) {
         const Result r = run(std::string("--headless ") + c.args);
@@ -119,6 +122,26 @@ TEST_F(CliTest, BadCommandLineValuesAreUsageErrors) {
     const Result unknown = run("--headless --scene no_such_scene --seconds 1");
     EXPECT_EQ(unknown.code, 1);
     EXPECT_NE(unknown.err.find("no_such_scene"), std::string::npos) << unknown.err;
+}
+
+TEST_F(CliTest, BotsJoinTheFirstSceneAndAreReportedWhenThereIsNoTemplate) {
+    const auto objects = [](const std::string& out) {
+        const auto at = out.find(" objects,");
+        const auto from = out.rfind(' ', at - 1) + 1;
+        return at == std::string::npos ? -1 : std::stoi(out.substr(from, at - from));
+    };
+    const Result plain = run("--headless --scene 0 --seconds 0.2");
+    const Result crowd = run("--headless --scene 0 --seconds 0.2 --bots 4");
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    ASSERT_EQ(crowd.code, 0) << crowd.err;
+    const Result one = run("--headless --scene 0 --seconds 0.2 --bots 1");
+    const int per_bot = objects(one.out) - objects(plain.out);
+    EXPECT_GT(per_bot, 10) << "a bot is a whole figure";
+    EXPECT_EQ(objects(crowd.out) - objects(plain.out), 4 * per_bot);
+
+    const Result none = run("--headless --scene " + tiny() + " --seconds 0.2 --bots 3");
+    EXPECT_EQ(none.code, 0) << none.err;
+    EXPECT_NE(none.err.find("no bot template"), std::string::npos) << none.err;
 }
 
 TEST_F(CliTest, RecordedRunReplaysToTheSameDumpAndBadReplaysAreRefused) {

@@ -55,6 +55,17 @@ struct FightWorld : TestWorld {
     }
     // The standing bot would charge the player within a few seconds; rig checks keep it out.
     void without_standing_bot() { at("bot").set_active(false); }
+    // A switched-on copy of a template with nobody else in the arena and no pilot; `continuous`
+    // false takes the world above its body limit for the time-of-impact pass.
+    GameObject& alone(const std::string& tmpl, bool continuous) {
+        without_standing_bot();
+        at("player").set_active(false);
+        if (!continuous) scene().physics().set_continuous_limit(0);
+        GameObject& copy = scene().instantiate(at(tmpl), Vec3{0, 30, 0});
+        if (Bot_0_Conn* pilot = copy.get<Bot_0_Conn>()) scene().remove_component(*pilot);
+        copy.set_active(true);
+        return copy;
+    }
     std::string faults() const {
         std::string out;
         for (const std::string& l : app->log_lines())
@@ -213,3 +224,110 @@ TEST(FightScene, AStandingFigureHasNoContactsWithItself) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every solid collider of a copy: the figure's parts and weapons, an item's weapon parts.
+std::vector<Collider2D*> solid_colliders(GameObject& root) {
+    std::vector<Collider2D*> all, solid;
+    root.get_in_children(all, true);
+    for (Collider2D* c : all)
+        if (!c->is_trigger && c->world_bounds()) solid.push_back(c);
+    return solid;
+}
+
+float lowest_point(const std::vector<Collider2D*>& colliders) {
+    float y = 1e9f;
+    for (const Collider2D* c : colliders) y = std::min(y, c->world_bounds()->min.y);
+    return y;
+}
+
+// Sets every body of the copy moving at `v`.
+void launch(GameObject& root, Vec2 v) {
+    std::vector<RigidBody2D*> bodies;
+    root.get_in_children(bodies, true);
+    for (RigidBody2D* rb : bodies) rb->set_velocity(v);
+}
+
+}  // namespace
+
+// Box2D moves a body at most 2 m per fixed step however fast it goes; the fastest hits reach that
+// cap. Nothing may pass through the arena's ground at that speed, with the time-of-impact pass on
+// (ordinary fights) or off (crowds above the world's body limit).
+TEST(FightScene, NothingPassesThroughTheGroundAtTheSpeedCap) {
+    struct Case {
+        const char* subject;
+        Vec2 direction;
+        float height;  // of the subject's lowest point above the ground, three capped steps before impact
+    } cases[] = {
+        {"Bots_Spawn/bot_0_Pref", {0, -1}, 0.3f},  {"Bots_Spawn/bot_0_Pref", {0, -1}, 1.1f},
+        {"Bots_Spawn/bot_0_Pref", {0, -1}, 1.9f},  {"Bots_Spawn/bot_0_Pref", {-0.6f, -0.8f}, 0.7f},
+        {"Bots_Spawn/bot_0_Pref", {0.6f, -0.8f}, 1.5f}, {"Items_Spawn/boton_0", {0, -1}, 0.1f},
+        {"Items_Spawn/boton_0", {0, -1}, 0.5f},
+        {"Items_Spawn/boton_0", {0.6f, -0.8f}, 1.3f}, {"Items_Spawn/nunchucks_0", {0, -1}, 0.9f},
+        {"Items_Spawn/knout_0", {0, -1}, 0.2f},    {"Items_Spawn/knout_0", {-0.6f, -0.8f}, 1.7f},
+    };
+    for (const bool continuous : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.subject) + (continuous ? ", time of impact on" : ", time of impact off") +
+                         ", height " + std::to_string(c.height) + ", direction " + std::to_string(c.direction.x));
+            FightWorld w;
+            GameObject& copy = w.alone(c.subject, continuous);
+            const std::vector<Collider2D*> solid = solid_colliders(copy);
+            ASSERT_FALSE(solid.empty());
+            const Vec3 p = copy.position();
+            const float flight = 3 * 2.0f * -c.direction.y;  // three steps at the cap, downward part
+            copy.set_position({p.x, p.y + c.height + flight - lowest_point(solid), p.z});
+            launch(copy, c.direction * 150.0f);
+            const float start = lowest_point(solid);
+            w.frames(1, App::kFixedStep);
+            EXPECT_NEAR(start - lowest_point(solid), 2.0f * -c.direction.y, 0.15f) << "not moving at the cap";
+            float deepest = 1e9f;
+            for (int step = 0; step < 60; ++step) {
+                w.frames(1, App::kFixedStep);
+                deepest = std::min(deepest, lowest_point(solid));
+            }
+            EXPECT_EQ(w.scene().physics().continuous_active(), continuous);
+            EXPECT_GT(deepest, -2.6f) << "sank deeper than one capped step";
+            for (const Collider2D* col : solid)
+                EXPECT_GT(col->world_bounds()->min.y, -0.3f) << col->object().path() << " ended below the ground";
+        }
+    }
+}
+
+
+// The ground's sides are the arena's walls. A hit at the cap into a side, at any depth below the
+// top, never leaves a part inside the ground or beyond it.
+TEST(FightScene, NothingPassesIntoTheGroundsSidesAtTheSpeedCap) {
+    const auto inside = [](const Collider2D::Bounds& b) {
+        const Vec2 c = (b.min + b.max) * 0.5f;
+        return c.x > -44.7f && c.x < 44.7f && c.y < -0.3f && c.y > -7.7f;
+    };
+    for (const bool continuous : {true, false})
+        for (const char* subject : {"Bots_Spawn/bot_0_Pref", "Items_Spawn/boton_0", "Items_Spawn/knout_0"})
+            for (const float depth : {0.6f, 2.0f, 4.0f, 6.5f}) {
+                SCOPED_TRACE(std::string(subject) + (continuous ? ", time of impact on" : ", time of impact off") +
+                             ", " + std::to_string(depth) + " m below the top");
+                FightWorld w;
+                GameObject& copy = w.alone(subject, continuous);
+                const std::vector<Collider2D*> solid = solid_colliders(copy);
+                float right = -1e9f, low = 1e9f;
+                for (const Collider2D* c : solid) {
+                    right = std::max(right, c->world_bounds()->max.x);
+                    low = std::min(low, c->world_bounds()->min.y);
+                }
+                // Three capped steps left of the left wall, the lowest point `depth` below the top.
+                const Vec3 p = copy.position();
+                copy.set_position({p.x - 45.0f - 6.0f - right, p.y - depth - low, p.z});
+                launch(copy, {150, 0});
+                for (int step = 0; step < 60; ++step) {
+                    w.frames(1, App::kFixedStep);
+                    for (const Collider2D* c : solid) {
+                        const Collider2D::Bounds b = *c->world_bounds();
+                        ASSERT_FALSE(b.max.x > 45.0f && b.max.y < -0.3f) << c->object().path() << " came out the far side";
+                    }
+                }
+                for (const Collider2D* c : solid)
+                    EXPECT_FALSE(inside(*c->world_bounds())) << c->object().path() << " ended inside the ground";
+            }
+}

@@ -733,6 +733,19 @@ TEST(PointerMapping, PumpDrainsSdlsQueueAndClearsLastFrame) {
     EXPECT_FALSE(out.quit_requested);
 }
 
+TEST(PointerMapping, LostRenderTexturesAreReportedForOneFrame) {
+    SdlInput input;
+    RawInput out;
+    for (const Uint32 type : {static_cast<Uint32>(SDL_RENDER_TARGETS_RESET), static_cast<Uint32>(SDL_RENDER_DEVICE_RESET)}) {
+        SDL_Event e{};
+        e.type = type;
+        input.handle(e, out, PointerSpace{});
+        EXPECT_TRUE(out.render_reset) << type;
+        out.clear_events();
+        EXPECT_FALSE(out.render_reset);
+    }
+}
+
 TEST(StickDeadZone, RescalesOutsideTheDeadZone) {
     struct Case { Vec2 raw, want; };
     const Case cases[] = {{{0.1f, 0.05f}, {0, 0}},

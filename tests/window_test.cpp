@@ -203,3 +203,16 @@ TEST_F(WindowTest, UnsavedProgressShowsAWarning) {
         }
     EXPECT_GT(red, 500) << "no warning banner at the top of the screen";
 }
+
+TEST_F(WindowTest, CrowdRunsReportTheirFrameTimesOnEitherRenderer) {
+    for (const std::string driver : {"software", ""}) {
+        SCOPED_TRACE(driver.empty() ? "default renderer" : driver);
+        const std::string env = driver.empty() ? "" : "SDL_RENDER_DRIVER=" + driver;
+        ASSERT_EQ(run(env, "--autopilot --bots 3 --seconds 0.5 --frame-stats"), 0) << output();
+        const std::string out = output();
+        EXPECT_NE(out.find("frame times over 30 frames"), std::string::npos) << out;
+        if (!driver.empty()) EXPECT_NE(out.find("renderer " + driver), std::string::npos) << out;
+        EXPECT_NE(out.find("whole frame: median "), std::string::npos) << out;
+        EXPECT_NE(out.find("95th percentile"), std::string::npos) << out;
+    }
+}

@@ -15,6 +15,8 @@ packages=(
   clang libclang-rt-14-dev   # fuzz targets (libFuzzer) and their sanitizer runtimes
   help2man                   # the manual page, written from --help
   dpkg-dev lintian desktop-file-utils appstream libxml2-utils  # the .deb and its checks
+  valgrind                   # instruction counts in tools/bench.sh
+  libgl1-mesa-dri            # software OpenGL for the window benchmarks under Xvfb
 )
 
 missing=()

@@ -31,6 +31,16 @@ const std::string& data_dir_value(const std::string& v) {
     return v;
 }
 
+// A whole number from 0 to `hi`.
+std::uint32_t parse_count(const std::string& opt, const std::string& v, std::uint32_t hi) {
+    std::uint64_t n = 0;
+    const char* end = v.data() + v.size();
+    auto [p, ec] = std::from_chars(v.data(), end, n);
+    if (v.empty() || ec != std::errc() || p != end || n > hi)
+        throw UsageError(opt + " needs a whole number from 0 to " + std::to_string(hi) + ", got \"" + v + "\"");
+    return static_cast<std::uint32_t>(n);
+}
+
 }  // namespace
 
 Options parse_options(const std::vector<std::string>& args) {
@@ -71,6 +81,8 @@ Options parse_options(const std::vector<std::string>& args) {
         else if (a == "--profile") o.profile = true;
         else if (a == "--trace-prefs") o.trace_prefs = true;
         else if (a == "--stats-every") o.stats_every = parse_number(a, value(), 0.01, 1e7);
+        else if (a == "--bots") o.bots = static_cast<int>(parse_count(a, value(), 500));
+        else if (a == "--frame-stats") o.frame_stats = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--width") o.width = static_cast<int>(parse_number(a, value(), 160, 7680));
         else if (a == "--height") o.height = static_cast<int>(parse_number(a, value(), 120, 4320));
@@ -87,11 +99,12 @@ std::string usage_text() {
 
 Play:
   ragbrawl [--fullscreen] [--width W --height H] [--data-dir DIR] [--record FILE]
+           [--bots N] [--frame-stats]
 Headless runs (tests, demos, measuring):
   ragbrawl --headless [--scene NAME|FILE.json] [--seconds S] [--seed N] [--input FILE]
            [--autopilot] [--record FILE | --replay FILE] [--dump-state FILE]
            [--screenshot FILE.png [--at SECONDS]] [--profile] [--data-dir DIR]
-           [--trace-prefs] [--stats-every SECONDS]
+           [--trace-prefs] [--stats-every SECONDS] [--bots N]
 Saved preferences:
   ragbrawl prefs list | get KEY | set KEY VALUE   [--data-dir DIR]
            set takes the keys the game saves: coins, score_Best, player_0_Stats_HP,
@@ -110,6 +123,8 @@ Options:
   --profile         print time per phase of the frame at the end
   --trace-prefs     print "pref KEY VALUE" after each saved preference write
   --stats-every S   print "stats t=.. objects=.. components=.. rss_kb=.." every S seconds of the run
+  --bots N          add N bots to the first scene, spread over the arena (crowds, measuring)
+  --frame-stats     in a window: print the median and 95th percentile frame times at the end
 
 Files:
   BIN/../share/ragbrawl/

@@ -32,6 +32,8 @@ struct Options {
     bool profile = false;
     bool trace_prefs = false;              // print "pref KEY VALUE" after each committed write
     std::optional<double> stats_every;     // print a "stats ..." line every so many seconds of the run
+    int bots = 0;                          // extra bots added to the first scene (crowd runs)
+    bool frame_stats = false;              // window runs: print frame-time percentiles at the end
     bool fullscreen = false;
     int width = 1280, height = 720;
     std::vector<std::string> prefs_args;  // after "prefs"

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "game/crowd.hpp"
 #include "game/game_setup.hpp"
 #include "game/locations.hpp"
 #include "game/register_all.hpp"
@@ -25,7 +26,9 @@ std::unique_ptr<GameSession> GameSession::start(const Options& o, AudioBackend& 
     const std::string device_notice = s->app->device_settings().open(data_dir / DeviceSettings::kFileName);
     if (!device_notice.empty()) err << device_notice << "\n";
     s->app->set_master_volume(static_cast<float>(s->app->device_settings().get("volume", 1.0)));
-    s->app->load_scene_now(pick_scene(s->scenes, o.scene));
+    Scene& first = s->app->load_scene_now(pick_scene(s->scenes, o.scene));
+    if (o.bots > 0 && add_crowd(first, o.bots) == 0)
+        err << "ragbrawl: --bots: scene \"" << first.name() << "\" has no bot template; no bots added\n";
     return s;
 }
 

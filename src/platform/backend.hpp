@@ -45,6 +45,7 @@ struct RawInput {
     std::vector<std::string> ui_keys;
     bool quit_requested = false;
     bool focus_lost = false, focus_gained = false;
+    bool render_reset = false;  // the renderer lost its textures (cached drawings must go)
     // Held digital steering (keyboard / d-pad), each -1, 0 or 1, and analog stick (-1..1).
     Vec2 keys_axis;
     Vec2 stick_axis;
@@ -59,7 +60,7 @@ struct RawInput {
         space_down = escape_down = fire2_down = false;
         fullscreen_toggle = profile_toggle = quit_requested = false;
         ui_keys.clear();
-        focus_lost = focus_gained = false;
+        focus_lost = focus_gained = render_reset = false;
     }
 };
 

@@ -18,6 +18,11 @@ struct DrawSprite {
     Vec2 size{1, 1};
     Color color;
     int order = 0;  // lower draws first
+    // Nothing simulated carries it (no moving body on its object or above): it stays where it
+    // is unless game code moves it, so a backend may keep it drawn in a cache.
+    bool fixed = false;
+
+    bool operator==(const DrawSprite&) const = default;
 };
 
 // A trail: polyline in world units, width tapering from `width` at the head to 0 at the tail.

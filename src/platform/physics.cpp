@@ -127,7 +127,10 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
         const Collider2D* a = collider_of(fa);
         const Collider2D* b = collider_of(fb);
         if (!a || !b) return true;
-        return world.filter(*a, *b);
+        ++world.pairs_.offered;
+        const bool meet = world.filter(*a, *b);
+        world.pairs_.accepted += meet;
+        return meet;
     }
     void SayGoodbye(b2Joint* j) override {
         if (auto* h = reinterpret_cast<HingeJoint2D*>(j->GetUserData().pointer)) h->forget_joint();
@@ -184,7 +187,7 @@ void PhysicsWorld::set_gravity(Vec2 g) {
     if (finite2(g)) world_->SetGravity(to_b2(g));
 }
 Vec2 PhysicsWorld::gravity() const { return from_b2(world_->GetGravity()); }
-void PhysicsWorld::set_continuous(bool on) { world_->SetContinuousPhysics(on); }
+bool PhysicsWorld::continuous_active() const { return world_->GetContinuousPhysics(); }
 
 void PhysicsWorld::set_layer_collision(int a, int b, bool collide) {
     if (a < 0 || a > 31 || b < 0 || b > 31) return;
@@ -224,9 +227,14 @@ bool PhysicsWorld::is_ignoring(const Collider2D& a, const Collider2D& b) const {
 }
 
 bool PhysicsWorld::filter(const Collider2D& a, const Collider2D& b) const {
-    if (!a.effective() || !b.effective()) return false;
-    if (!layers_collide(a.object().layer(), b.object().layer())) return false;
-    return !is_ignoring(a, b);
+    // Box2D asks again for every overlap each time a moving proxy is re-inserted, and most
+    // answers are no (a figure's own parts, grab triggers against bodies), so this stays lean.
+    if (!a.enabled || !b.enabled) return false;
+    const GameObject& oa = a.object();
+    const GameObject& ob = b.object();
+    if (!oa.active() || !ob.active() || !layers_collide(oa.layer(), ob.layer())) return false;
+    // The lists are symmetric; the shorter one answers.
+    return a.ignored().size() <= b.ignored().size() ? !is_ignoring(a, b) : !is_ignoring(b, a);
 }
 
 void PhysicsWorld::register_body(RigidBody2D& rb) { bodies_.push_back(&rb); }
@@ -234,8 +242,20 @@ void PhysicsWorld::unregister_body(RigidBody2D& rb) {
     if (!tearing_down_) std::erase(bodies_, &rb);
 }
 
+std::size_t PhysicsWorld::simulated_body_count() const {
+    std::size_t n = 0;
+    for (const RigidBody2D* rb : bodies_)
+        if (const b2Body* b = rb->body(); b && b->IsEnabled() && b->GetType() != b2_staticBody) ++n;
+    return n;
+}
+
 void PhysicsWorld::step(float dt) {
-    for (RigidBody2D* rb : bodies_) rb->capture_previous_pose();
+    std::size_t simulated = 0;
+    for (RigidBody2D* rb : bodies_) {
+        rb->capture_previous_pose();
+        if (const b2Body* b = rb->body(); b && b->IsEnabled() && b->GetType() != b2_staticBody) ++simulated;
+    }
+    world_->SetContinuousPhysics(continuous_ && simulated <= continuous_limit_);
     impl_->begins.clear();
     impl_->events.clear();
     App& app = scene_.app();
@@ -437,6 +457,13 @@ float RigidBody2D::angle() const { return body_ ? body_->GetAngle() : object().r
 // Collider2D
 
 bool Collider2D::effective() const { return enabled && object().active(); }
+
+std::optional<Collider2D::Bounds> Collider2D::world_bounds() const {
+    if (!fixture_) return std::nullopt;
+    b2AABB box;
+    fixture_->GetShape()->ComputeAABB(&box, fixture_->GetBody()->GetTransform(), 0);
+    return Bounds{from_b2(box.lowerBound), from_b2(box.upperBound)};
+}
 
 void Collider2D::set_enabled(bool on) {
     if (enabled == on) return;

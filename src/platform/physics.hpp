@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/math.hpp"
@@ -137,6 +138,11 @@ public:
     // Enabled and on an active object: takes part in contacts.
     bool effective() const;
     RigidBody2D* attached_body() const { return body_; }
+    // The shape's world-space bounding box now; empty when the collider was not built.
+    struct Bounds {
+        Vec2 min, max;
+    };
+    std::optional<Bounds> world_bounds() const;
 
     // Runtime plumbing
     b2Fixture* fixture() const { return fixture_; }
@@ -221,7 +227,15 @@ public:
     void set_gravity(Vec2 g);
     Vec2 gravity() const;
     void set_iterations(int velocity, int position) { vel_iters_ = velocity; pos_iters_ = position; }
-    void set_continuous(bool on);
+    // Box2D's time-of-impact pass keeps fast bodies from passing through static colliders (and
+    // bullets through dynamic ones). Its cost grows with bodies times contacts, so it runs only
+    // while the world simulates at most `continuous_limit` bodies; static colliders that must
+    // hold crowds need to be thicker than twice Box2D's cap of 2 m of travel per step.
+    void set_continuous(bool on) { continuous_ = on; }
+    void set_continuous_limit(std::size_t bodies) { continuous_limit_ = bodies; }
+    static constexpr std::size_t kContinuousLimit = 1000;
+    // Whether the last step ran the time-of-impact pass.
+    bool continuous_active() const;
 
     // Layer matrix: whether objects on layers a and b meet (symmetric, 0..31).
     void set_layer_collision(int a, int b, bool collide);
@@ -241,9 +255,18 @@ public:
     void register_body(RigidBody2D& rb);
     void unregister_body(RigidBody2D& rb);
     bool filter(const Collider2D& a, const Collider2D& b) const;
+    // Broadphase work so far, for benchmarks: new pairs Box2D offered to the contact filter
+    // (overlaps of moved proxies that no contact, joint or shared body settled first) and the
+    // ones it let through to become contacts.
+    struct PairCounts {
+        std::uint64_t offered = 0, accepted = 0;
+    };
+    const PairCounts& pair_counts() const { return pairs_; }
     bool tearing_down() const { return tearing_down_; }
     void begin_teardown() { tearing_down_ = true; }
     std::size_t body_count() const { return bodies_.size(); }
+    // Bodies the world moves: enabled and not static.
+    std::size_t simulated_body_count() const;
 
     struct Impl;
 
@@ -254,5 +277,8 @@ private:
     std::array<std::uint32_t, 32> layer_mask_{};
     std::vector<RigidBody2D*> bodies_;
     int vel_iters_ = 8, pos_iters_ = 3;
+    bool continuous_ = true;
+    std::size_t continuous_limit_ = kContinuousLimit;
+    PairCounts pairs_;
     bool tearing_down_ = false;
 };

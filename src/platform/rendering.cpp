@@ -37,6 +37,13 @@ Pose2 render_pose(const GameObject& o, float alpha) {
     return p;
 }
 
+// No simulated body on the object or above it.
+bool fixed_in_world(const GameObject& o) {
+    for (const GameObject* p = &o; p; p = p->parent())
+        if (const RigidBody2D* rb = p->get<RigidBody2D>(); rb && rb->body_type != RigidBody2D::Static) return false;
+    return true;
+}
+
 SpriteShape shape_of(const std::string& sprite) {
     if (sprite == "box") return SpriteShape::Box;
     if (sprite == "circle") return SpriteShape::Circle;
@@ -70,6 +77,7 @@ void collect_draw_list(Scene& scene, float alpha, float dt, int width, int heigh
             s.size = {sr->size.x * std::fabs(p.scale.x), sr->size.y * std::fabs(p.scale.y)};
             s.color = sr->color;
             s.order = sr->order;
+            s.fixed = fixed_in_world(o);
             out.sprites.push_back(std::move(s));
         } else if (auto* tr = dynamic_cast<TrailRenderer*>(c)) {
             tr->advance(render_pose(o, alpha).pos, dt);

@@ -82,12 +82,24 @@ void link(Mesh& m, const IconFrame& f, SDL_Color c) {
 
 }  // namespace
 
+namespace {
+using IconPainter = void (*)(Mesh&, const IconFrame&, SDL_Color);
+struct IconEntry {
+    std::string_view name;
+    IconPainter paint;
+};
+constexpr IconEntry kIcons[] = {{"icon_sound_on", sound_on}, {"icon_sound_off", sound_off},
+                                {"icon_shop", shop},         {"icon_duel", duel},
+                                {"icon_star", star},         {"icon_link", link}};
+}  // namespace
+
+bool is_icon(std::string_view name) {
+    for (const auto& e : kIcons)
+        if (e.name == name) return true;
+    return false;
+}
+
 bool draw_icon(Mesh& mesh, std::string_view name, const ScreenRect& rect, SDL_Color color) {
-    using Painter = void (*)(Mesh&, const IconFrame&, SDL_Color);
-    struct Entry { std::string_view name; Painter paint; };
-    static constexpr Entry kIcons[] = {{"icon_sound_on", sound_on}, {"icon_sound_off", sound_off},
-                                       {"icon_shop", shop},         {"icon_duel", duel},
-                                       {"icon_star", star},         {"icon_link", link}};
     for (const auto& e : kIcons) {
         if (e.name != name) continue;
         const IconFrame frame{{rect.x + rect.w * 0.5f, rect.y + rect.h * 0.5f},

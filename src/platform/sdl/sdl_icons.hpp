@@ -10,3 +10,4 @@
 // "icon_link") fitted into `rect`, keeping its square proportions. Returns false for any
 // other name.
 bool draw_icon(Mesh& mesh, std::string_view name, const ScreenRect& rect, SDL_Color color);
+bool is_icon(std::string_view name);

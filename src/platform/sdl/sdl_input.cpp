@@ -47,6 +47,10 @@ void SdlInput::handle(const SDL_Event& e, RawInput& out, const PointerSpace& spa
                 out.focus_gained = true;
             }
             break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            out.render_reset = true;
+            break;
         case SDL_APP_WILLENTERBACKGROUND:
             out.focus_lost = true;
             release_all(out);

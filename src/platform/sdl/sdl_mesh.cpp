@@ -123,6 +123,9 @@ void Mesh::fill_polygon(std::span<const Vec2> points, SDL_Color color) {
     if (std::fabs(area) < 1e-6f) return;
     centre = centre / static_cast<float>(n);
     const float side = area > 0 ? 1.0f : -1.0f;
+    // An opaque interior is drawn at once, so whatever is batched has to go first.
+    const bool direct = software_ && renderer_ && color.a == 255;
+    if (direct) flush(renderer_);
 
     const int c = add(centre, color);
     const int first = static_cast<int>(vertices_.size());
@@ -132,12 +135,62 @@ void Mesh::fill_polygon(std::span<const Vec2> points, SDL_Color color) {
         add(p - off, color);
         add(p + off, transparent(color));
     }
+    if (direct) fill_interior_now(static_cast<std::size_t>(first), c, n);
     for (std::size_t i = 0; i < n; ++i) {
         int in0 = first + static_cast<int>(2 * i), out0 = in0 + 1;
         int in1 = first + static_cast<int>(2 * ((i + 1) % n)), out1 = in1 + 1;
-        tri(c, in0, in1);
+        if (!direct) tri(c, in0, in1);
         quad(in0, in1, out0, out1);
     }
+}
+
+// Draws the fan of centre `centre` over the `n` inner outline vertices from `first` unblended.
+// Every triangle gets vertices of its own: SDL's software renderer reads two triangles that
+// share an edge as a rectangle when their corners line up, and fills that rectangle instead.
+void Mesh::fill_interior_now(std::size_t first, int centre, std::size_t n) {
+    if (n == 4 && fill_box_now(first)) return;
+    direct_vertices_.clear();
+    direct_indices_.clear();
+    const SDL_Vertex c = vertices_[static_cast<std::size_t>(centre)];
+    for (std::size_t i = 0; i < n; ++i) {
+        direct_vertices_.push_back(c);
+        direct_vertices_.push_back(vertices_[first + 2 * i]);
+        direct_vertices_.push_back(vertices_[first + 2 * ((i + 1) % n)]);
+    }
+    for (std::size_t i = 0; i < direct_vertices_.size(); ++i) direct_indices_.push_back(static_cast<int>(i));
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_RenderGeometry(renderer_, nullptr, direct_vertices_.data(), static_cast<int>(direct_vertices_.size()),
+                       direct_indices_.data(), static_cast<int>(direct_indices_.size()));
+}
+
+// An upright box inside is one rectangle fill: the pixels the two triangles would cover (SDL's
+// software renderer cuts vertex positions to whole pixels and covers the pixels whose centres
+// fall inside), without rasterising them.
+bool Mesh::fill_box_now(std::size_t first) {
+    const SDL_FPoint p[4] = {vertices_[first].position, vertices_[first + 2].position, vertices_[first + 4].position,
+                             vertices_[first + 6].position};
+    const auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+    const bool upright = (same(p[0].x, p[1].x) && same(p[1].y, p[2].y) && same(p[2].x, p[3].x) && same(p[3].y, p[0].y)) ||
+                         (same(p[0].y, p[1].y) && same(p[1].x, p[2].x) && same(p[2].y, p[3].y) && same(p[3].x, p[0].x));
+    if (!upright) return false;
+    float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+    for (const SDL_FPoint& q : p) {
+        x0 = std::min(x0, q.x);
+        x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y);
+        y1 = std::max(y1, q.y);
+    }
+    // Far beyond any target the cut to whole pixels below would overflow; the fan copes.
+    if (!(std::fabs(x0) < 1e6f && std::fabs(x1) < 1e6f && std::fabs(y0) < 1e6f && std::fabs(y1) < 1e6f)) return false;
+    const int ix0 = static_cast<int>(x0), ix1 = static_cast<int>(x1), iy0 = static_cast<int>(y0), iy1 = static_cast<int>(y1);
+    if (ix1 > ix0 && iy1 > iy0) {
+        const SDL_Color c = vertices_[first].color;
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        const SDL_Rect r{ix0, iy0, ix1 - ix0, iy1 - iy0};
+        SDL_RenderFillRect(renderer_, &r);
+    }
+    return true;
 }
 
 void Mesh::circle_points(Vec2 center, Vec2 radii, int segments, float a0, float sweep, bool closed) {

@@ -24,6 +24,14 @@ std::vector<Vec2> rounded_rect_outline(Vec2 half, float radius, float px_per_uni
 
 class Mesh {
 public:
+    // SDL's software renderer blends every triangle through a scratch surface the size of its
+    // bounding box, so for it (`software` true) opaque interiors go straight to the target
+    // unblended (the same pixels, far cheaper), right after whatever is batched so the drawing
+    // order holds. GPU renderers keep everything in one blended batch.
+    void set_renderer(SDL_Renderer* renderer, bool software) {
+        renderer_ = renderer;
+        software_ = software;
+    }
     void clear();
     bool empty() const { return indices_.empty(); }
     std::size_t vertex_count() const { return vertices_.size(); }
@@ -52,8 +60,15 @@ private:
     void tri(int a, int b, int c);
     void quad(int a, int b, int c, int d);  // a-b on one side, c-d the other, same direction
 
+    void fill_interior_now(std::size_t first, int centre, std::size_t n);
+    bool fill_box_now(std::size_t first);
+
+    SDL_Renderer* renderer_ = nullptr;
+    bool software_ = false;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
+    std::vector<SDL_Vertex> direct_vertices_;  // one opaque interior, three vertices per triangle
+    std::vector<int> direct_indices_;
     void circle_points(Vec2 center, Vec2 radii, int segments, float a0, float sweep, bool closed);
 
     std::vector<Vec2> scratch_;  // cleaned input points

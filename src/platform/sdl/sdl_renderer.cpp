@@ -16,6 +16,11 @@ bool finite_sprite(const DrawSprite& s) {
     return mathx::finite(s.center) && mathx::finite(s.size) && std::isfinite(s.angle);
 }
 
+bool is_software(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
 bool finite_rect(const ScreenRect& r) {
     return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.w) && std::isfinite(r.h);
 }
@@ -36,22 +41,34 @@ WorldView WorldView::of(const DrawList& list, int width, int height) {
 }
 
 DrawListPainter::DrawListPainter(SDL_Renderer* renderer, std::filesystem::path asset_dir)
-    : renderer_(renderer), text_(renderer), images_(renderer, std::move(asset_dir)) {}
+    : renderer_(renderer),
+      software_(is_software(renderer)),
+      caches_(software_),
+      text_(renderer),
+      images_(renderer, std::move(asset_dir)),
+      backdrop_(renderer, software_),
+      shapes_(renderer, software_) {
+    mesh_.set_renderer(renderer, software_);
+}
 
 void DrawListPainter::paint(const DrawList& list, int width, int height) {
     SDL_RenderSetViewport(renderer_, nullptr);
     SDL_RenderSetClipRect(renderer_, nullptr);
-    const SDL_Color bg = to_sdl(list.background);
-    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
-    SDL_RenderClear(renderer_);
     mesh_.clear();
 
     const bool view_ok = std::isfinite(list.view_half_height) && list.view_half_height > 0 &&
                          mathx::finite(list.view_center) && width > 0 && height > 0;
+    const WorldView view = view_ok ? WorldView::of(list, width, height) : WorldView{};
+    // The backdrop comes from its texture when it can; that covers the background as well.
+    const std::size_t first = view_ok ? paint_backdrop(list, view, width, height) : 0;
+    if (first == 0) {
+        const SDL_Color bg = to_sdl(list.background);
+        SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+        SDL_RenderClear(renderer_);
+    }
     if (view_ok) {
-        const WorldView view = WorldView::of(list, width, height);
-        paint_sprites(list, view, width, height);
-        paint_trails(list, view);
+        paint_sprites(list, first, list.sprites.size(), view, width, height);
+        paint_trails(list, view, width, height);
         paint_particles(list, view, width, height);
     } else if (!bad_view_logged_) {
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
@@ -69,6 +86,7 @@ void DrawListPainter::paint(const DrawList& list, int width, int height) {
         for (const auto& t : list.ui_texts)
             if (t.layer == layer) text_.draw(t);
     }
+    shapes_.end_frame();
     paint_joystick(list.joystick);
     mesh_.flush(renderer_);
     paint_card(list.card, width, height);
@@ -77,8 +95,24 @@ void DrawListPainter::paint(const DrawList& list, int width, int height) {
     mesh_.flush(renderer_);
 }
 
-void DrawListPainter::paint_sprites(const DrawList& list, const WorldView& view, int width, int height) {
-    for (const auto& s : list.sprites) {
+std::size_t DrawListPainter::paint_backdrop(const DrawList& list, const WorldView& view, int width, int height) {
+    const std::size_t n = caches_ ? BackdropCache::backdrop_size(list) : 0;
+    if (n == 0) return 0;
+    if (backdrop_.copy(list, n, view, width, height)) return n;
+    if (!backdrop_.worth_rebuilding()) return 0;
+    const std::optional<WorldView> inside = backdrop_.begin(list, view, width, height);
+    if (!inside) return 0;
+    const int w = static_cast<int>(inside->screen_center.x * 2), h = static_cast<int>(inside->screen_center.y * 2);
+    paint_sprites(list, 0, n, *inside, w, h);
+    mesh_.flush(renderer_);
+    backdrop_.end(list, n);
+    return backdrop_.copy(list, n, view, width, height) ? n : 0;
+}
+
+void DrawListPainter::paint_sprites(const DrawList& list, std::size_t begin, std::size_t end, const WorldView& view,
+                                    int width, int height) {
+    for (std::size_t i = begin; i < end; ++i) {
+        const DrawSprite& s = list.sprites[i];
         if (!finite_sprite(s)) continue;
         const Vec2 c = view.to_screen(s.center);
         const Vec2 half{std::fabs(s.size.x) * 0.5f, std::fabs(s.size.y) * 0.5f};
@@ -138,7 +172,7 @@ void DrawListPainter::placeholder(const SDL_FRect& dst, double angle_deg) {
     mesh_.flush(renderer_);
 }
 
-void DrawListPainter::paint_trails(const DrawList& list, const WorldView& view) {
+void DrawListPainter::paint_trails(const DrawList& list, const WorldView& view, int width, int height) {
     trail_order_.resize(list.trails.size());
     std::iota(trail_order_.begin(), trail_order_.end(), std::size_t{0});
     std::stable_sort(trail_order_.begin(), trail_order_.end(),
@@ -154,6 +188,9 @@ void DrawListPainter::paint_trails(const DrawList& list, const WorldView& view) 
             points_.push_back(s);
         }
         if (points_.size() < 2) continue;
+        const float reach = t.width * 0.5f * view.px_per_unit + 2;
+        if (std::all_of(points_.begin(), points_.end(), [&](Vec2 p) { return off_target(p, reach, width, height); }))
+            continue;
         float total = 0;
         for (std::size_t i = 1; i < points_.size(); ++i) total += (points_[i] - points_[i - 1]).length();
         const SDL_Color base = to_sdl(t.color);
@@ -177,7 +214,10 @@ void DrawListPainter::paint_particles(const DrawList& list, const WorldView& vie
         const Vec2 c = view.to_screen(p.center);
         const float r = p.size * 0.5f * view.px_per_unit;
         if (off_target(c, r + 1, width, height)) continue;
-        mesh_.fill_disc(c, r, to_sdl(p.color));
+        const SDL_Color color = to_sdl(p.color);
+        if (color.a == 0) continue;
+        if (caches_ && shapes_.stamp_disc(c, r, color, mesh_)) continue;
+        mesh_.fill_disc(c, r, color);
     }
 }
 
@@ -186,23 +226,33 @@ void DrawListPainter::paint_ui_images(const DrawList& list, int layer) {
         if (img.layer != layer || !finite_rect(img.rect)) continue;
         const ScreenRect& r = img.rect;
         const SDL_Color color = to_sdl(img.color);
-        if (img.sprite == "box") {
-            mesh_.fill_rect(r.x, r.y, r.w, r.h, color);
-        } else if (img.sprite == "circle") {
-            mesh_.fill_ellipse({r.x + r.w * 0.5f, r.y + r.h * 0.5f}, {r.w * 0.5f, r.h * 0.5f}, color);
-        } else if (img.sprite == "capsule") {
-            mesh_.fill_rounded_rect(r.x, r.y, r.w, r.h, std::min(std::fabs(r.w), std::fabs(r.h)) * 0.5f, color);
-        } else if (!draw_icon(mesh_, img.sprite, r, color)) {
-            mesh_.flush(renderer_);
-            const SDL_FRect dst{r.x, r.y, r.w, r.h};
-            if (SDL_Texture* tex = images_.get(img.sprite)) {
-                SDL_SetTextureColorMod(tex, color.r, color.g, color.b);
-                SDL_SetTextureAlphaMod(tex, color.a);
-                SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
-            } else {
-                placeholder(dst, 0);
-            }
+        const bool shape = img.sprite == "box" || img.sprite == "circle" || img.sprite == "capsule" || is_icon(img.sprite);
+        if (shape) {
+            const auto paint = [&](Mesh& m, const ScreenRect& at) { paint_ui_shape(m, img.sprite, at, color); };
+            if (!caches_ || !shapes_.draw(img.sprite, r, color, paint, mesh_)) paint(mesh_, r);
+            continue;
         }
+        mesh_.flush(renderer_);
+        const SDL_FRect dst{r.x, r.y, r.w, r.h};
+        if (SDL_Texture* tex = images_.get(img.sprite)) {
+            SDL_SetTextureColorMod(tex, color.r, color.g, color.b);
+            SDL_SetTextureAlphaMod(tex, color.a);
+            SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+        } else {
+            placeholder(dst, 0);
+        }
+    }
+}
+
+void DrawListPainter::paint_ui_shape(Mesh& mesh, const std::string& sprite, const ScreenRect& r, SDL_Color color) {
+    if (sprite == "box") {
+        mesh.fill_rect(r.x, r.y, r.w, r.h, color);
+    } else if (sprite == "circle") {
+        mesh.fill_ellipse({r.x + r.w * 0.5f, r.y + r.h * 0.5f}, {r.w * 0.5f, r.h * 0.5f}, color);
+    } else if (sprite == "capsule") {
+        mesh.fill_rounded_rect(r.x, r.y, r.w, r.h, std::min(std::fabs(r.w), std::fabs(r.h)) * 0.5f, color);
+    } else {
+        draw_icon(mesh, sprite, r, color);
     }
 }
 

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "platform/draw_list.hpp"
+#include "platform/sdl/sdl_backdrop.hpp"
 #include "platform/sdl/sdl_images.hpp"
 #include "platform/sdl/sdl_mesh.hpp"
+#include "platform/sdl/sdl_shape_cache.hpp"
 #include "platform/sdl/sdl_text.hpp"
 
 // Maps world units to target pixels: the target shows world y from
@@ -38,17 +40,34 @@ public:
     DrawListPainter& operator=(const DrawListPainter&) = delete;
 
     // Draws the whole frame into the renderer's current target of `width` x `height` pixels
-    // (does not present).
+    // (does not present). On SDL's software renderer the backdrop (the leading sprites that do
+    // not move), UI shapes and particle discs come from textures kept between frames;
+    // invalidate_caches() after the renderer lost its textures. Other renderers (GPUs, Mesa's
+    // software OpenGL) draw everything in blended batches, which measured faster there.
     void paint(const DrawList& list, int width, int height);
+    void invalidate_caches() {
+        backdrop_.invalidate();
+        shapes_.clear();
+    }
+    // With caches off everything is drawn afresh every frame (for comparisons and measuring);
+    // they are on by default for the software renderer only.
+    void set_caches(bool on) {
+        caches_ = on;
+        invalidate_caches();
+    }
 
     TextRenderer& text() { return text_; }
 
 private:
-    void paint_sprites(const DrawList& list, const WorldView& view, int width, int height);
+    // Returns how many leading sprites the backdrop texture drew (0: none, nor the background).
+    std::size_t paint_backdrop(const DrawList& list, const WorldView& view, int width, int height);
+    void paint_sprites(const DrawList& list, std::size_t begin, std::size_t end, const WorldView& view, int width,
+                       int height);
     void paint_image_sprite(const DrawSprite& s, const WorldView& view);
-    void paint_trails(const DrawList& list, const WorldView& view);
+    void paint_trails(const DrawList& list, const WorldView& view, int width, int height);
     void paint_particles(const DrawList& list, const WorldView& view, int width, int height);
     void paint_ui_images(const DrawList& list, int layer);
+    void paint_ui_shape(Mesh& mesh, const std::string& sprite, const ScreenRect& r, SDL_Color color);
     void paint_joystick(const DrawJoystick& j);
     void paint_card(const DrawCard& card, int width, int height);
     void paint_overlay(const std::string& overlay, int height);
@@ -56,9 +75,13 @@ private:
     void placeholder(const SDL_FRect& dst, double angle_deg);
 
     SDL_Renderer* renderer_;
+    bool software_;
+    bool caches_;
     Mesh mesh_;
     TextRenderer text_;
     ImageCache images_;
+    BackdropCache backdrop_;
+    ShapeCache shapes_;
     bool bad_view_logged_ = false;
     std::vector<Vec2> points_;
     std::vector<float> widths_;

@@ -32,6 +32,9 @@ public:
     // itself is gone after a swap).
     bool save_png(const std::string& path, std::string& error) override;
 
+    // After the renderer lost its textures: what the painter keeps drawn is painted again.
+    void invalidate_caches() { painter_->invalidate_caches(); }
+
     void set_fullscreen(bool on);
     void toggle_fullscreen() { set_fullscreen(!fullscreen()); }
     bool fullscreen() const;
