@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "bench_support.hpp"
-#include "game/autopilot.hpp"
+#include "main/autopilot.hpp"
 
 namespace {
 std::atomic<std::uint64_t> g_allocations{0};

@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_support.hpp"
-#include "game/autopilot.hpp"
+#include "main/autopilot.hpp"
 
 static void BM_HeadlessFightSpeed(benchmark::State& state) {
     BenchGame game(7);

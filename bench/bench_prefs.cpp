@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "platform/prefs.hpp"
+#include "platform/services/prefs.hpp"
 
 static void BM_PrefWrite(benchmark::State& state) {
     const auto dir = std::filesystem::temp_directory_path() / ("ragbrawl-bench-" + std::to_string(::getpid()));

@@ -6,16 +6,16 @@
 #include <memory>
 #include <string>
 
-#include "game/game_setup.hpp"
-#include "game/register_all.hpp"
+#include "main/game_setup.hpp"
+#include "main/register_all.hpp"
 #include "fighters/stats.hpp"
 #include "opponents/bots_spawn.hpp"
-#include "platform/ads_recording.hpp"
-#include "platform/app.hpp"
-#include "platform/audio_recording.hpp"
-#include "platform/physics.hpp"
-#include "platform/prefs.hpp"
-#include "platform/runtime.hpp"
+#include "platform/services/ads_recording.hpp"
+#include "platform/app/app.hpp"
+#include "platform/services/audio_recording.hpp"
+#include "platform/services/physics.hpp"
+#include "platform/services/prefs.hpp"
+#include "platform/core/runtime.hpp"
 
 struct BenchGame {
     ComponentRegistry registry;

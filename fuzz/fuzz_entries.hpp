@@ -19,16 +19,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/game_setup.hpp"
-#include "game/register_all.hpp"
-#include "game/replay.hpp"
-#include "platform/ads_recording.hpp"
-#include "platform/app.hpp"
-#include "platform/audio_recording.hpp"
-#include "platform/input_script.hpp"
-#include "platform/prefs.hpp"
-#include "platform/runtime.hpp"
-#include "platform/scene_loader.hpp"
+#include "main/game_setup.hpp"
+#include "main/register_all.hpp"
+#include "main/replay.hpp"
+#include "platform/services/ads_recording.hpp"
+#include "platform/app/app.hpp"
+#include "platform/services/audio_recording.hpp"
+#include "platform/services/input_script.hpp"
+#include "platform/services/prefs.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/app/scene_loader.hpp"
 
 namespace fuzz_entry {
 

@@ -11,11 +11,11 @@
 #include "fighters/grab.hpp"
 #include "fighters/ignore_coll.hpp"
 #include "fighters/stats.hpp"
-#include "game/game_setup.hpp"
+#include "main/game_setup.hpp"
 #include "opponents/bot_0_conn.hpp"
 #include "opponents/extra_conn.hpp"
-#include "platform/physics.hpp"
-#include "platform/rendering.hpp"
+#include "platform/services/physics.hpp"
+#include "platform/services/rendering.hpp"
 #include "test_support.hpp"
 
 namespace {

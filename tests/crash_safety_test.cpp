@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/prefs.hpp"
+#include "platform/services/prefs.hpp"
 
 extern char** environ;
 

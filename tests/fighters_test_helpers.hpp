@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/describe.hpp"
-#include "platform/runtime.hpp"
+#include "platform/core/describe.hpp"
+#include "platform/core/runtime.hpp"
 
 namespace fighters_test {
 

@@ -1,4 +1,4 @@
-#include "platform/joystick.hpp"
+#include "platform/services/joystick.hpp"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/number_format.hpp"
+#include "platform/services/number_format.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/prefs.hpp"
+#include "platform/services/prefs.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

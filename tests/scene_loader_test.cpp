@@ -1,4 +1,4 @@
-#include "platform/scene_loader.hpp"
+#include "platform/app/scene_loader.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -5,14 +5,14 @@
 #include <memory>
 #include <string>
 
-#include "game/register_all.hpp"
-#include "platform/ads_recording.hpp"
-#include "platform/app.hpp"
-#include "platform/audio_recording.hpp"
-#include "platform/physics.hpp"
-#include "platform/prefs.hpp"
-#include "platform/runtime.hpp"
-#include "platform/scene_loader.hpp"
+#include "main/register_all.hpp"
+#include "platform/services/ads_recording.hpp"
+#include "platform/app/app.hpp"
+#include "platform/services/audio_recording.hpp"
+#include "platform/services/physics.hpp"
+#include "platform/services/prefs.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/app/scene_loader.hpp"
 
 struct TestWorld {
     ComponentRegistry registry;

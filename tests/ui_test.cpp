@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui.hpp"
+#include "platform/services/ui.hpp"
 #include "test_support.hpp"
 
 namespace {

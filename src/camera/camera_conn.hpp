@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "platform/math.hpp"
-#include "platform/physics.hpp"
-#include "platform/rendering.hpp"
-#include "platform/runtime.hpp"
+#include "platform/core/math.hpp"
+#include "platform/services/physics.hpp"
+#include "platform/services/rendering.hpp"
+#include "platform/core/runtime.hpp"
 
 class Camera_Conn : public Component {
 public:

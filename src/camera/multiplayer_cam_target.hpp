@@ -2,8 +2,8 @@
 // follow both.
 #pragma once
 
-#include "platform/math.hpp"
-#include "platform/runtime.hpp"
+#include "platform/core/math.hpp"
+#include "platform/core/runtime.hpp"
 
 class Multiplayer_Cam_Target : public Component {
 public:

@@ -1,7 +1,7 @@
 #include "combat/body_hit_audio.hpp"
 
-#include "platform/app.hpp"
-#include "platform/random.hpp"
+#include "platform/app/app.hpp"
+#include "platform/core/random.hpp"
 
 void Body_Hit_Audio::PlayRandomAudio(const AudioClipList& clips) {
     if (clips.empty()) return;

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "platform/math.hpp"
-#include "platform/rendering.hpp"
-#include "platform/runtime.hpp"
+#include "platform/core/math.hpp"
+#include "platform/services/rendering.hpp"
+#include "platform/core/runtime.hpp"
 
 class Body_Hit_Color : public Component {
 public:

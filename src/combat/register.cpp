@@ -2,8 +2,8 @@
 #include "combat/body_hit_color.hpp"
 #include "combat/slow_mo.hpp"
 #include "combat/weapon.hpp"
-#include "game/register_all.hpp"
-#include "platform/runtime.hpp"
+#include "main/register_all.hpp"
+#include "platform/core/runtime.hpp"
 
 void register_combat(ComponentRegistry& r) {
     r.add<Weapon>();

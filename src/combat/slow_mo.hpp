@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
 
 class Slow_Mo : public Component {
 public:

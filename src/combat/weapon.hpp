@@ -5,10 +5,10 @@
 
 #include "combat/body_hit_audio.hpp"
 #include "combat/slow_mo.hpp"
-#include "platform/math.hpp"
-#include "platform/physics.hpp"
-#include "platform/rendering.hpp"
-#include "platform/runtime.hpp"
+#include "platform/core/math.hpp"
+#include "platform/services/physics.hpp"
+#include "platform/services/rendering.hpp"
+#include "platform/core/runtime.hpp"
 
 class Weapon : public Component {
 public:

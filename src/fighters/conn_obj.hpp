@@ -2,7 +2,7 @@
 // effect kept inactive until the part comes off.
 #pragma once
 
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
 
 class Conn_Obj : public Component {
 public:

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/physics.hpp"
-#include "platform/runtime.hpp"
+#include "platform/services/physics.hpp"
+#include "platform/core/runtime.hpp"
 
 class Ignore_Coll : public Component {
 public:

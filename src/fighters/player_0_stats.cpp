@@ -1,7 +1,7 @@
 #include "fighters/player_0_stats.hpp"
 
-#include "platform/app.hpp"
-#include "platform/prefs.hpp"
+#include "platform/app/app.hpp"
+#include "platform/services/prefs.hpp"
 
 void Player_0_Stats::on_create() {
     PrefStore& prefs = app().prefs();

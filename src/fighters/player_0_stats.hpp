@@ -3,7 +3,7 @@
 #pragma once
 
 #include "fighters/stats.hpp"
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
 
 class Player_0_Stats : public Component {
 public:

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/app.hpp"
+#include "platform/app/app.hpp"
 
 namespace {
 

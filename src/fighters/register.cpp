@@ -6,8 +6,8 @@
 #include "fighters/player_conn.hpp"
 #include "fighters/rigi_com.hpp"
 #include "fighters/stats.hpp"
-#include "game/register_all.hpp"
-#include "platform/runtime.hpp"
+#include "main/register_all.hpp"
+#include "platform/core/runtime.hpp"
 
 void register_fighters(ComponentRegistry& r) {
     r.add<Stats>();

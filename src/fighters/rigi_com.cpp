@@ -1,6 +1,6 @@
 #include "fighters/rigi_com.hpp"
 
-#include "platform/physics.hpp"
+#include "platform/services/physics.hpp"
 
 void Rigi_COM::on_start() {
     RigidBody2D* body = object().get<RigidBody2D>();

@@ -1,8 +1,8 @@
 // Places the centre of mass of the rigid body on the same object.
 #pragma once
 
-#include "platform/math.hpp"
-#include "platform/runtime.hpp"
+#include "platform/core/math.hpp"
+#include "platform/core/runtime.hpp"
 
 class Rigi_COM : public Component {
 public:

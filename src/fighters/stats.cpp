@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/random.hpp"
+#include "platform/core/random.hpp"
 
 namespace {
 

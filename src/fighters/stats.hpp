@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "fighters/ignore_coll.hpp"
-#include "platform/audio.hpp"
-#include "platform/physics.hpp"
-#include "platform/runtime.hpp"
+#include "platform/services/audio.hpp"
+#include "platform/services/physics.hpp"
+#include "platform/core/runtime.hpp"
 
 class Stats : public Component {
 public:

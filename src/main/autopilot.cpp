@@ -1,4 +1,4 @@
-#include "game/autopilot.hpp"
+#include "main/autopilot.hpp"
 
 #include <cmath>
 #include <limits>
@@ -6,8 +6,8 @@
 #include "fighters/player_conn.hpp"
 #include "fighters/stats.hpp"
 #include "opponents/bot_0_conn.hpp"
-#include "platform/math.hpp"
-#include "platform/runtime.hpp"
+#include "platform/core/math.hpp"
+#include "platform/core/runtime.hpp"
 
 namespace {
 // Where a figure is: its lead body, else the object itself.

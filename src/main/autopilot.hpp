@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/input.hpp"
+#include "platform/services/input.hpp"
 
 class Scene;
 

@@ -1,4 +1,4 @@
-#include "game/cli.hpp"
+#include "main/cli.hpp"
 
 #include <charconv>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "game/game_session.hpp"
+#include "main/game_session.hpp"
 
 #include <iostream>
 
-#include "game/game_setup.hpp"
-#include "game/register_all.hpp"
+#include "main/game_setup.hpp"
+#include "main/register_all.hpp"
 
 std::unique_ptr<GameSession> GameSession::start(const Options& o, AudioBackend& audio, InterstitialService& ads,
                                                 std::ostream& err) {

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "game/cli.hpp"
-#include "platform/app.hpp"
-#include "platform/prefs.hpp"
+#include "main/cli.hpp"
+#include "platform/app/app.hpp"
+#include "platform/services/prefs.hpp"
 
 class AudioBackend;
 class InterstitialService;

@@ -1,4 +1,4 @@
-#include "game/game_setup.hpp"
+#include "main/game_setup.hpp"
 
 #include <fstream>
 #include <sstream>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/app.hpp"
+#include "platform/app/app.hpp"
 
 class SetupError : public std::runtime_error {
 public:

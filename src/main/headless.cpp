@@ -1,4 +1,4 @@
-#include "game/headless.hpp"
+#include "main/headless.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,16 +9,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/autopilot.hpp"
-#include "game/game_session.hpp"
-#include "game/replay.hpp"
-#include "game/game_setup.hpp"
-#include "platform/ads_default.hpp"
+#include "main/autopilot.hpp"
+#include "main/game_session.hpp"
+#include "main/replay.hpp"
+#include "main/game_setup.hpp"
+#include "platform/services/ads_default.hpp"
 #include "run/manager.hpp"
-#include "platform/audio_recording.hpp"
-#include "platform/input_script.hpp"
-#include "platform/rendering.hpp"
-#include "platform/scene_loader.hpp"
+#include "platform/services/audio_recording.hpp"
+#include "platform/services/input_script.hpp"
+#include "platform/services/rendering.hpp"
+#include "platform/app/scene_loader.hpp"
 
 namespace {
 constexpr float kHeadlessFrame = 1.0f / 60.0f;

@@ -5,8 +5,8 @@
 #include <iosfwd>
 #include <string>
 
-#include "game/cli.hpp"
-#include "platform/draw_list.hpp"
+#include "main/cli.hpp"
+#include "platform/device/draw_list.hpp"
 
 struct HeadlessHooks {
     // Renders a draw list offscreen to a PNG; empty when no renderer is linked.

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "game/cli.hpp"
-#include "game/headless.hpp"
-#include "platform/prefs.hpp"
-#include "windowed.hpp"
+#include "main/cli.hpp"
+#include "main/headless.hpp"
+#include "platform/services/prefs.hpp"
+#include "main/windowed.hpp"
 
 namespace {
 bool have_display() {

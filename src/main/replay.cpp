@@ -1,4 +1,4 @@
-#include "game/replay.hpp"
+#include "main/replay.hpp"
 
 #include <cmath>
 #include <fstream>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/input.hpp"
+#include "platform/services/input.hpp"
 
 class ReplayError : public std::runtime_error {
 public:

@@ -1,4 +1,4 @@
-#include "windowed.hpp"
+#include "main/windowed.hpp"
 
 #include <SDL.h>
 
@@ -8,19 +8,19 @@
 #include <iostream>
 #include <sstream>
 
-#include "game/autopilot.hpp"
-#include "game/game_session.hpp"
-#include "game/replay.hpp"
-#include "platform/ads_default.hpp"
-#include "platform/input_script.hpp"
-#include "platform/joystick.hpp"
-#include "platform/rendering.hpp"
-#include "platform/scene_loader.hpp"
+#include "main/autopilot.hpp"
+#include "main/game_session.hpp"
+#include "main/replay.hpp"
+#include "platform/services/ads_default.hpp"
+#include "platform/services/input_script.hpp"
+#include "platform/services/joystick.hpp"
+#include "platform/services/rendering.hpp"
+#include "platform/app/scene_loader.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_input.hpp"
 #include "platform/sdl/sdl_offscreen.hpp"
 #include "platform/sdl/sdl_window.hpp"
-#include "platform/ui.hpp"
+#include "platform/services/ui.hpp"
 
 namespace {
 

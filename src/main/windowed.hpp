@@ -3,8 +3,8 @@
 
 #include <iosfwd>
 
-#include "game/cli.hpp"
-#include "game/headless.hpp"
+#include "main/cli.hpp"
+#include "main/headless.hpp"
 
 int run_windowed(const Options& options, std::ostream& err);
 // Offscreen PNG rendering for headless screenshots, with the window's painter.

@@ -1,7 +1,7 @@
 // Removes its object once the watched transform has fallen out of the arena.
 #pragma once
 
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
 
 class Block : public Component {
 public:

@@ -1,7 +1,7 @@
 #include "opponents/bot_0_conn.hpp"
 
-#include "platform/physics.hpp"
-#include "platform/random.hpp"
+#include "platform/services/physics.hpp"
+#include "platform/core/random.hpp"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "fighters/stats.hpp"
 #include "opponents/bots_spawn.hpp"
 #include "pickups/coins_spawn.hpp"
-#include "platform/math.hpp"
-#include "platform/runtime.hpp"
+#include "platform/core/math.hpp"
+#include "platform/core/runtime.hpp"
 #include "run/manager.hpp"
 
 class Bot_0_Conn : public Component {

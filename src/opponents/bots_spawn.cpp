@@ -1,6 +1,6 @@
 #include "opponents/bots_spawn.hpp"
 
-#include "platform/random.hpp"
+#include "platform/core/random.hpp"
 
 namespace {
 constexpr std::int32_t kSpecialScore = 6;  // special kinds join from this score on

@@ -1,7 +1,7 @@
 #include "opponents/extra_conn.hpp"
 
-#include "platform/physics.hpp"
-#include "platform/random.hpp"
+#include "platform/services/physics.hpp"
+#include "platform/core/random.hpp"
 
 GameObject& Extra_Conn::lead() const {
     if (objs.empty()) throw MissingReference("Extra_Conn.objs[0] (the list is empty)");

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "fighters/stats.hpp"
-#include "platform/math.hpp"
-#include "platform/runtime.hpp"
+#include "platform/core/math.hpp"
+#include "platform/core/runtime.hpp"
 
 class Extra_Conn : public Component {
 public:

@@ -1,6 +1,6 @@
 #include "opponents/fireball_defe.hpp"
 
-#include "platform/physics.hpp"
+#include "platform/services/physics.hpp"
 
 void Fireball_Defe::on_fixed_step() {
     v = mathx::normalized((targ_Tran->position() - this_Tran->position()).xy());

@@ -1,4 +1,4 @@
-#include "game/register_all.hpp"
+#include "main/register_all.hpp"
 #include "opponents/block.hpp"
 #include "opponents/bot_0_conn.hpp"
 #include "opponents/bots_spawn.hpp"

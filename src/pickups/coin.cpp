@@ -1,6 +1,6 @@
 #include "pickups/coin.hpp"
 
-#include "platform/random.hpp"
+#include "platform/core/random.hpp"
 
 namespace {
 constexpr float kGrowToward = 3;      // the pop-in eases toward this, past the natural scale

@@ -2,10 +2,10 @@
 // and, once touched by it, counts itself once and shrinks away.
 #pragma once
 
-#include "platform/math.hpp"
-#include "platform/physics.hpp"
-#include "platform/rendering.hpp"
-#include "platform/runtime.hpp"
+#include "platform/core/math.hpp"
+#include "platform/services/physics.hpp"
+#include "platform/services/rendering.hpp"
+#include "platform/core/runtime.hpp"
 #include "run/manager.hpp"
 
 class Coin : public Component {

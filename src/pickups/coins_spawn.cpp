@@ -1,6 +1,6 @@
 #include "pickups/coins_spawn.hpp"
 
-#include "platform/random.hpp"
+#include "platform/core/random.hpp"
 
 namespace {
 constexpr float kCoinDepth = -9;  // coins are drawn in front of the fighters

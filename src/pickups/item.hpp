@@ -8,9 +8,9 @@
 
 #include "fighters/ignore_coll.hpp"
 #include "fighters/stats.hpp"
-#include "platform/math.hpp"
-#include "platform/physics.hpp"
-#include "platform/runtime.hpp"
+#include "platform/core/math.hpp"
+#include "platform/services/physics.hpp"
+#include "platform/core/runtime.hpp"
 
 class Item : public Component {
 public:

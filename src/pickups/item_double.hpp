@@ -2,8 +2,8 @@
 #pragma once
 
 #include "pickups/item.hpp"
-#include "platform/physics.hpp"
-#include "platform/runtime.hpp"
+#include "platform/services/physics.hpp"
+#include "platform/core/runtime.hpp"
 
 class Item_Double : public Component {
 public:

@@ -1,6 +1,6 @@
 #include "pickups/items_spawn.hpp"
 
-#include "platform/random.hpp"
+#include "platform/core/random.hpp"
 
 namespace {
 constexpr float kFirstDrop = 5;

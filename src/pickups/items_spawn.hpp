@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
 
 class Items_Spawn : public Component {
 public:

@@ -1,4 +1,4 @@
-#include "game/register_all.hpp"
+#include "main/register_all.hpp"
 #include "pickups/coin.hpp"
 #include "pickups/coins_spawn.hpp"
 #include "pickups/item.hpp"

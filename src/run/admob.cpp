@@ -1,6 +1,6 @@
 #include "run/admob.hpp"
 
-#include "platform/app.hpp"
+#include "platform/app/app.hpp"
 #include "run/manager.hpp"
 
 void AdMob::on_start() {

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/ads.hpp"
-#include "platform/runtime.hpp"
+#include "platform/services/ads.hpp"
+#include "platform/core/runtime.hpp"
 
 class AdMob : public Component {
 public:

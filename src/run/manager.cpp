@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/app.hpp"
-#include "platform/prefs.hpp"
+#include "platform/app/app.hpp"
+#include "platform/services/prefs.hpp"
 
 namespace {
 

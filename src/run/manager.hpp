@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/runtime.hpp"
-#include "platform/ui.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/services/ui.hpp"
 
 class Manager : public Component {
 public:

@@ -1,5 +1,5 @@
-#include "game/register_all.hpp"
-#include "platform/runtime.hpp"
+#include "main/register_all.hpp"
+#include "platform/core/runtime.hpp"
 #include "run/admob.hpp"
 #include "run/manager.hpp"
 #include "run/scenes_conn.hpp"

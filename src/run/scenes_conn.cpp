@@ -1,6 +1,6 @@
 #include "run/scenes_conn.hpp"
 
-#include "platform/app.hpp"
+#include "platform/app/app.hpp"
 
 void Scenes_Conn::on_start() { i = app().active_build_index(); }
 

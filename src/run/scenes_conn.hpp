@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
 
 class Scenes_Conn : public Component {
 public:

@@ -1,5 +1,5 @@
 #include "ui/back_ui.hpp"
 
-#include "platform/app.hpp"
+#include "platform/app/app.hpp"
 
 void Back_UI::Back_UI_Tap() { app().load_scene_async(0); }

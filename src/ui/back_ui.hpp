@@ -1,7 +1,7 @@
 // Button back to the fight scene (build index 0) from the shop, for screens without a back key.
 #pragma once
 
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
 
 class Back_UI : public Component {
 public:

@@ -1,6 +1,6 @@
 #include "ui/hp_ui.hpp"
 
-#include "platform/number_format.hpp"
+#include "platform/services/number_format.hpp"
 
 void HP_UI::on_frame() {
     std::string line = "hp " + format_n0(Stats_->hp);

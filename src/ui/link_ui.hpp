@@ -1,7 +1,7 @@
 // Button to the game's own store page.
 #pragma once
 
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
 
 class Link_UI : public Component {
 public:

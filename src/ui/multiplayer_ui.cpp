@@ -1,6 +1,6 @@
 #include "ui/multiplayer_ui.hpp"
 
-#include "platform/app.hpp"
+#include "platform/app/app.hpp"
 
 void Multiplayer_UI::Multiplayer_UI_Button_Tap() { app().load_scene("2"); }
 

@@ -1,7 +1,7 @@
 // Button to the multiplayer scene ("2"); it leaves the scene 3 seconds after it first shows.
 #pragma once
 
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
 
 class Multiplayer_UI : public Component {
 public:

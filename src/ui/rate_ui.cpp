@@ -1,7 +1,7 @@
 #include "ui/rate_ui.hpp"
 
-#include "platform/app.hpp"
-#include "platform/prefs.hpp"
+#include "platform/app/app.hpp"
+#include "platform/services/prefs.hpp"
 
 void Rate_UI::Rate_UI_Tap() {
     app().prefs().set_int("rate", 1);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
 #include "run/manager.hpp"
 
 class Rate_UI : public Component {

@@ -1,5 +1,5 @@
-#include "game/register_all.hpp"
-#include "platform/runtime.hpp"
+#include "main/register_all.hpp"
+#include "platform/core/runtime.hpp"
 #include "ui/back_ui.hpp"
 #include "ui/hp_ui.hpp"
 #include "ui/link_ui.hpp"

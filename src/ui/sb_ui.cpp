@@ -1,7 +1,7 @@
 #include "ui/sb_ui.hpp"
 
-#include "platform/app.hpp"
-#include "platform/prefs.hpp"
+#include "platform/app/app.hpp"
+#include "platform/services/prefs.hpp"
 
 void SB_UI::on_start() {
     if (app().prefs().get_int("score_Best") <= kMaxHiddenBestScore) scene().destroy(object());

@@ -1,6 +1,6 @@
 #include "ui/shop_ui.hpp"
 
-#include "platform/app.hpp"
+#include "platform/app/app.hpp"
 
 void Shop_UI::Shop_UI_Button_Tap() { app().load_scene("1"); }
 

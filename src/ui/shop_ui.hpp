@@ -1,7 +1,7 @@
 // Button to the shop scene ("1"); it leaves the scene 4 seconds after it first shows.
 #pragma once
 
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
 
 class Shop_UI : public Component {
 public:

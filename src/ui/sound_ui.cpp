@@ -1,7 +1,7 @@
 #include "ui/sound_ui.hpp"
 
-#include "platform/app.hpp"
-#include "platform/prefs.hpp"
+#include "platform/app/app.hpp"
+#include "platform/services/prefs.hpp"
 
 // A saved value other than 0 or 1 leaves the sound as it is, here and on taps.
 void Sound_UI::on_create() {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/runtime.hpp"
-#include "platform/ui.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/services/ui.hpp"
 
 class Sound_UI : public Component {
 public:

@@ -1,6 +1,6 @@
 #include "ui/stamina_ui.hpp"
 
-#include "platform/number_format.hpp"
+#include "platform/services/number_format.hpp"
 
 void Stamina_UI::on_frame() {
     std::string line = "Stamina " + format_n0(Stats_->stamina);

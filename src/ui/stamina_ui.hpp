@@ -2,8 +2,8 @@
 #pragma once
 
 #include "fighters/stats.hpp"
-#include "platform/runtime.hpp"
-#include "platform/ui.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/services/ui.hpp"
 
 class Stamina_UI : public Component {
 public:

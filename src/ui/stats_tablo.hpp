@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/runtime.hpp"
-#include "platform/ui.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/services/ui.hpp"
 #include "run/manager.hpp"
 
 class Stats_Tablo : public Component {

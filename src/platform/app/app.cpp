@@ -1,13 +1,13 @@
-#include "platform/app.hpp"
+#include "platform/app/app.hpp"
 
 #include <chrono>
 #include <iostream>
 
-#include "platform/ads.hpp"
-#include "platform/backend.hpp"
-#include "platform/physics.hpp"
-#include "platform/scene_loader.hpp"
-#include "platform/ui.hpp"
+#include "platform/services/ads.hpp"
+#include "platform/device/backend.hpp"
+#include "platform/services/physics.hpp"
+#include "platform/app/scene_loader.hpp"
+#include "platform/services/ui.hpp"
 
 namespace {
 using Clock = std::chrono::steady_clock;

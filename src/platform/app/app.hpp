@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/audio.hpp"
-#include "platform/input.hpp"
-#include "platform/random.hpp"
-#include "platform/runtime.hpp"
+#include "platform/services/audio.hpp"
+#include "platform/services/input.hpp"
+#include "platform/core/random.hpp"
+#include "platform/core/runtime.hpp"
 
 class PrefStore;
 class AudioBackend;

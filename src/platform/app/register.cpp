@@ -1,9 +1,9 @@
-#include "game/register_all.hpp"
-#include "platform/audio.hpp"
-#include "platform/input.hpp"
-#include "platform/physics.hpp"
-#include "platform/rendering.hpp"
-#include "platform/ui.hpp"
+#include "main/register_all.hpp"
+#include "platform/services/audio.hpp"
+#include "platform/services/input.hpp"
+#include "platform/services/physics.hpp"
+#include "platform/services/rendering.hpp"
+#include "platform/services/ui.hpp"
 
 void register_platform_components(ComponentRegistry& r) {
     r.add<RigidBody2D>();

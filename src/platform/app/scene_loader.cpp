@@ -1,4 +1,4 @@
-#include "platform/scene_loader.hpp"
+#include "platform/app/scene_loader.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -15,9 +15,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/app.hpp"
-#include "platform/physics.hpp"
-#include "platform/runtime.hpp"
+#include "platform/app/app.hpp"
+#include "platform/services/physics.hpp"
+#include "platform/core/runtime.hpp"
 
 namespace {
 

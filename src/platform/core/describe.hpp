@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/handles.hpp"
-#include "platform/math.hpp"
+#include "platform/core/handles.hpp"
+#include "platform/core/math.hpp"
 
 class Component;
 

@@ -1,10 +1,10 @@
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/app.hpp"
-#include "platform/physics.hpp"
+#include "platform/app/app.hpp"
+#include "platform/services/physics.hpp"
 
 // ---------------------------------------------------------------------------------------------
 // Handle resolution

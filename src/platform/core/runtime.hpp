@@ -12,9 +12,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/describe.hpp"
-#include "platform/handles.hpp"
-#include "platform/math.hpp"
+#include "platform/core/describe.hpp"
+#include "platform/core/handles.hpp"
+#include "platform/core/math.hpp"
 
 class App;
 class Scene;

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/draw_list.hpp"
-#include "platform/math.hpp"
+#include "platform/device/draw_list.hpp"
+#include "platform/core/math.hpp"
 
 // Sound output. Clips are named; a backend may synthesise them.
 class AudioBackend {

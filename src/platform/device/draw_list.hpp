@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/math.hpp"
+#include "platform/core/math.hpp"
 
 enum class SpriteShape { Box, Circle, Capsule, Image };
 

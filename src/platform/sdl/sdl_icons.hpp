@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "platform/draw_list.hpp"
+#include "platform/device/draw_list.hpp"
 #include "platform/sdl/sdl_mesh.hpp"
 
 // Adds icon `name` ("icon_sound_on", "icon_sound_off", "icon_shop", "icon_duel", "icon_star",

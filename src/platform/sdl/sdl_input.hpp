@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/backend.hpp"
+#include "platform/device/backend.hpp"
 #include "platform/sdl/pointer_space.hpp"
 #include "platform/sdl/sdl_handles.hpp"
 

@@ -8,7 +8,7 @@
 
 #include <SDL.h>
 
-#include "platform/math.hpp"
+#include "platform/core/math.hpp"
 
 SDL_Color to_sdl(Color c);
 SDL_Color to_sdl(Color32 c);

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/draw_list.hpp"
+#include "platform/device/draw_list.hpp"
 #include "platform/sdl/sdl_images.hpp"
 #include "platform/sdl/sdl_mesh.hpp"
 #include "platform/sdl/sdl_text.hpp"

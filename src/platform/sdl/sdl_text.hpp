@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/draw_list.hpp"
+#include "platform/device/draw_list.hpp"
 #include "platform/sdl/lru_cache.hpp"
 #include "platform/sdl/sdl_handles.hpp"
 

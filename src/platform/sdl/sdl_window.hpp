@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/backend.hpp"
+#include "platform/device/backend.hpp"
 #include "platform/sdl/frame_pacer.hpp"
 #include "platform/sdl/pointer_space.hpp"
 #include "platform/sdl/sdl_handles.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/draw_list.hpp"
+#include "platform/device/draw_list.hpp"
 
 struct AdRequest {};  // empty: no targeting, keywords or test settings
 

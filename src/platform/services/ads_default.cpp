@@ -1,4 +1,4 @@
-#include "platform/ads_default.hpp"
+#include "platform/services/ads_default.hpp"
 
 #include <cmath>
 #include <stdexcept>

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ads.hpp"
+#include "platform/services/ads.hpp"
 
 class DefaultInterstitialService : public InterstitialService {
 public:

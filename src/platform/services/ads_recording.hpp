@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ads.hpp"
+#include "platform/services/ads.hpp"
 
 class RecordingAds : public InterstitialService {
 public:

@@ -1,9 +1,9 @@
-#include "platform/audio.hpp"
+#include "platform/services/audio.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/app.hpp"
+#include "platform/app/app.hpp"
 
 void AudioSource::PlayOneShot(std::string_view clip) {
     if (clip.empty()) return;

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
 
 using AudioClip = std::string;
 using AudioClipList = std::vector<AudioClip>;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.hpp"
+#include "platform/device/backend.hpp"
 
 class RecordingAudio : public AudioBackend {
 public:

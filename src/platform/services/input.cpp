@@ -1,8 +1,8 @@
-#include "platform/input.hpp"
+#include "platform/services/input.hpp"
 
 #include <cmath>
 
-#include "platform/app.hpp"
+#include "platform/app/app.hpp"
 
 namespace {
 bool valid_player(int p) { return p >= 0 && p < kMaxPlayers; }

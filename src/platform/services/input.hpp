@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/math.hpp"
-#include "platform/runtime.hpp"
+#include "platform/core/math.hpp"
+#include "platform/core/runtime.hpp"
 
 enum class Key { Space, Escape };
 

@@ -1,4 +1,4 @@
-#include "platform/input_script.hpp"
+#include "platform/services/input_script.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/input.hpp"
+#include "platform/services/input.hpp"
 
 class InputScriptError : public std::runtime_error {
 public:

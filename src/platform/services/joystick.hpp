@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/backend.hpp"
-#include "platform/draw_list.hpp"
-#include "platform/math.hpp"
+#include "platform/device/backend.hpp"
+#include "platform/device/draw_list.hpp"
+#include "platform/core/math.hpp"
 
 struct JoystickSettings {
     float radius = 80;            // pixels of finger travel for full deflection

@@ -1,4 +1,4 @@
-#include "platform/number_format.hpp"
+#include "platform/services/number_format.hpp"
 
 #include <cmath>
 #include <iomanip>

@@ -1,4 +1,4 @@
-#include "platform/physics.hpp"
+#include "platform/services/physics.hpp"
 
 #include <box2d/box2d.h>
 
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/app.hpp"
+#include "platform/app/app.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/math.hpp"
-#include "platform/runtime.hpp"
+#include "platform/core/math.hpp"
+#include "platform/core/runtime.hpp"
 
 class b2World;
 class b2Body;

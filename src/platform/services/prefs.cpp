@@ -1,4 +1,4 @@
-#include "platform/prefs.hpp"
+#include "platform/services/prefs.hpp"
 
 #include <sqlite3.h>
 

@@ -1,11 +1,11 @@
-#include "platform/rendering.hpp"
+#include "platform/services/rendering.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/app.hpp"
-#include "platform/physics.hpp"
-#include "platform/ui.hpp"
+#include "platform/app/app.hpp"
+#include "platform/services/physics.hpp"
+#include "platform/services/ui.hpp"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/draw_list.hpp"
-#include "platform/math.hpp"
-#include "platform/random.hpp"
-#include "platform/runtime.hpp"
+#include "platform/device/draw_list.hpp"
+#include "platform/core/math.hpp"
+#include "platform/core/random.hpp"
+#include "platform/core/runtime.hpp"
 
 class SpriteRenderer : public Component {
 public:

@@ -1,8 +1,8 @@
-#include "platform/ui.hpp"
+#include "platform/services/ui.hpp"
 
 #include <algorithm>
 
-#include "platform/app.hpp"
+#include "platform/app/app.hpp"
 
 namespace {
 

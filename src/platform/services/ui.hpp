@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/draw_list.hpp"
-#include "platform/math.hpp"
-#include "platform/runtime.hpp"
+#include "platform/device/draw_list.hpp"
+#include "platform/core/math.hpp"
+#include "platform/core/runtime.hpp"
 
 // Layout is authored for a 1280 x 720 reference screen and scaled uniformly to fit.
 inline constexpr float kUiReferenceWidth = 1280;
