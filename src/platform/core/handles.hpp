@@ -4,10 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
-class Scene;
 class GameObject;
 class Component;
 
@@ -23,22 +24,46 @@ public:
     explicit MissingReference(const std::string& what) : std::runtime_error(what) {}
 };
 
-GameObject* resolve_object(const Scene* scene, SlotId id);
-Component* resolve_component(const Scene* scene, SlotId id);
+// The slot tables a scene keeps its objects and components in; a Scene is built on them. A freed
+// slot bumps its generation. Handles resolve here and need nothing else of the scene.
+class SlotTables {
+public:
+    GameObject* object_at(SlotId id) const { return find(objects_, id); }
+    Component* component_at(SlotId id) const { return find(components_, id); }
+
+protected:
+    template <class T>
+    struct Slot {
+        std::unique_ptr<T> item;
+        std::uint32_t gen = 1;
+    };
+    std::vector<Slot<GameObject>> objects_;
+    std::vector<std::uint32_t> free_objects_;
+    std::vector<Slot<Component>> components_;
+    std::vector<std::uint32_t> free_components_;
+
+private:
+    template <class T>
+    static T* find(const std::vector<Slot<T>>& slots, SlotId id) {
+        if (id.index >= slots.size()) return nullptr;
+        const Slot<T>& s = slots[id.index];
+        return s.gen == id.gen ? s.item.get() : nullptr;
+    }
+};
 
 class ObjRef {
 public:
     ObjRef() = default;
-    ObjRef(const Scene* scene, SlotId id) : scene_(scene), id_(id) {}
+    ObjRef(const SlotTables* scene, SlotId id) : scene_(scene), id_(id) {}
     ObjRef(const GameObject* obj);  // NOLINT: implicit from an object is the common case
 
-    GameObject* get() const { return scene_ ? resolve_object(scene_, id_) : nullptr; }
+    GameObject* get() const { return scene_ ? scene_->object_at(id_) : nullptr; }
     GameObject& operator*() const { return deref(); }
     GameObject* operator->() const { return &deref(); }
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(const ObjRef& o) const { return scene_ == o.scene_ && id_ == o.id_; }
 
-    const Scene* scene() const { return scene_; }
+    const SlotTables* scene() const { return scene_; }
     SlotId id() const { return id_; }
     bool is_set() const { return id_.is_set(); }
 
@@ -47,15 +72,15 @@ private:
         if (GameObject* o = get()) return *o;
         throw MissingReference("reference to a scene object");
     }
-    const Scene* scene_ = nullptr;
+    const SlotTables* scene_ = nullptr;
     SlotId id_;
 };
 
 // Untyped part of a component handle; the loader and copier work on this.
 struct RefBase {
-    const Scene* scene = nullptr;
+    const SlotTables* scene = nullptr;
     SlotId id;
-    Component* get_base() const { return scene ? resolve_component(scene, id) : nullptr; }
+    Component* get_base() const { return scene ? scene->component_at(id) : nullptr; }
 };
 
 template <class T>

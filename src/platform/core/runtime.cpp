@@ -7,10 +7,7 @@
 #include "platform/services/physics.hpp"
 
 // ---------------------------------------------------------------------------------------------
-// Handle resolution
-
-GameObject* resolve_object(const Scene* scene, SlotId id) { return scene->object_at(id); }
-Component* resolve_component(const Scene* scene, SlotId id) { return scene->component_at(id); }
+// Handles
 
 ObjRef::ObjRef(const GameObject* obj) {
     if (obj) {
@@ -277,7 +274,7 @@ SlotId Scene::alloc_object() {
         idx = static_cast<std::uint32_t>(objects_.size());
         objects_.push_back({});
     }
-    objects_[idx].obj = std::make_unique<GameObject>();
+    objects_[idx].item = std::make_unique<GameObject>();
     ++live_objects_;
     return {idx, objects_[idx].gen};
 }
@@ -291,25 +288,13 @@ SlotId Scene::alloc_component(std::unique_ptr<Component> c) {
         idx = static_cast<std::uint32_t>(components_.size());
         components_.push_back({});
     }
-    components_[idx].comp = std::move(c);
+    components_[idx].item = std::move(c);
     return {idx, components_[idx].gen};
-}
-
-GameObject* Scene::object_at(SlotId id) const {
-    if (id.index >= objects_.size()) return nullptr;
-    const ObjectSlot& s = objects_[id.index];
-    return s.gen == id.gen ? s.obj.get() : nullptr;
-}
-
-Component* Scene::component_at(SlotId id) const {
-    if (id.index >= components_.size()) return nullptr;
-    const ComponentSlot& s = components_[id.index];
-    return s.gen == id.gen ? s.comp.get() : nullptr;
 }
 
 GameObject& Scene::create_object(std::string name, GameObject* parent) {
     const SlotId id = alloc_object();
-    GameObject& o = *objects_[id.index].obj;
+    GameObject& o = *objects_[id.index].item;
     o.scene_ = this;
     o.id_ = id;
     o.name_ = std::move(name);
@@ -578,8 +563,8 @@ void Scene::flush_destroyed() {
             for (SlotId other : o->components_)
                 if (Component* oc = component_at(other)) o->hook_mask_ |= oc->type_->hooks;
         }
-        ComponentSlot& s = components_[c->id_.index];
-        release_component(std::move(s.comp));
+        Slot<Component>& s = components_[c->id_.index];
+        release_component(std::move(s.item));
         ++s.gen;
         free_components_.push_back(remove_queue_[i].index);
         changed = true;
@@ -615,15 +600,15 @@ void Scene::destroy_now(GameObject& obj) {
     }
     for (SlotId cid : obj.components_) {
         if (cid.index >= components_.size() || components_[cid.index].gen != cid.gen) continue;
-        ComponentSlot& s = components_[cid.index];
-        release_component(std::move(s.comp));
+        Slot<Component>& s = components_[cid.index];
+        release_component(std::move(s.item));
         ++s.gen;
         free_components_.push_back(cid.index);
     }
     if (GameObject* p = obj.parent()) std::erase(p->children_, obj.id_);
-    ObjectSlot& s = objects_[obj.id_.index];
+    Slot<GameObject>& s = objects_[obj.id_.index];
     const std::uint32_t idx = obj.id_.index;
-    s.obj.reset();
+    s.item.reset();
     ++s.gen;
     free_objects_.push_back(idx);
     --live_objects_;

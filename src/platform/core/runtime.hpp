@@ -172,7 +172,7 @@ public:
 
     SlotId id() const { return id_; }
     Scene& scene() const { return *scene_; }
-    ObjRef ref() const { return ObjRef(scene_, id_); }
+    ObjRef ref() const;
     GameObject* parent() const;
     const std::vector<SlotId>& child_ids() const { return children_; }
     std::vector<GameObject*> children() const;
@@ -206,25 +206,12 @@ public:
     // Hooks that some component of this object listens to (HookBits).
     std::uint32_t hook_mask() const { return hook_mask_; }
     template <class T>
-    T* get() const {
-        for (SlotId c : components_)
-            if (auto* t = dynamic_cast<T*>(resolve_component(scene_, c))) return t;
-        return nullptr;
-    }
+    T* get() const;
     template <class T>
-    std::vector<T*> get_all() const {
-        std::vector<T*> out;
-        for (SlotId c : components_)
-            if (auto* t = dynamic_cast<T*>(resolve_component(scene_, c))) out.push_back(t);
-        return out;
-    }
+    std::vector<T*> get_all() const;
     // On this object or the nearest ancestor that has one.
     template <class T>
-    T* get_in_parent() const {
-        for (const GameObject* o = this; o; o = o->parent())
-            if (T* t = o->get<T>()) return t;
-        return nullptr;
-    }
+    T* get_in_parent() const;
     template <class T>
     void get_in_children(std::vector<T*>& out, bool include_inactive) const;
     // Adds a component at run time; its creation hook runs inside the add when the object is
@@ -266,7 +253,7 @@ struct DelayedCall {
     int step = -1;
 };
 
-class Scene {
+class Scene : public SlotTables {
 public:
     Scene(App& app, std::string name, int build_index);
     ~Scene();
@@ -280,8 +267,6 @@ public:
 
     // Objects. New objects are active and have no components.
     GameObject& create_object(std::string name, GameObject* parent = nullptr);
-    GameObject* object_at(SlotId id) const;
-    Component* component_at(SlotId id) const;
     // First object, in creation order, with this name that is active in the tree.
     GameObject* find(std::string_view name) const;
     // "a/b/c" from the roots; inactive objects included.
@@ -344,14 +329,6 @@ public:
 
 private:
     friend class GameObject;
-    struct ObjectSlot {
-        std::unique_ptr<GameObject> obj;
-        std::uint32_t gen = 1;
-    };
-    struct ComponentSlot {
-        std::unique_ptr<Component> comp;
-        std::uint32_t gen = 1;
-    };
 
     SlotId alloc_object();
     SlotId alloc_component(std::unique_ptr<Component> c);
@@ -370,10 +347,6 @@ private:
     std::string name_;
     int build_index_;
     std::unique_ptr<PhysicsWorld> physics_;
-    std::vector<ObjectSlot> objects_;
-    std::vector<std::uint32_t> free_objects_;
-    std::vector<ComponentSlot> components_;
-    std::vector<std::uint32_t> free_components_;
     std::vector<SlotId> roots_;
     std::vector<SlotId> order_;           // live components in creation order
     std::vector<SlotId> frame_order_;     // those with a frame hook
@@ -393,6 +366,30 @@ private:
     bool order_dirty_ = false;
 };
 
+inline ObjRef GameObject::ref() const { return ObjRef(scene_, id_); }
+
+template <class T>
+T* GameObject::get() const {
+    for (SlotId c : components_)
+        if (auto* t = dynamic_cast<T*>(scene_->component_at(c))) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::get_all() const {
+    std::vector<T*> out;
+    for (SlotId c : components_)
+        if (auto* t = dynamic_cast<T*>(scene_->component_at(c))) out.push_back(t);
+    return out;
+}
+
+template <class T>
+T* GameObject::get_in_parent() const {
+    for (const GameObject* o = this; o; o = o->parent())
+        if (T* t = o->get<T>()) return t;
+    return nullptr;
+}
+
 template <class T>
 T& GameObject::add() {
     return static_cast<T&>(scene_->add_component(*this, std::type_index(typeid(T))));
@@ -402,7 +399,7 @@ template <class T>
 void GameObject::get_in_children(std::vector<T*>& out, bool include_inactive) const {
     if (!include_inactive && !active_in_tree_) return;
     for (SlotId c : components_)
-        if (auto* t = dynamic_cast<T*>(resolve_component(scene_, c))) out.push_back(t);
+        if (auto* t = dynamic_cast<T*>(scene_->component_at(c))) out.push_back(t);
     for (SlotId ch : children_)
         if (GameObject* o = scene_->object_at(ch)) o->get_in_children(out, include_inactive);
 }
