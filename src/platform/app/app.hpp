@@ -155,3 +155,6 @@ private:
     std::function<void(std::string_view)> log_sink_;
     std::vector<PlayedClip> played_;
 };
+
+// The app a component's scene runs in: game code reaches the application services through it.
+inline App& app_of(const Component& c) { return c.app(); }

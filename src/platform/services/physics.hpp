@@ -252,3 +252,6 @@ private:
     int vel_iters_ = 8, pos_iters_ = 3;
     bool tearing_down_ = false;
 };
+
+// The physics world of a scene.
+inline PhysicsWorld& physics_of(const Scene& scene) { return scene.physics(); }
