@@ -25,7 +25,7 @@ static void BM_FightStep(benchmark::State& state) {
     state.counters["runtime_us_per_step"] = runtime_s / n * 1e6;
     state.counters["box2d_us_per_step"] = box2d_s / n * 1e6;
     state.counters["ratio"] = box2d_s > 0 ? runtime_s / box2d_s : 0;
-    state.counters["bodies"] = static_cast<double>(game.scene().physics().body_count());
+    state.counters["bodies"] = static_cast<double>(physics_of(game.scene()).body_count());
 }
 BENCHMARK(BM_FightStep)->Arg(1)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMicrosecond)->Iterations(500)->Repetitions(3);
 

@@ -31,7 +31,7 @@ static void BM_Ragdolls(benchmark::State& state) {
     game.make_immortal();
     game.run_seconds(2);
     for (auto _ : state) game.step();
-    state.counters["bodies"] = static_cast<double>(game.scene().physics().body_count());
+    state.counters["bodies"] = static_cast<double>(physics_of(game.scene()).body_count());
     state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Ragdolls)->Arg(1)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Arg(300)->Arg(400)

@@ -26,7 +26,7 @@ struct Rig {
 // A camera at (0, 0, -10) following a marker at (10, 5, 3), tracking two free bodies that keep
 // the given velocities (no gravity, no damping).
 Rig make_rig(TestWorld& w, Vec2 v0, Vec2 v1, float speed_x, float size) {
-    w.scene().physics().set_gravity({0, 0});
+    physics_of(w.scene()).set_gravity({0, 0});
     GameObject& cam_obj = w.make("camera");
     cam_obj.set_position({0, 0, -10});
     Camera& cam = cam_obj.add<Camera>();

@@ -104,7 +104,7 @@ struct Arena {
 
     explicit Arena(float damage = 1, bool box_weapon = false) {
         w.registry.add<Probe>();
-        w.scene().physics().set_gravity({0, 0});
+        physics_of(w.scene()).set_gravity({0, 0});
 
         GameObject& fx = staged(w.scene(), "fx");
         GameObject& blood_obj = w.make("blood_0_ps", &fx);

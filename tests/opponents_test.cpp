@@ -56,7 +56,7 @@ struct Arena {
 };
 
 Arena make_arena(TestWorld& w, std::int32_t score) {
-    w.scene().physics().set_gravity({0, 0});
+    physics_of(w.scene()).set_gravity({0, 0});
     GameObject& hud = w.make("hud");
     Text& text = hud.add<Text>();
     GameObject& total = w.make("total");
@@ -702,7 +702,7 @@ struct Mover {
 };
 
 Mover make_mover(TestWorld& w, float hp, Vec3 scene_vT) {
-    w.scene().physics().set_gravity({0, 0});
+    physics_of(w.scene()).set_gravity({0, 0});
     GameObject& fig = w.make("fig");
     Stats& st = fig.add<Stats>();
     st.hp = hp;
@@ -813,7 +813,7 @@ TEST(Movers, FireballPullsTowardItsTarget) {
                           Case{{0, 0, -9}, {0, 0}}}) {
         SCOPED_TRACE("target " + std::to_string(c.target.x) + ", " + std::to_string(c.target.y));
         TestWorld w;
-        w.scene().physics().set_gravity({0, 0});
+        physics_of(w.scene()).set_gravity({0, 0});
         GameObject& ball = w.make("fireball");
         RigidBody2D& rb = ball.add<RigidBody2D>();
         rb.set_mass(2);

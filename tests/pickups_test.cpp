@@ -154,7 +154,7 @@ struct CoinKit {
 // static collector box.
 CoinKit make_coin_kit(TestWorld& w, float natural_scale, Vec3 collector_at, Vec2 collector_size, float force,
                       float force_rush, float damping = 0) {
-    w.scene().physics().set_gravity({0, 0});
+    physics_of(w.scene()).set_gravity({0, 0});
     w.registry.add<TriggerLog>();
     Manager& m = make_ledger(w);
     GameObject& collector = make_off(w, "collector");
@@ -468,18 +468,18 @@ bool ignoring_holder(TestWorld& w, const Item& item, const Holder& h) {
     bool all = true;
     for (const ObjRef& part : item.item_objs)
         for (const Ref<Collider2D>& c : h.ic->ignore_Objs)
-            all = all && w.scene().physics().is_ignoring(*part->get<Collider2D>(), *c);
+            all = all && physics_of(w.scene()).is_ignoring(*part->get<Collider2D>(), *c);
     return all;
 }
 
 bool ignoring_none(TestWorld& w, const Item& item, const Holder& h) {
     for (const ObjRef& part : item.item_objs)
         for (const Ref<Collider2D>& c : h.ic->ignore_Objs)
-            if (w.scene().physics().is_ignoring(*part->get<Collider2D>(), *c)) return false;
+            if (physics_of(w.scene()).is_ignoring(*part->get<Collider2D>(), *c)) return false;
     return true;
 }
 
-void zero_gravity(TestWorld& w) { w.scene().physics().set_gravity({0, 0}); }
+void zero_gravity(TestWorld& w) { physics_of(w.scene()).set_gravity({0, 0}); }
 
 }  // namespace
 

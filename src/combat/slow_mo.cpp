@@ -29,7 +29,7 @@ void Slow_Mo::Slow_Mo_Go(float speed) {
 }
 
 void Slow_Mo::on_frame() {
-    App& a = app();
+    App& a = app_of(*this);
     if (run_Mode == 1) {
         const float frame_dt = dt();
         const float target = y;

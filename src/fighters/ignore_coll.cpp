@@ -32,7 +32,7 @@ void Ignore_Coll::Ignore_Row() {
         throw std::invalid_argument("Ignore_Coll.numb is negative (" + std::to_string(numb) + ") on '" +
                                     object().path() + "'");
     const std::size_t n = ignore_Objs.size();
-    PhysicsWorld& physics = scene().physics();
+    PhysicsWorld& physics = physics_of(scene());
     while (static_cast<std::size_t>(numb) < n) {
         const std::size_t row = static_cast<std::size_t>(numb);
         for (std::size_t c = 0; c < n; ++c) physics.ignore_collision(first_collider(row), first_collider(c), true);

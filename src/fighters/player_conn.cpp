@@ -30,7 +30,7 @@ void Player_Conn::on_fixed_step() {
     if (end_b) return;
     joystick_v_Summ = 0;
 
-    Input& input = app().input();
+    Input& input = app_of(*this).input();
     const float step = dt();
     // "Fire1" of the player whose stick steers this figure (the local duel has two).
     const int player = Joystick_.get() ? Joystick_->player : 0;

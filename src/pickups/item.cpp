@@ -81,7 +81,7 @@ void Item::Item_Add() { walk_parts(true); }
 void Item::Item_Remove_1() { walk_parts(false); }
 
 void Item::walk_parts(bool ignore) {
-    PhysicsWorld& physics = scene().physics();
+    PhysicsWorld& physics = physics_of(scene());
     for (;;) {
         if (item_numb < 0 || static_cast<std::size_t>(item_numb) >= item_objs.size())
             throw MissingReference("Item.item_objs has no entry " + std::to_string(item_numb));

@@ -19,29 +19,29 @@ std::int32_t wrapping_sub(std::int32_t a, std::int32_t b) {
 
 }  // namespace
 
-void Manager::on_create() { app().set_target_frame_rate(60); }
+void Manager::on_create() { app_of(*this).set_target_frame_rate(60); }
 
 void Manager::on_start() {
-    score_Best = app().prefs().get_int("score_Best");
-    coins = app().prefs().get_int("coins");
+    score_Best = app_of(*this).prefs().get_int("score_Best");
+    coins = app_of(*this).prefs().get_int("coins");
     write_score_line();
 }
 
 void Manager::Score_Plus(std::int32_t amount) {
     score = wrapping_add(score, amount);
     write_score_line();
-    if (score > score_Best) app().prefs().set_int("score_Best", score);
+    if (score > score_Best) app_of(*this).prefs().set_int("score_Best", score);
 }
 
 void Manager::Coins_Plus(std::int32_t amount) {
     coins = wrapping_add(coins, amount);
-    app().prefs().set_int("coins", coins);
+    app_of(*this).prefs().set_int("coins", coins);
     write_score_line();
 }
 
 void Manager::Coins_Minus(std::int32_t amount) {
     coins = wrapping_sub(coins, amount);
-    app().prefs().set_int("coins", coins);
+    app_of(*this).prefs().set_int("coins", coins);
     write_score_line();
 }
 

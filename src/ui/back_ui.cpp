@@ -2,4 +2,4 @@
 
 #include "platform/app/app.hpp"
 
-void Back_UI::Back_UI_Tap() { app().load_scene_async(0); }
+void Back_UI::Back_UI_Tap() { app_of(*this).load_scene_async(0); }

@@ -2,4 +2,4 @@
 
 #include "platform/app/app.hpp"
 
-void Link_UI::Link_UI_Tap() { app().open_url(app().settings().own_store_url); }
+void Link_UI::Link_UI_Tap() { app_of(*this).open_url(app_of(*this).settings().own_store_url); }

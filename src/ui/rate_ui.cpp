@@ -4,14 +4,14 @@
 #include "platform/services/prefs.hpp"
 
 void Rate_UI::Rate_UI_Tap() {
-    app().prefs().set_int("rate", 1);
+    app_of(*this).prefs().set_int("rate", 1);
     Manager_->Coins_Plus(kReward);
-    app().open_url(app().settings().own_store_url);
+    app_of(*this).open_url(app_of(*this).settings().own_store_url);
     Panel_Check();
 }
 
 void Rate_UI::Panel_Check() {
-    PrefStore& prefs = app().prefs();
+    PrefStore& prefs = app_of(*this).prefs();
     if (prefs.get_int("score_Best") < kMinBestScore)
         scene().destroy(object());
     else if (prefs.get_int("rate") == 1)

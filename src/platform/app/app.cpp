@@ -181,11 +181,11 @@ void App::run_frame(float real_dt) {
         }
         {
             PhaseTimer t(profiling_, profile_.physics);
-            scene->physics().step(kFixedStep);
+            physics_of(*scene).step(kFixedStep);
         }
         {
             PhaseTimer t(profiling_, profile_.contacts);
-            scene->physics().dispatch_contacts();
+            physics_of(*scene).dispatch_contacts();
         }
         if (fixed_observer_) fixed_observer_(false);
         accumulator_ -= kFixedStep;

@@ -285,8 +285,8 @@ public:
         for (auto& d : defs) build(*d, nullptr, "");
         for (const PendingRef& p : pending_) resolve(p);
 
-        if (physics.gravity) scene->physics().set_gravity(*physics.gravity);
-        for (auto [a, b] : physics.ignore_layers) scene->physics().set_layer_collision(a, b, false);
+        if (physics.gravity) physics_of(*scene).set_gravity(*physics.gravity);
+        for (auto [a, b] : physics.ignore_layers) physics_of(*scene).set_layer_collision(a, b, false);
 
         for (const LoadedComponent& c : loaded_) {
             std::string error;

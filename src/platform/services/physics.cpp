@@ -301,7 +301,7 @@ void PhysicsWorld::dispatch_contacts() {
 
 b2Body* RigidBody2D::ensure_body() {
     if (body_) return body_;
-    PhysicsWorld& pw = scene().physics();
+    PhysicsWorld& pw = physics_of(scene());
     if (pw.locked() || pw.tearing_down()) return nullptr;
     GameObject& o = object();
     const Vec3 p = o.position();
@@ -358,7 +358,7 @@ void RigidBody2D::capture_previous_pose() {
 }
 
 void RigidBody2D::teleport(Vec2 pos, float ang) {
-    if (!body_ || !finite2(pos) || !std::isfinite(ang) || scene().physics().locked()) return;
+    if (!body_ || !finite2(pos) || !std::isfinite(ang) || physics_of(scene()).locked()) return;
     body_->SetTransform(to_b2(pos), ang);
     body_->SetAwake(true);
     prev_pos_ = pos;
@@ -366,11 +366,11 @@ void RigidBody2D::teleport(Vec2 pos, float ang) {
 }
 
 void RigidBody2D::on_active_changed(bool active) {
-    if (body_ && !scene().physics().locked()) body_->SetEnabled(active);
+    if (body_ && !physics_of(scene()).locked()) body_->SetEnabled(active);
 }
 
 void RigidBody2D::on_destroy() {
-    PhysicsWorld& pw = scene().physics();
+    PhysicsWorld& pw = physics_of(scene());
     if (body_ && !pw.tearing_down()) pw.world().DestroyBody(body_);
     body_ = nullptr;
     pw.unregister_body(*this);
@@ -426,7 +426,7 @@ void Collider2D::refilter() {
     if (!fixture_) return;
     fixture_->Refilter();
     // A sleeping body would never find an overlap that is already there.
-    if (!scene().physics().locked()) fixture_->GetBody()->SetAwake(true);
+    if (!physics_of(scene()).locked()) fixture_->GetBody()->SetAwake(true);
 }
 
 void Collider2D::on_active_changed(bool) { refilter(); }
@@ -467,7 +467,7 @@ void Collider2D::attach() {
         log("physics: collider on \"" + object().path() + "\" not built: " + error);
         return;
     }
-    PhysicsWorld& pw = scene().physics();
+    PhysicsWorld& pw = physics_of(scene());
     if (pw.locked() || pw.tearing_down()) return;
     ignored_.reserve(32);  // a figure pairs each collider with its ~20 others when it starts
     GameObject& o = object();
@@ -566,7 +566,7 @@ void Collider2D::attach() {
 }
 
 void Collider2D::on_destroy() {
-    PhysicsWorld& pw = scene().physics();
+    PhysicsWorld& pw = physics_of(scene());
     if (!pw.tearing_down()) {
         if (fixture_ && fixture_->GetBody() != own_static_body_) {
             b2Body* b = fixture_->GetBody();
@@ -595,12 +595,12 @@ bool HingeJoint2D::validate(std::string& error) const {
 }
 
 void HingeJoint2D::destroy_joint() {
-    if (joint_ && !scene().physics().tearing_down()) scene().physics().world().DestroyJoint(joint_);
+    if (joint_ && !physics_of(scene()).tearing_down()) physics_of(scene()).world().DestroyJoint(joint_);
     joint_ = nullptr;
 }
 
 void HingeJoint2D::rebuild() {
-    PhysicsWorld& pw = scene().physics();
+    PhysicsWorld& pw = physics_of(scene());
     if (pw.tearing_down() || pw.locked()) return;
     RigidBody2D* other = connected_body.get();
     RigidBody2D* own = object().get<RigidBody2D>();

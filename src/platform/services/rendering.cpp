@@ -49,7 +49,7 @@ SpriteShape shape_of(const std::string& sprite) {
 void collect_draw_list(Scene& scene, float alpha, float dt, int width, int height, DrawList& out) {
     out.clear();
     bool have_camera = false;
-    const Vec2 gravity = scene.physics().gravity();
+    const Vec2 gravity = physics_of(scene).gravity();
     for (SlotId id : scene.component_order()) {
         Component* c = scene.component_at(id);
         if (!c || !c->alive()) continue;
