@@ -17,7 +17,7 @@
 #include "run/manager.hpp"
 #include "platform/services/audio_recording.hpp"
 #include "platform/services/input_script.hpp"
-#include "platform/services/rendering.hpp"
+#include "platform/app/scene_draw.hpp"
 #include "platform/app/scene_loader.hpp"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/services/ads_default.hpp"
 #include "platform/services/input_script.hpp"
 #include "platform/services/joystick.hpp"
-#include "platform/services/rendering.hpp"
+#include "platform/app/scene_draw.hpp"
 #include "platform/app/scene_loader.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_input.hpp"

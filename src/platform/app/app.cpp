@@ -22,13 +22,29 @@ struct PhaseTimer {
     }
 };
 
-constexpr std::size_t kMaxLogLines = 2000;
 constexpr std::size_t kMaxPlayedKept = 4096;
 }  // namespace
 
+// The sound output lent to scenes: through the app, so that played clips are logged.
+struct App::SceneAudio final : AudioBackend {
+    explicit SceneAudio(App& a) : app(a) {}
+    void play(std::string_view clip, float volume) override { app.play_clip(clip, volume); }
+    void set_listener_volume(float volume) override { app.set_listener_volume(volume); }
+    App& app;
+};
+
+// The profiler's ear on each scene's physics step.
+struct App::PhysicsTimer final : PhysicsStepObserver {
+    explicit PhysicsTimer(App& a) : app(a) {}
+    bool timing() const override { return app.profiling_; }
+    void box2d_step_took(double seconds) override { app.profile_.box2d += seconds; }
+    App& app;
+};
+
 App::App(ComponentRegistry& registry, PrefStore& prefs, AudioBackend& audio, InterstitialService& ads,
          AppSettings settings, std::uint32_t seed)
-    : registry_(registry), prefs_(prefs), audio_(audio), ads_(ads), settings_(std::move(settings)), rng_(seed) {
+    : SceneHost(registry, seed), prefs_(prefs), audio_(audio), ads_(ads), settings_(std::move(settings)),
+      scene_audio_(std::make_unique<SceneAudio>(*this)), physics_timer_(std::make_unique<PhysicsTimer>(*this)) {
     played_.reserve(256);
 }
 
@@ -83,7 +99,12 @@ Scene& App::adopt_scene(std::unique_ptr<Scene> scene) {
 }
 
 std::unique_ptr<Scene> App::make_empty_scene(std::string name, int build_index) {
-    return std::make_unique<Scene>(*this, std::move(name), build_index);
+    auto scene = std::make_unique<Scene>(*this, std::move(name), build_index);
+    scene->attach(std::make_unique<PhysicsWorld>(*scene)).set_step_observer(physics_timer_.get());
+    scene->provide<App>(*this);
+    scene->provide<Input>(input_);
+    scene->provide<AudioBackend>(*scene_audio_);
+    return scene;
 }
 
 int App::active_build_index() const { return scene_ ? scene_->build_index() : -1; }
@@ -115,12 +136,6 @@ bool App::open_url(std::string_view url) {
     opened_urls_.emplace_back(url);
     if (url_opener_) url_opener_(std::string(url));
     return true;
-}
-
-void App::log(std::string_view line) {
-    if (log_lines_.size() >= kMaxLogLines) log_lines_.pop_front();
-    log_lines_.emplace_back(line);
-    if (log_sink_) log_sink_(line);
 }
 
 void App::play_clip(std::string_view clip, float volume) {
@@ -172,7 +187,7 @@ void App::run_frame(float real_dt) {
     accumulator_ += frame_dt_;
     int steps = 0;
     while (accumulator_ >= kFixedStep && steps < kMaxStepsPerFrame) {
-        context_dt_ = kFixedStep;
+        set_context_dt(kFixedStep);
         if (fixed_observer_) fixed_observer_(true);
         {
             PhaseTimer t(profiling_, profile_.fixed_hooks);
@@ -195,7 +210,7 @@ void App::run_frame(float real_dt) {
     if (steps == kMaxStepsPerFrame && accumulator_ >= kFixedStep) accumulator_ = 0;  // no spiral
     alpha_ = static_cast<float>(accumulator_ / kFixedStep);
 
-    context_dt_ = frame_dt_;
+    set_context_dt(frame_dt_);
     {
         PhaseTimer t(profiling_, profile_.frame_hooks);
         scene->run_pending_starts();

@@ -1,10 +1,10 @@
 // Application services and the frame loop: time and time scale, the scene list and loading,
 // quitting, URLs, the debug log, the seeded random generator, and the services every scene
-// shares (preferences, audio, input, advertising).
+// shares (preferences, audio, input, advertising). The app hosts its scenes: each one it makes
+// gets its physics world and is lent the app itself, its input and its sound output.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -41,7 +41,9 @@ struct FrameProfile {
     std::uint64_t frames = 0, fixed_steps = 0;
 };
 
-class App {
+// The registry, the context delta time, the random generator and the debug log come with the
+// SceneHost base.
+class App final : public SceneHost {
 public:
     static constexpr float kFixedStep = 0.02f;
     static constexpr int kMaxStepsPerFrame = 8;
@@ -50,11 +52,12 @@ public:
     App(ComponentRegistry& registry, PrefStore& prefs, AudioBackend& audio, InterstitialService& ads,
         AppSettings settings, std::uint32_t seed);
     ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
 
     // -- time
     float time_scale() const { return time_scale_; }
     void set_time_scale(float s) { time_scale_ = s; }
-    float delta_time() const { return context_dt_; }
     float frame_delta() const { return frame_dt_; }          // scaled
     float real_frame_delta() const { return real_dt_; }
     float interpolation_alpha() const { return alpha_; }
@@ -89,11 +92,6 @@ public:
     void set_url_opener(std::function<void(const std::string&)> f) { url_opener_ = std::move(f); }
     const std::vector<std::string>& opened_urls() const { return opened_urls_; }
 
-    void log(std::string_view line);
-    const std::deque<std::string>& log_lines() const { return log_lines_; }
-    void set_log_sink(std::function<void(std::string_view)> sink) { log_sink_ = std::move(sink); }
-
-    Rng& random() { return rng_; }
     Input& input() { return input_; }
     PrefStore& prefs() { return prefs_; }
     AudioBackend& audio() { return audio_; }
@@ -103,7 +101,6 @@ public:
     void set_listener_volume(float v);
     InterstitialService& ads() { return ads_; }
     const AppSettings& settings() const { return settings_; }
-    ComponentRegistry& registry() { return registry_; }
     FrameProfile& profile() { return profile_; }
     void set_profiling(bool on) { profiling_ = on; }
     bool profiling() const { return profiling_; }
@@ -116,19 +113,19 @@ public:
     // Called at the start and end of each fixed step (hooks, physics, contacts), for measuring.
     void set_fixed_step_observer(std::function<void(bool begin)> f) { fixed_observer_ = std::move(f); }
 
-    // Set by the loop around fixed steps and frame hooks.
-    void set_context_dt(float dt) { context_dt_ = dt; }
-
 private:
+    struct SceneAudio;
+    struct PhysicsTimer;
     void apply_pending_load();
 
-    ComponentRegistry& registry_;
     PrefStore& prefs_;
     AudioBackend& audio_;
     InterstitialService& ads_;
     AppSettings settings_;
-    Rng rng_;
     Input input_;
+    // Lent to every scene the app makes; declared before the scene so that they outlive it.
+    std::unique_ptr<SceneAudio> scene_audio_;
+    std::unique_ptr<PhysicsTimer> physics_timer_;
     std::vector<SceneEntry> scene_list_;
     std::filesystem::path prefab_dir_;
     std::unique_ptr<Scene> scene_;
@@ -136,7 +133,6 @@ private:
     std::uint64_t scene_loads_ = 0;
 
     float time_scale_ = 1;
-    float context_dt_ = 0;
     float frame_dt_ = 0;
     float real_dt_ = 0;
     float alpha_ = 0;
@@ -151,10 +147,8 @@ private:
     std::function<void(bool)> fixed_observer_;
     std::function<void(const std::string&)> url_opener_;
     std::vector<std::string> opened_urls_;
-    std::deque<std::string> log_lines_;
-    std::function<void(std::string_view)> log_sink_;
     std::vector<PlayedClip> played_;
 };
 
 // The app a component's scene runs in: game code reaches the application services through it.
-inline App& app_of(const Component& c) { return c.app(); }
+inline App& app_of(const Component& c) { return c.scene().service<App>(); }

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/app/app.hpp"
-#include "platform/services/physics.hpp"
-
 // ---------------------------------------------------------------------------------------------
 // Handles
 
@@ -58,15 +55,14 @@ std::vector<std::string> ComponentRegistry::names() const {
 // Component
 
 GameObject& Component::object() const { return *scene_->object_at(object_); }
-App& Component::app() const { return scene_->app(); }
-float Component::dt() const { return scene_->app().delta_time(); }
-Rng& Component::random() const { return scene_->app().random(); }
-void Component::log(std::string_view line) const { scene_->app().log(line); }
+float Component::dt() const { return scene_->host().delta_time(); }
+Rng& Component::random() const { return scene_->host().random(); }
+void Component::log(std::string_view line) const { scene_->host().log(line); }
 
 void Component::invoke(std::string_view step, float delay) {
     const int idx = type_->find_step(step);
     if (idx < 0) {
-        scene_->app().log("runtime: " + type_->name + " has no step named \"" + std::string(step) + "\"");
+        scene_->host().log("runtime: " + type_->name + " has no step named \"" + std::string(step) + "\"");
         return;
     }
     scene_->schedule(*this, idx, delay);
@@ -228,14 +224,11 @@ void GameObject::set_rotation(float r) {
     on_transform_changed();
 }
 
-// Moving an object moves the bodies on it and below it, as a teleport.
+// Moving an object moves it and everything below it: the services hear of each (the physics
+// world teleports the bodies there).
 void GameObject::on_transform_changed() {
     if (scene_->loading()) return;
-    for (SlotId c : components_)
-        if (auto* rb = dynamic_cast<RigidBody2D*>(scene_->component_at(c)); rb && rb->body()) {
-            const Pose w = world_pose(*this);
-            rb->teleport(w.pos, w.rot);
-        }
+    scene_->notify_moved(*this);
     for (SlotId ch : children_)
         if (GameObject* o = scene_->object_at(ch)) o->on_transform_changed();
 }
@@ -245,9 +238,8 @@ Component& GameObject::add(const ComponentType& type) { return scene_->add_compo
 // ---------------------------------------------------------------------------------------------
 // Scene
 
-Scene::Scene(App& app, std::string name, int build_index)
-    : app_(app), name_(std::move(name)), build_index_(build_index) {
-    physics_ = std::make_unique<PhysicsWorld>(*this);
+Scene::Scene(SceneHost& host, std::string name, int build_index)
+    : host_(host), name_(std::move(name)), build_index_(build_index) {
     calls_.reserve(256);
     order_.reserve(256);
     frame_order_.reserve(128);
@@ -258,11 +250,15 @@ Scene::Scene(App& app, std::string name, int build_index)
 }
 
 Scene::~Scene() {
-    // Unloading: no hooks; the world goes with everything in it.
-    physics_->begin_teardown();
+    // Unloading: no hooks; the services (the physics world) go last, with everything in them.
+    for (const auto& s : owned_services_) s->on_unload();
     components_.clear();
     objects_.clear();
-    physics_.reset();
+    owned_services_.clear();
+}
+
+void Scene::notify_moved(GameObject& obj) {
+    for (const auto& s : owned_services_) s->on_object_moved(obj);
 }
 
 SlotId Scene::alloc_object() {
@@ -356,7 +352,7 @@ GameObject* Scene::find_path(std::string_view path) const {
 }
 
 Component& Scene::add_component(GameObject& obj, std::type_index type) {
-    const ComponentType* t = app_.registry().find(type);
+    const ComponentType* t = host_.registry().find(type);
     if (!t) throw std::logic_error(std::string("component class not registered: ") + type.name());
     return add_component(obj, *t);
 }
@@ -536,7 +532,7 @@ void Scene::report_fault(Component& c, Hook hook, int step, const char* what) {
     std::string where = step >= 0 ? "step " + c.type_->name + "." + c.type_->steps[static_cast<std::size_t>(step)].name
                                   : std::string(hook_name(hook)) + " hook of " + c.type_->name;
     GameObject* o = object_at(c.object_);
-    app_.log("fault: " + where + " on \"" + (o ? o->path() : std::string("?")) + "\" stopped: " + what);
+    host_.log("fault: " + where + " on \"" + (o ? o->path() : std::string("?")) + "\" stopped: " + what);
 }
 
 void Scene::destroy(GameObject& obj) {

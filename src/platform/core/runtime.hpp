@@ -1,10 +1,12 @@
 // The scene/object runtime: objects in a tree, components with lifecycle hooks, weak handles,
-// delayed calls by step name, template copies and deferred destruction.
+// delayed calls by step name, template copies and deferred destruction. The layers above reach
+// in through two seams: the SceneHost that runs a scene, and the services attached to it.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -14,14 +16,14 @@
 
 #include "platform/core/describe.hpp"
 #include "platform/core/handles.hpp"
+#include "platform/core/host.hpp"
 #include "platform/core/math.hpp"
 
-class App;
 class Scene;
+class GameObject;
+// What the contact hooks receive; physics defines them.
 class Collider2D;
-class PhysicsWorld;
 struct Contact2D;
-class Rng;
 
 // ---------------------------------------------------------------------------------------------
 // Component types: one registry entry per class, by class name.
@@ -70,6 +72,21 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
+// Seams to the layers above
+
+// A service that a layer above attaches to each scene it makes (the physics world is one). The
+// scene owns it and tells it when code moves an object and when the scene unloads.
+class SceneService {
+public:
+    virtual ~SceneService() = default;
+    // Code moved `obj` (a transform setter, not a body's own motion); called for every object of
+    // the moved subtree, parents first.
+    virtual void on_object_moved(GameObject& obj) { (void)obj; }
+    // The scene is unloading: no hook runs any more; its objects go next, then its services.
+    virtual void on_unload() {}
+};
+
+// ---------------------------------------------------------------------------------------------
 // Components
 
 enum class Hook : std::uint8_t { Create, Start, Frame, FixedStep, ContactBegin, ContactPersist, TriggerBegin, Destroy, Step };
@@ -80,7 +97,6 @@ public:
 
     GameObject& object() const;
     Scene& scene() const { return *scene_; }
-    App& app() const;
     SlotId id() const { return id_; }
     const ComponentType& type() const { return *type_; }
     bool alive() const { return !removed_; }
@@ -255,15 +271,26 @@ struct DelayedCall {
 
 class Scene : public SlotTables {
 public:
-    Scene(App& app, std::string name, int build_index);
+    Scene(SceneHost& host, std::string name, int build_index);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    App& app() const { return app_; }
+    SceneHost& host() const { return host_; }
     const std::string& name() const { return name_; }
     int build_index() const { return build_index_; }
-    PhysicsWorld& physics() const { return *physics_; }
+
+    // Services, found by type. `attach` hands one to the scene (it lives as long as the scene and
+    // hears moves and the unload); `provide` lends one that the caller keeps alive.
+    template <class S>
+    S& attach(std::unique_ptr<S> service);
+    template <class S>
+    void provide(S& service);
+    template <class S>
+    S* find_service() const;
+    // Throws std::logic_error when the scene was made without one.
+    template <class S>
+    S& service() const;
 
     // Objects. New objects are active and have no components.
     GameObject& create_object(std::string name, GameObject* parent = nullptr);
@@ -343,10 +370,22 @@ private:
                              std::unordered_map<std::uint32_t, SlotId>& comp_map,
                              std::vector<std::pair<Component*, Component*>>& pairs);
 
-    App& app_;
+    struct ServiceEntry {
+        const void* key;
+        void* service;
+    };
+    template <class S>
+    static const void* service_key() {
+        static constexpr char key = 0;
+        return &key;
+    }
+    void notify_moved(GameObject& obj);
+
+    SceneHost& host_;
     std::string name_;
     int build_index_;
-    std::unique_ptr<PhysicsWorld> physics_;
+    std::vector<ServiceEntry> services_;
+    std::vector<std::unique_ptr<SceneService>> owned_services_;
     std::vector<SlotId> roots_;
     std::vector<SlotId> order_;           // live components in creation order
     std::vector<SlotId> frame_order_;     // those with a frame hook
@@ -367,6 +406,32 @@ private:
 };
 
 inline ObjRef GameObject::ref() const { return ObjRef(scene_, id_); }
+
+template <class S>
+S& Scene::attach(std::unique_ptr<S> service) {
+    S& s = *service;
+    services_.push_back({service_key<S>(), &s});
+    owned_services_.push_back(std::move(service));
+    return s;
+}
+
+template <class S>
+void Scene::provide(S& service) {
+    services_.push_back({service_key<S>(), &service});
+}
+
+template <class S>
+S* Scene::find_service() const {
+    for (const ServiceEntry& e : services_)
+        if (e.key == service_key<S>()) return static_cast<S*>(e.service);
+    return nullptr;
+}
+
+template <class S>
+S& Scene::service() const {
+    if (S* s = find_service<S>()) return *s;
+    throw std::logic_error("scene \"" + name_ + "\" was made without a service it needs");
+}
 
 template <class T>
 T* GameObject::get() const {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/app/app.hpp"
+#include "platform/device/backend.hpp"
 
 void AudioSource::PlayOneShot(std::string_view clip) {
     if (clip.empty()) return;
     const float v = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
-    app().play_clip(clip, v);
+    scene().service<AudioBackend>().play(clip, v);
 }

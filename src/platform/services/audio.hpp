@@ -1,4 +1,5 @@
-// Audio components: a source plays one-shot clips at its volume; clips are named.
+// Audio components: a source plays one-shot clips at its volume; clips are named. Sounds go to
+// the AudioBackend its scene is given (the app's, which also keeps the log of played clips).
 #pragma once
 
 #include <string>

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "platform/app/app.hpp"
-
 namespace {
 bool valid_player(int p) { return p >= 0 && p < kMaxPlayers; }
 float clamp_axis(float v) { return std::isfinite(v) ? std::fmax(-1.0f, std::fmin(1.0f, v)) : 0.0f; }
@@ -53,5 +51,5 @@ float snap(float v, bool on, float threshold) {
 }
 }  // namespace
 
-float Joystick::Horizontal() const { return snap(app().input().joystick(player).x, snap_x, snap_threshold); }
-float Joystick::Vertical() const { return snap(app().input().joystick(player).y, snap_y, snap_threshold); }
+float Joystick::Horizontal() const { return snap(scene().service<Input>().joystick(player).x, snap_x, snap_threshold); }
+float Joystick::Vertical() const { return snap(scene().service<Input>().joystick(player).y, snap_y, snap_threshold); }

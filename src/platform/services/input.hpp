@@ -44,7 +44,7 @@ private:
 };
 
 // The on-screen joystick control as scene data sees it: which player's stick it reads and
-// whether each axis snaps to -1, 0 or 1.
+// whether each axis snaps to -1, 0 or 1. It reads the Input its scene is given.
 class Joystick : public Component {
 public:
     static constexpr const char* kTypeName = "Joystick";

@@ -7,8 +7,6 @@
 #include <cmath>
 #include <string>
 
-#include "platform/app/app.hpp"
-
 namespace {
 
 b2Vec2 to_b2(Vec2 v) { return {v.x, v.y}; }
@@ -238,11 +236,10 @@ void PhysicsWorld::step(float dt) {
     for (RigidBody2D* rb : bodies_) rb->capture_previous_pose();
     impl_->begins.clear();
     impl_->events.clear();
-    App& app = scene_.app();
-    if (app.profiling()) {
+    if (observer_ && observer_->timing()) {
         const auto t0 = std::chrono::steady_clock::now();
         world_->Step(dt, vel_iters_, pos_iters_);
-        app.profile().box2d += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        observer_->box2d_step_took(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     } else {
         world_->Step(dt, vel_iters_, pos_iters_);
     }
@@ -260,6 +257,12 @@ void PhysicsWorld::step(float dt) {
         if (std::binary_search(impl_->begins.begin(), impl_->begins.end(), c)) continue;
         impl_->snapshot(c, true);
     }
+}
+
+void PhysicsWorld::on_object_moved(GameObject& obj) {
+    for (SlotId c : obj.component_ids())
+        if (auto* rb = dynamic_cast<RigidBody2D*>(scene_.component_at(c)); rb && rb->body())
+            rb->teleport(obj.position().xy(), obj.rotation());
 }
 
 void PhysicsWorld::dispatch_contacts() {

@@ -202,11 +202,21 @@ private:
     bool configured_ = false;
 };
 
-// One Box2D world per scene with our contact filter and listener.
-class PhysicsWorld {
+// Hears how long each Box2D step took (the app's profiler). Timing costs two clock reads a step,
+// so the world times a step only while `timing()` says so; by default nobody listens.
+class PhysicsStepObserver {
+public:
+    virtual ~PhysicsStepObserver() = default;
+    virtual bool timing() const { return false; }
+    virtual void box2d_step_took(double seconds) { (void)seconds; }
+};
+
+// One Box2D world per scene with our contact filter and listener, attached to the scene as a
+// service when the scene is made.
+class PhysicsWorld final : public SceneService {
 public:
     explicit PhysicsWorld(Scene& scene);
-    ~PhysicsWorld();
+    ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
@@ -218,6 +228,7 @@ public:
     Vec2 gravity() const;
     void set_iterations(int velocity, int position) { vel_iters_ = velocity; pos_iters_ = position; }
     void set_continuous(bool on);
+    void set_step_observer(PhysicsStepObserver* observer) { observer_ = observer; }
 
     // Layer matrix: whether objects on layers a and b meet (symmetric, 0..31).
     void set_layer_collision(int a, int b, bool collide);
@@ -238,7 +249,10 @@ public:
     void unregister_body(RigidBody2D& rb);
     bool filter(const Collider2D& a, const Collider2D& b) const;
     bool tearing_down() const { return tearing_down_; }
-    void begin_teardown() { tearing_down_ = true; }
+    // Code moved an object: its bodies teleport to the new pose.
+    void on_object_moved(GameObject& obj) override;
+    // The scene unloads with everything in it: nothing is destroyed body by body any more.
+    void on_unload() override { tearing_down_ = true; }
     std::size_t body_count() const { return bodies_.size(); }
 
     struct Impl;
@@ -249,9 +263,10 @@ private:
     std::unique_ptr<Impl> impl_;
     std::array<std::uint32_t, 32> layer_mask_{};
     std::vector<RigidBody2D*> bodies_;
+    PhysicsStepObserver* observer_ = nullptr;
     int vel_iters_ = 8, pos_iters_ = 3;
     bool tearing_down_ = false;
 };
 
 // The physics world of a scene.
-inline PhysicsWorld& physics_of(const Scene& scene) { return scene.physics(); }
+inline PhysicsWorld& physics_of(const Scene& scene) { return scene.service<PhysicsWorld>(); }

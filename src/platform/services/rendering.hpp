@@ -1,5 +1,5 @@
 // Rendering components: sprites, trails, particle emitters and the orthographic camera.
-// They hold what to draw; rendering.cpp turns a scene into a DrawList for a backend.
+// They hold what to draw; the app's scene_draw turns a scene into a DrawList for a backend.
 #pragma once
 
 #include <array>
@@ -124,8 +124,3 @@ public:
         v.field("background", background);
     }
 };
-
-// Fills `out` with what the scene shows: world sprites interpolated between the last two physics
-// states by `alpha`, trails and particles advanced by `dt` (scaled), and the UI laid out for a
-// screen of `width` x `height` pixels.
-void collect_draw_list(Scene& scene, float alpha, float dt, int width, int height, DrawList& out);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/app/app.hpp"
+#include "platform/device/backend.hpp"
 
 namespace {
 
@@ -155,7 +155,7 @@ bool Button::tap() {
         log(who + ": class " + component + " has no step " + in_quotes(handler));
         return false;
     }
-    if (!click_clip.empty()) app().play_clip(click_clip, 1.0f);
+    if (!click_clip.empty()) scene().service<AudioBackend>().play(click_clip, 1.0f);
     scene().run_step(*c, step);
     return true;
 }
@@ -170,7 +170,7 @@ bool Button::validate(std::string& error) const {
         error = "button bound to component class " + in_quotes(component) + " names no handler step";
         return false;
     }
-    const ComponentType* type = app().registry().find(component);
+    const ComponentType* type = scene().host().registry().find(component);
     if (!type) {
         error = "button bound to unknown component class " + in_quotes(component) + " (handler " + in_quotes(handler) + ")";
         return false;
