@@ -29,6 +29,7 @@
 #include "platform/services/prefs.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/app/scene_loader.hpp"
+#include "platform/core/scene_dump.hpp"
 
 namespace fuzz_entry {
 

@@ -21,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/scene_dump.hpp"
 #include "test_support.hpp"
 
 namespace fs = std::filesystem;

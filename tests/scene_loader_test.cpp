@@ -1,4 +1,5 @@
 #include "platform/app/scene_loader.hpp"
+#include "platform/core/scene_dump.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

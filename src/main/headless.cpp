@@ -19,6 +19,7 @@
 #include "platform/services/input_script.hpp"
 #include "platform/app/scene_draw.hpp"
 #include "platform/app/scene_loader.hpp"
+#include "platform/core/scene_dump.hpp"
 
 namespace {
 constexpr float kHeadlessFrame = 1.0f / 60.0f;

@@ -1,11 +1,8 @@
 #include "platform/app/scene_loader.hpp"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <fstream>
-#include <limits>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -13,178 +10,15 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/app/app.hpp"
-#include "platform/services/physics.hpp"
+#include "platform/core/json_values.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/services/physics.hpp"
 
 namespace {
 
 using json = nlohmann::json;
 namespace fs = std::filesystem;
-
-// ---------------------------------------------------------------------------------------------
-// Messages
-
-std::string utf8_prefix(const std::string& s, std::size_t max_bytes) {
-    if (s.size() <= max_bytes) return s;
-    std::size_t cut = max_bytes;
-    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
-    return s.substr(0, cut) + "...";
-}
-
-// A short description of a value for messages. Never recurses: values can be nested arbitrarily.
-std::string show(const json& v) {
-    switch (v.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return v.get<bool>() ? "true" : "false";
-        case json::value_t::string: return utf8_prefix(v.dump(), 60);
-        case json::value_t::array: {
-            if (v.empty()) return "an empty array";
-            return "an array of " + std::to_string(v.size()) + (v.size() == 1 ? " element" : " elements");
-        }
-        case json::value_t::object: return "an object";
-        case json::value_t::number_integer:
-        case json::value_t::number_unsigned:
-        case json::value_t::number_float: return v.dump();
-        default: return "an unsupported value";
-    }
-}
-
-std::string in_quotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
-
-// Failure of one value, before the caller adds where it was.
-struct ValueError {
-    std::string what;
-};
-
-[[noreturn]] void bad(std::string what) { throw ValueError{std::move(what)}; }
-
-// The library's message without its "[json.exception.parse_error.101] " tag; it keeps the line
-// and column.
-std::string json_error_text(const json::exception& e) {
-    std::string what = e.what();
-    if (what.rfind("[json.exception.", 0) == 0)
-        if (std::size_t end = what.find("] "); end != std::string::npos) what.erase(0, end + 2);
-    return what;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Value conversion (scene-data form → field)
-
-double number(const json& v) {
-    if (!v.is_number()) bad("expected a number, got " + show(v));
-    const double d = v.get<double>();
-    if (!std::isfinite(d)) bad("expected a finite number, got " + show(v));
-    return d;
-}
-
-float to_float(const json& v) {
-    const double d = number(v);
-    if (std::fabs(d) > std::numeric_limits<float>::max()) bad("number out of range: " + show(v));
-    return static_cast<float>(d);
-}
-
-std::int64_t to_integer(const json& v, std::int64_t lo, std::int64_t hi) {
-    std::int64_t out = 0;
-    if (v.is_number_unsigned()) {
-        const std::uint64_t u = v.get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(hi)) bad("integer out of range " + std::to_string(lo) + ".." + std::to_string(hi) + ": " + show(v));
-        out = static_cast<std::int64_t>(u);
-    } else if (v.is_number_integer()) {
-        out = v.get<std::int64_t>();
-    } else if (v.is_number_float()) {
-        const double d = v.get<double>();
-        if (!std::isfinite(d) || d != std::trunc(d)) bad("expected an integer, got " + show(v));
-        if (d < static_cast<double>(lo) || d > static_cast<double>(hi))
-            bad("integer out of range " + std::to_string(lo) + ".." + std::to_string(hi) + ": " + show(v));
-        out = static_cast<std::int64_t>(d);
-    } else {
-        bad("expected an integer, got " + show(v));
-    }
-    if (out < lo || out > hi) bad("integer out of range " + std::to_string(lo) + ".." + std::to_string(hi) + ": " + show(v));
-    return out;
-}
-
-std::int32_t to_int32(const json& v) {
-    return static_cast<std::int32_t>(
-        to_integer(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
-bool to_bool(const json& v) {
-    if (!v.is_boolean()) bad("expected true or false, got " + show(v));
-    return v.get<bool>();
-}
-
-std::string to_string(const json& v) {
-    if (!v.is_string()) bad("expected a string, got " + show(v));
-    return v.get<std::string>();
-}
-
-// Element i of a fixed-size numeric array, with the index in the message.
-template <class F>
-auto element(const json& arr, std::size_t i, F&& convert) {
-    try {
-        return convert(arr[i]);
-    } catch (const ValueError& e) {
-        bad("element " + std::to_string(i) + ": " + e.what);
-    }
-}
-
-void expect_array(const json& v, std::size_t min_n, std::size_t max_n, const char* form) {
-    if (!v.is_array() || v.size() < min_n || v.size() > max_n) bad(std::string("expected ") + form + ", got " + show(v));
-}
-
-Vec2 to_vec2(const json& v) {
-    expect_array(v, 2, 2, "[x, y]");
-    return {element(v, 0, to_float), element(v, 1, to_float)};
-}
-
-Vec3 to_vec3(const json& v, float default_z) {
-    expect_array(v, 2, 3, "[x, y] or [x, y, z]");
-    return {element(v, 0, to_float), element(v, 1, to_float), v.size() == 3 ? element(v, 2, to_float) : default_z};
-}
-
-float unit_float(const json& v) {
-    const float f = to_float(v);
-    if (f < 0 || f > 1) bad("colour component out of range 0..1: " + show(v));
-    return f;
-}
-
-Color to_color(const json& v) {
-    expect_array(v, 4, 4, "[r, g, b, a] (0..1)");
-    return {element(v, 0, unit_float), element(v, 1, unit_float), element(v, 2, unit_float), element(v, 3, unit_float)};
-}
-
-std::uint8_t byte_value(const json& v) { return static_cast<std::uint8_t>(to_integer(v, 0, 255)); }
-
-Color32 to_color32(const json& v) {
-    expect_array(v, 4, 4, "[r, g, b, a] (0..255)");
-    return {element(v, 0, byte_value), element(v, 1, byte_value), element(v, 2, byte_value), element(v, 3, byte_value)};
-}
-
-int to_enum(const json& v, const std::vector<std::string_view>& names) {
-    std::string allowed;
-    for (std::string_view n : names) allowed += (allowed.empty() ? "" : ", ") + std::string(n);
-    if (!v.is_string()) bad("expected one of " + allowed + ", got " + show(v));
-    const std::string s = v.get<std::string>();
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (names[i] == s) return static_cast<int>(i);
-    bad("unknown value " + show(v) + " (expected one of " + allowed + ")");
-}
-
-// A reference in scene data: a path string, or null/"" for none.
-std::string ref_text(const json& v) {
-    if (v.is_null()) return "";
-    if (!v.is_string()) bad("expected a reference (a path string or null), got " + show(v));
-    return v.get<std::string>();
-}
-
-const json& list(const json& v, const char* what) {
-    if (!v.is_array()) bad(std::string("expected an array of ") + what + ", got " + show(v));
-    return v;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Parsed definitions, before anything is built. Values keep the document they were written in:
@@ -264,7 +98,7 @@ public:
     std::unique_ptr<Scene> run(const std::string& text) {
         const json root = parse(text, label_);
         documents_.push_back({label_, nullptr});
-        if (!root.is_object()) fail(label_ + ": expected a JSON object with \"objects\", got " + show(root));
+        if (!root.is_object()) fail(label_ + ": expected a JSON object with \"objects\", got " + show_value(root));
         for (const auto& [key, value] : root.items())
             if (key != "objects" && key != "physics") fail(label_ + ": unknown top-level key " + in_quotes(key));
 
@@ -272,7 +106,7 @@ public:
 
         std::vector<std::unique_ptr<ObjDef>> defs;
         if (auto it = root.find("objects"); it != root.end()) {
-            if (!it->is_array()) fail(label_ + ": \"objects\": expected an array, got " + show(*it));
+            if (!it->is_array()) fail(label_ + ": \"objects\": expected an array, got " + show_value(*it));
             std::vector<std::string> chain;
             for (std::size_t i = 0; i < it->size(); ++i)
                 defs.push_back(expand((*it)[i], 0, child_label("", (*it)[i], i), 1, chain));
@@ -307,12 +141,9 @@ private:
 
     static json parse(const std::string& text, const std::string& label) {
         try {
-            return json::parse(text);
-        } catch (const json::parse_error& e) {
-            fail(label + ": malformed JSON: " + json_error_text(e) + " (byte " + std::to_string(e.byte) + ")");
-        } catch (const json::exception& e) {
-            // e.g. a number literal too large for a double
-            fail(label + ": malformed JSON: " + json_error_text(e));
+            return parse_json(text);
+        } catch (const ValueError& e) {
+            fail(label + ": " + e.what);
         }
     }
 
@@ -333,24 +164,24 @@ private:
         auto it = root.find("physics");
         if (it == root.end()) return out;
         const std::string where = label_ + ": \"physics\"";
-        if (!it->is_object()) fail(where + ": expected an object, got " + show(*it));
+        if (!it->is_object()) fail(where + ": expected an object, got " + show_value(*it));
         for (const auto& item : it->items()) {  // named, not bound: lambdas below capture them
             const std::string& key = item.key();
             const json& value = item.value();
             const std::string at = where + ", key " + in_quotes(key);
             if (key == "gravity") {
-                out.gravity = convert(at, [&] { return to_vec2(value); });
+                out.gravity = convert(at, [&] { return read_vec2(value); });
             } else if (key == "ignore_layers") {
                 convert(at, [&] {
-                    list(value, "[a, b] layer pairs");
+                    expect_list(value, "[a, b] layer pairs");
                     for (std::size_t i = 0; i < value.size(); ++i) {
                         const json& pair = value[i];
                         try {
                             expect_array(pair, 2, 2, "[a, b] with layers 0..31");
-                            out.ignore_layers.emplace_back(static_cast<int>(element(pair, 0, [](const json& v) { return to_integer(v, 0, 31); })),
-                                                           static_cast<int>(element(pair, 1, [](const json& v) { return to_integer(v, 0, 31); })));
+                            out.ignore_layers.emplace_back(static_cast<int>(read_element(pair, 0, [](const json& v) { return read_integer(v, 0, 31); })),
+                                                           static_cast<int>(read_element(pair, 1, [](const json& v) { return read_integer(v, 0, 31); })));
                         } catch (const ValueError& e) {
-                            bad("pair " + std::to_string(i) + ": " + e.what);
+                            bad_value("pair " + std::to_string(i) + ": " + e.what);
                         }
                     }
                     return 0;
@@ -373,7 +204,7 @@ private:
     std::unique_ptr<ObjDef> expand(const json& j, int doc, const std::string& label, int depth,
                                    std::vector<std::string>& chain) {
         const std::string where = file(doc) + ": object " + in_quotes(label);
-        if (!j.is_object()) fail(where + ": expected an object definition, got " + show(j));
+        if (!j.is_object()) fail(where + ": expected an object definition, got " + show_value(j));
         if (depth > kMaxSceneObjectDepth)
             fail(where + ": objects nested deeper than " + std::to_string(kMaxSceneObjectDepth) + " levels");
         for (const auto& [key, value] : j.items())
@@ -401,11 +232,11 @@ private:
         take("scale", def->scale);
 
         if (auto it = j.find("components"); it != j.end()) {
-            if (!it->is_array()) fail(where + ": \"components\": expected an array, got " + show(*it));
+            if (!it->is_array()) fail(where + ": \"components\": expected an array, got " + show_value(*it));
             for (std::size_t i = 0; i < it->size(); ++i) def->comps.push_back(read_component((*it)[i], doc, where, i));
         }
         if (auto it = j.find("children"); it != j.end()) {
-            if (!it->is_array()) fail(where + ": \"children\": expected an array, got " + show(*it));
+            if (!it->is_array()) fail(where + ": \"children\": expected an array, got " + show_value(*it));
             for (std::size_t i = 0; i < it->size(); ++i)
                 def->children.push_back(expand((*it)[i], doc, child_label(label, (*it)[i], i), depth + 1, chain));
         }
@@ -416,10 +247,10 @@ private:
 
     CompDef read_component(const json& c, int doc, const std::string& where, std::size_t index) {
         const std::string at = where + ", component " + std::to_string(index);
-        if (!c.is_object()) fail(at + ": expected an object with \"type\", got " + show(c));
+        if (!c.is_object()) fail(at + ": expected an object with \"type\", got " + show_value(c));
         auto type = c.find("type");
         if (type == c.end()) fail(at + ": missing \"type\"");
-        if (!type->is_string()) fail(at + ": \"type\": expected a class name, got " + show(*type));
+        if (!type->is_string()) fail(at + ": \"type\": expected a class name, got " + show_value(*type));
         CompDef def;
         def.type = type->get<std::string>();
         def.doc = doc;
@@ -432,7 +263,7 @@ private:
     std::unique_ptr<ObjDef> expand_prefab(const json& name_value, const std::string& where, const std::string& label,
                                           int depth, std::vector<std::string>& chain) {
         if (!name_value.is_string() || name_value.get_ref<const std::string&>().empty())
-            fail(where + ": \"prefab\": expected a prefab name, got " + show(name_value));
+            fail(where + ": \"prefab\": expected a prefab name, got " + show_value(name_value));
         const std::string& name = name_value.get_ref<const std::string&>();
         auto chain_text = [&] {
             std::string s;
@@ -472,7 +303,7 @@ private:
         cached.doc = std::make_unique<json>(parse(text.str(), path.string()));
         const json& doc = *cached.doc;
         if (!doc.is_object() || doc.find("object") == doc.end())
-            fail(path.string() + ": expected a JSON object with \"object\", got " + show(doc));
+            fail(path.string() + ": expected a JSON object with \"object\", got " + show_value(doc));
         for (const auto& [key, value] : doc.items())
             if (key != "object") fail(path.string() + ": unknown top-level key " + in_quotes(key));
         cached.entry = {path.string(), &doc["object"]};
@@ -501,12 +332,12 @@ private:
     }
 
     void apply_overrides(ObjDef& root, const json& overrides, int doc, const std::string& where) {
-        if (!overrides.is_object()) fail(where + ": \"overrides\": expected an object of paths, got " + show(overrides));
+        if (!overrides.is_object()) fail(where + ": \"overrides\": expected an object of paths, got " + show_value(overrides));
         for (const auto& [path, body] : overrides.items()) {
             const std::string at = where + ", override " + in_quotes(path);
             ObjDef* target = find_def(root, path);
             if (!target) fail(at + ": no such object in the prefab");
-            if (!body.is_object()) fail(at + ": expected an object, got " + show(body));
+            if (!body.is_object()) fail(at + ": expected an object, got " + show_value(body));
             for (const auto& item : body.items()) {
                 const std::string& key = item.key();
                 const json& value = item.value();
@@ -522,7 +353,7 @@ private:
                 }
                 if (one_of(key, kObjectKeys)) fail(at + ": " + in_quotes(key) + " cannot be overridden");
                 if (!app_.registry().find(key)) fail(at + ": unknown component " + in_quotes(key));
-                if (!value.is_object()) fail(at + ", component " + key + ": expected an object of fields, got " + show(value));
+                if (!value.is_object()) fail(at + ", component " + key + ": expected an object of fields, got " + show_value(value));
                 auto comp = std::find_if(target->comps.begin(), target->comps.end(), [&](const CompDef& c) { return c.type == key; });
                 if (comp == target->comps.end()) fail(at + ": the prefab object has no component " + key);
                 for (const auto& [field, fv] : value.items()) {
@@ -539,9 +370,9 @@ private:
         const std::string& parent_label = parent_path.empty() ? std::string("the scene roots") : in_quotes(parent_path);
         if (!d.name) fail(file(d.doc) + ": an object under " + parent_label + " has no \"name\"");
         const std::string name = convert(file(d.name->doc) + ": an object under " + parent_label + ", key \"name\"", [&] {
-            std::string n = to_string(*d.name->v);
-            if (n.empty()) bad("an object name cannot be empty");
-            if (n.find('/') != std::string::npos) bad("an object name cannot contain '/': " + in_quotes(n));
+            std::string n = read_string(*d.name->v);
+            if (n.empty()) bad_value("an object name cannot be empty");
+            if (n.find('/') != std::string::npos) bad_value("an object name cannot contain '/': " + in_quotes(n));
             return n;
         });
         const std::string path = join_path(parent_path, name);
@@ -549,13 +380,13 @@ private:
         d.built = &obj;
 
         auto at = [&](const Value& v, const char* key) { return file(v.doc) + ": object " + in_quotes(path) + ", key " + in_quotes(key); };
-        if (d.active && !convert(at(*d.active, "active"), [&] { return to_bool(*d.active->v); })) obj.set_active(false);
-        if (d.tag) obj.set_tag(convert(at(*d.tag, "tag"), [&] { return to_string(*d.tag->v); }));
-        if (d.layer) obj.set_layer(static_cast<int>(convert(at(*d.layer, "layer"), [&] { return to_integer(*d.layer->v, 0, 31); })));
-        if (d.position) obj.set_local_position(convert(at(*d.position, "position"), [&] { return to_vec3(*d.position->v, 0); }));
+        if (d.active && !convert(at(*d.active, "active"), [&] { return read_bool(*d.active->v); })) obj.set_active(false);
+        if (d.tag) obj.set_tag(convert(at(*d.tag, "tag"), [&] { return read_string(*d.tag->v); }));
+        if (d.layer) obj.set_layer(static_cast<int>(convert(at(*d.layer, "layer"), [&] { return read_integer(*d.layer->v, 0, 31); })));
+        if (d.position) obj.set_local_position(convert(at(*d.position, "position"), [&] { return read_vec3(*d.position->v, 0); }));
         if (d.rotation)
-            obj.set_local_rotation(mathx::deg_to_rad(convert(at(*d.rotation, "rotation"), [&] { return to_float(*d.rotation->v); })));
-        if (d.scale) obj.set_local_scale(convert(at(*d.scale, "scale"), [&] { return to_vec3(*d.scale->v, 1); }));
+            obj.set_local_rotation(mathx::deg_to_rad(convert(at(*d.rotation, "rotation"), [&] { return read_float(*d.rotation->v); })));
+        if (d.scale) obj.set_local_scale(convert(at(*d.scale, "scale"), [&] { return read_vec3(*d.scale->v, 1); }));
 
         for (const CompDef& c : d.comps) add_component(obj, path, c);
         for (auto& child : d.children) build(*child, &obj, path);
@@ -588,22 +419,22 @@ private:
     }
 
     void defer(const FieldSlot& slot, bool object_target, void* ptr, const json& v, int doc, std::string where) {
-        std::string text = ref_text(v);
+        std::string text = read_ref_path(v);
         if (text.empty()) return;  // none: the handle stays empty
         pending_.push_back({object_target, ptr, slot.ref_type, slot.accepts, std::move(text), doc, std::move(where)});
     }
 
     void assign(const FieldSlot& slot, const json& v, int doc, const std::string& where) {
         switch (slot.kind) {
-            case FieldKind::Bool: *static_cast<bool*>(slot.ptr) = to_bool(v); break;
-            case FieldKind::Int: *static_cast<std::int32_t*>(slot.ptr) = to_int32(v); break;
-            case FieldKind::Float: *static_cast<float*>(slot.ptr) = to_float(v); break;
-            case FieldKind::String: *static_cast<std::string*>(slot.ptr) = to_string(v); break;
-            case FieldKind::Vec2: *static_cast<Vec2*>(slot.ptr) = to_vec2(v); break;
-            case FieldKind::Vec3: *static_cast<Vec3*>(slot.ptr) = to_vec3(v, 0); break;
-            case FieldKind::Color: *static_cast<Color*>(slot.ptr) = to_color(v); break;
-            case FieldKind::Color32: *static_cast<Color32*>(slot.ptr) = to_color32(v); break;
-            case FieldKind::Enum: *static_cast<int*>(slot.ptr) = to_enum(v, *slot.enum_names); break;
+            case FieldKind::Bool: *static_cast<bool*>(slot.ptr) = read_bool(v); break;
+            case FieldKind::Int: *static_cast<std::int32_t*>(slot.ptr) = read_int32(v); break;
+            case FieldKind::Float: *static_cast<float*>(slot.ptr) = read_float(v); break;
+            case FieldKind::String: *static_cast<std::string*>(slot.ptr) = read_string(v); break;
+            case FieldKind::Vec2: *static_cast<Vec2*>(slot.ptr) = read_vec2(v); break;
+            case FieldKind::Vec3: *static_cast<Vec3*>(slot.ptr) = read_vec3(v, 0); break;
+            case FieldKind::Color: *static_cast<Color*>(slot.ptr) = read_color(v); break;
+            case FieldKind::Color32: *static_cast<Color32*>(slot.ptr) = read_color32(v); break;
+            case FieldKind::Enum: *static_cast<int*>(slot.ptr) = read_choice(v, *slot.enum_names); break;
             case FieldKind::ObjRef: {
                 auto* ref = static_cast<ObjRef*>(slot.ptr);
                 *ref = ObjRef();
@@ -617,16 +448,16 @@ private:
                 break;
             }
             case FieldKind::ObjRefList: {
-                list(v, "references");
-                for (std::size_t i = 0; i < v.size(); ++i) element(v, i, ref_text);  // type check before resizing
+                expect_list(v, "references");
+                for (std::size_t i = 0; i < v.size(); ++i) read_element(v, i, read_ref_path);  // type check before resizing
                 auto& refs = *static_cast<std::vector<ObjRef>*>(slot.ptr);
                 refs.assign(v.size(), ObjRef());
                 for (std::size_t i = 0; i < v.size(); ++i) defer(slot, true, &refs[i], v[i], doc, where + ", element " + std::to_string(i));
                 break;
             }
             case FieldKind::CompRefList: {
-                list(v, "references");
-                for (std::size_t i = 0; i < v.size(); ++i) element(v, i, ref_text);
+                expect_list(v, "references");
+                for (std::size_t i = 0; i < v.size(); ++i) read_element(v, i, read_ref_path);
                 slot.list_resize(slot.ptr, 0);
                 slot.list_resize(slot.ptr, v.size());
                 for (std::size_t i = 0; i < v.size(); ++i)
@@ -634,16 +465,16 @@ private:
                 break;
             }
             case FieldKind::StringList: {
-                list(v, "strings");
+                expect_list(v, "strings");
                 std::vector<std::string> out;
-                for (std::size_t i = 0; i < v.size(); ++i) out.push_back(element(v, i, to_string));
+                for (std::size_t i = 0; i < v.size(); ++i) out.push_back(read_element(v, i, read_string));
                 *static_cast<std::vector<std::string>*>(slot.ptr) = std::move(out);
                 break;
             }
             case FieldKind::FloatList: {
-                list(v, "numbers");
+                expect_list(v, "numbers");
                 std::vector<float> out;
-                for (std::size_t i = 0; i < v.size(); ++i) out.push_back(element(v, i, to_float));
+                for (std::size_t i = 0; i < v.size(); ++i) out.push_back(read_element(v, i, read_float));
                 *static_cast<std::vector<float>*>(slot.ptr) = std::move(out);
                 break;
             }
@@ -747,124 +578,6 @@ private:
     Scene* scene_ = nullptr;
 };
 
-// ---------------------------------------------------------------------------------------------
-// Dump
-
-using ojson = nlohmann::ordered_json;
-
-// The shortest decimal that reads back as the same float, so 0.1f dumps as 0.1.
-ojson number_out(float f) {
-    if (!std::isfinite(f)) return nullptr;
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, f);
-    double d = f;
-    std::from_chars(buf, r.ptr, d);
-    return d;
-}
-
-// Strings set by code need not be UTF-8; the dump must still serialise, so bad bytes become
-// U+FFFD (scene data strings are valid already: the parser checks them).
-ojson text_out(const std::string& s) {
-    if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return s;
-    ojson j = s;
-    try {
-        (void)j.dump();
-        return j;
-    } catch (const ojson::type_error&) {
-        return ojson::parse(j.dump(-1, ' ', false, ojson::error_handler_t::replace));
-    }
-}
-
-ojson vec_out(std::initializer_list<float> values) {
-    ojson a = ojson::array();
-    for (float v : values) a.push_back(number_out(v));
-    return a;
-}
-
-ojson object_ref_out(const ObjRef& r) {
-    const GameObject* o = r.get();
-    return o ? text_out(o->path()) : ojson(nullptr);
-}
-
-ojson component_ref_out(const RefBase& r) {
-    const Component* c = r.get_base();
-    return c ? text_out(c->object().path() + ":" + c->type().name) : ojson(nullptr);
-}
-
-ojson field_out(const FieldSlot& s) {
-    switch (s.kind) {
-        case FieldKind::Bool: return *static_cast<const bool*>(s.ptr);
-        case FieldKind::Int: return *static_cast<const std::int32_t*>(s.ptr);
-        case FieldKind::Float: return number_out(*static_cast<const float*>(s.ptr));
-        case FieldKind::String: return text_out(*static_cast<const std::string*>(s.ptr));
-        case FieldKind::Vec2: {
-            const Vec2 v = *static_cast<const Vec2*>(s.ptr);
-            return vec_out({v.x, v.y});
-        }
-        case FieldKind::Vec3: {
-            const Vec3 v = *static_cast<const Vec3*>(s.ptr);
-            return vec_out({v.x, v.y, v.z});
-        }
-        case FieldKind::Color: {
-            const Color c = *static_cast<const Color*>(s.ptr);
-            return vec_out({c.r, c.g, c.b, c.a});
-        }
-        case FieldKind::Color32: {
-            const Color32 c = *static_cast<const Color32*>(s.ptr);
-            return ojson::array({c.r, c.g, c.b, c.a});
-        }
-        case FieldKind::Enum: {
-            const int v = *static_cast<const int*>(s.ptr);
-            if (v >= 0 && static_cast<std::size_t>(v) < s.enum_names->size())
-                return std::string((*s.enum_names)[static_cast<std::size_t>(v)]);
-            return v;
-        }
-        case FieldKind::ObjRef: return object_ref_out(*static_cast<const ObjRef*>(s.ptr));
-        case FieldKind::CompRef: return component_ref_out(*static_cast<const RefBase*>(s.ptr));
-        case FieldKind::ObjRefList: {
-            ojson a = ojson::array();
-            for (const ObjRef& r : *static_cast<const std::vector<ObjRef>*>(s.ptr)) a.push_back(object_ref_out(r));
-            return a;
-        }
-        case FieldKind::CompRefList: {
-            ojson a = ojson::array();
-            const std::size_t n = s.list_size(s.ptr);
-            for (std::size_t i = 0; i < n; ++i) a.push_back(component_ref_out(*s.list_at(s.ptr, i)));
-            return a;
-        }
-        case FieldKind::StringList: {
-            ojson a = ojson::array();
-            for (const std::string& t : *static_cast<const std::vector<std::string>*>(s.ptr)) a.push_back(text_out(t));
-            return a;
-        }
-        case FieldKind::FloatList: {
-            ojson a = ojson::array();
-            for (float f : *static_cast<const std::vector<float>*>(s.ptr)) a.push_back(number_out(f));
-            return a;
-        }
-    }
-    return nullptr;
-}
-
-ojson object_out(const Scene& scene, const GameObject& o) {
-    ojson out = ojson::object();
-    out["path"] = text_out(o.path());
-    out["active"] = o.active();
-    const Vec3 p = o.position();
-    out["position"] = vec_out({p.x, p.y, p.z});
-    ojson comps = ojson::array();
-    for (SlotId id : o.component_ids()) {
-        Component* c = scene.component_at(id);
-        if (!c) continue;
-        ojson entry = ojson::object();
-        entry["type"] = c->type().name;
-        for (const FieldSlot& s : c->type().fields_of(*c)) entry[s.name] = field_out(s);
-        comps.push_back(std::move(entry));
-    }
-    out["components"] = std::move(comps);
-    return out;
-}
-
 }  // namespace
 
 std::unique_ptr<Scene> load_scene_text(App& app, const std::string& json_text, const SceneSource& source) {
@@ -891,23 +604,4 @@ std::unique_ptr<Scene> load_scene_file(App& app, const SceneSource& source) {
     text << in.rdbuf();
     if (in.bad()) throw SceneError(source.file.string() + ": read error");
     return load_scene_text(app, text.str(), source);
-}
-
-nlohmann::ordered_json dump_scene(const Scene& scene) {
-    ojson out = ojson::object();
-    out["scene"] = text_out(scene.name());
-    ojson objects = ojson::array();
-    // Pre-order from the roots without recursion: scenes built in code may nest deeply.
-    std::vector<const GameObject*> stack;
-    const std::vector<GameObject*> roots = scene.roots();
-    for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(*it);
-    while (!stack.empty()) {
-        const GameObject* o = stack.back();
-        stack.pop_back();
-        objects.push_back(object_out(scene, *o));
-        const std::vector<GameObject*> children = o->children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
-    }
-    out["objects"] = std::move(objects);
-    return out;
 }

@@ -1,13 +1,11 @@
 // Scene data: JSON scenes and prefabs loaded into objects and components through the components'
-// self-descriptions, and the debug dump of a running scene.
+// self-descriptions. (The dump of a running scene is core/scene_dump.hpp.)
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
-
-#include <nlohmann/json_fwd.hpp>
 
 class App;
 class Scene;
@@ -33,9 +31,3 @@ inline constexpr int kMaxPrefabNesting = 16;      // prefabs inside prefabs
 // (the latter run at the first frame). Throws SceneError; on error nothing reaches the app.
 std::unique_ptr<Scene> load_scene_file(App& app, const SceneSource& source);
 std::unique_ptr<Scene> load_scene_text(App& app, const std::string& json_text, const SceneSource& source);
-
-// The object tree: path, active flag, world position and every component's described fields.
-// Ordered so that fields appear in described order; `dump(2)` of the same scene state is
-// byte-identical. Converts implicitly to nlohmann::json (which sorts keys) where order does not
-// matter.
-nlohmann::ordered_json dump_scene(const Scene& scene);

@@ -6,35 +6,15 @@
 #include <sstream>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include "platform/core/json_values.hpp"
 
 namespace {
 
 using json = nlohmann::json;
 
-// Short, non-recursive description of a value for messages.
+// Short, non-recursive description of a value for messages; arrays by their size alone.
 std::string show(const json& v) {
-    switch (v.type()) {
-        case json::value_t::array: return "an array of " + std::to_string(v.size());
-        case json::value_t::object: return "an object";
-        case json::value_t::string: {
-            std::string s = v.dump();
-            if (s.size() > 60) {
-                std::size_t cut = 60;
-                while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
-                s = s.substr(0, cut) + "...";
-            }
-            return s;
-        }
-        default: return v.dump();
-    }
-}
-
-// The library's message without its "[json.exception.parse_error.101] " tag.
-std::string strip_tag(std::string what) {
-    if (what.rfind("[json.exception.", 0) == 0)
-        if (std::size_t end = what.find("] "); end != std::string::npos) what.erase(0, end + 2);
-    return what;
+    return v.is_array() ? "an array of " + std::to_string(v.size()) : show_value(v);
 }
 
 struct Entry {
@@ -56,12 +36,9 @@ public:
 
     json parse(const std::string& text) const {
         try {
-            return json::parse(text);
-        } catch (const json::parse_error& e) {
-            fail("malformed JSON: " + strip_tag(e.what()) + " (byte " + std::to_string(e.byte) + ")");
-        } catch (const json::exception& e) {
-            // e.g. a number literal too large for a double
-            fail("malformed JSON: " + strip_tag(e.what()));
+            return parse_json(text);
+        } catch (const ValueError& e) {
+            fail(e.what);
         }
     }
 

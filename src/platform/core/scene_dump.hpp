@@ -1,0 +1,12 @@
+// The debug dump of a running scene: the object tree with every component's described fields.
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+class Scene;
+
+// The object tree: path, active flag, world position and every component's described fields.
+// Ordered so that fields appear in described order; `dump(2)` of the same scene state is
+// byte-identical. Converts implicitly to nlohmann::json (which sorts keys) where order does not
+// matter.
+nlohmann::ordered_json dump_scene(const Scene& scene);
