@@ -65,7 +65,7 @@ TEST(FollowCamera, SceneDataNamesInDeclaredOrder) {
         ASSERT_NE(t, nullptr) << c.type;
         std::unique_ptr<Component> probe = t->create();
         std::vector<std::string> names;
-        for (const FieldSlot& s : t->fields_of(*probe)) names.push_back(s.name);
+        for (const Field& s : t->fields_of(*probe)) names.push_back(s.name);
         EXPECT_EQ(names, c.fields) << c.type;
     }
 }

@@ -127,7 +127,7 @@ TEST(BotPilot, SceneDataNamesInDeclaredOrder) {
     FieldCollector fc;
     probe.describe(fc);
     std::vector<std::string> names;
-    for (const FieldSlot& s : fc.slots) names.push_back(s.name);
+    for (const Field& s : fc.fields) names.push_back(s.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Manager", "Stats", "Bots_Spawn", "head_Obj", "target", "objs",
                                                "lead_Tran", "vT", "vR", "speed", "dead_b", "conn_b", "rest_b",
                                                "spawn_b", "score_Price", "coins_Price", "Coins_Spawn"}));
@@ -504,7 +504,7 @@ TEST(BotWaves, SceneDataNamesInDeclaredOrder) {
     FieldCollector fc;
     probe.describe(fc);
     std::vector<std::string> names;
-    for (const FieldSlot& s : fc.slots) names.push_back(s.name);
+    for (const Field& s : fc.fields) names.push_back(s.name);
     EXPECT_EQ(names, (std::vector<std::string>{"bot_0_Pref", "bot_1_Pref", "bot_2_Pref", "Manager", "i", "z", "x"}));
     const ComponentType& t = w.registry.of<Bots_Spawn>();
     for (const char* step : {"Bot_Spawn", "Bot_0_Spawn", "Bot_1_Spawn", "Bot_2_Spawn"}) EXPECT_GE(t.find_step(step), 0);

@@ -68,7 +68,7 @@ std::vector<std::string> field_names(TestWorld& w, const char* type) {
     if (!t) return {};
     std::unique_ptr<Component> c = t->create();
     std::vector<std::string> names;
-    for (const FieldSlot& s : t->fields_of(*c)) names.push_back(s.name);
+    for (const Field& s : t->fields_of(*c)) names.push_back(s.name);
     return names;
 }
 

@@ -63,11 +63,7 @@ struct Document {
 };
 
 struct PendingRef {
-    bool object_target = false;  // ObjRef, else a component handle
-    void* ptr = nullptr;         // ObjRef* or RefBase*
-    const char* ref_type = nullptr;
-    bool (*accepts)(const Component*) = nullptr;
-    std::string text;
+    RefRequest request;
     int doc = 0;
     std::string where;
 };
@@ -397,89 +393,34 @@ private:
         if (!type) fail(file(c.doc) + ": object " + in_quotes(path) + ": unknown component " + in_quotes(c.type));
         Component& comp = scene_->add_component(obj, *type);
         loaded_.push_back({&comp, file(c.doc) + ": object " + in_quotes(path) + ", component " + c.type});
-        const std::vector<FieldSlot> slots = type->fields_of(comp);
+        const std::vector<Field> fields = type->fields_of(comp);
+        std::vector<RefRequest> refs;
         for (const auto& entry : c.fields) {
-            const auto& field = entry.first;
+            const auto& name = entry.first;
             const auto& value = entry.second;
-            const std::string where = file(value.doc) + ": object " + in_quotes(path) + ", component " + c.type + ", field " + in_quotes(field);
-            auto slot = std::find_if(slots.begin(), slots.end(), [&](const FieldSlot& s) { return field == s.name; });
-            if (slot == slots.end()) fail(where + ": unknown field (" + c.type + " has " + field_names(slots) + ")");
+            const std::string where = file(value.doc) + ": object " + in_quotes(path) + ", component " + c.type + ", field " + in_quotes(name);
+            auto field = std::find_if(fields.begin(), fields.end(), [&](const Field& f) { return name == f.name; });
+            if (field == fields.end()) fail(where + ": unknown field (" + c.type + " has " + field_names(fields) + ")");
+            refs.clear();
             convert(where, [&] {
-                assign(*slot, *value.v, value.doc, where);
+                field->type->read(*field, *value.v, refs);
                 return 0;
             });
+            // References resolve once every object exists.
+            for (RefRequest& r : refs) {
+                std::string at = r.element < 0 ? where : where + ", element " + std::to_string(r.element);
+                pending_.push_back({std::move(r), value.doc, std::move(at)});
+            }
         }
     }
 
-    static std::string field_names(const std::vector<FieldSlot>& slots) {
-        if (slots.empty()) return "no fields";
+    static std::string field_names(const std::vector<Field>& fields) {
+        if (fields.empty()) return "no fields";
         std::string out;
-        for (const FieldSlot& s : slots) out += (out.empty() ? "" : ", ") + std::string(s.name);
+        for (const Field& f : fields) out += (out.empty() ? "" : ", ") + std::string(f.name);
         return out;
     }
 
-    void defer(const FieldSlot& slot, bool object_target, void* ptr, const json& v, int doc, std::string where) {
-        std::string text = read_ref_path(v);
-        if (text.empty()) return;  // none: the handle stays empty
-        pending_.push_back({object_target, ptr, slot.ref_type, slot.accepts, std::move(text), doc, std::move(where)});
-    }
-
-    void assign(const FieldSlot& slot, const json& v, int doc, const std::string& where) {
-        switch (slot.kind) {
-            case FieldKind::Bool: *static_cast<bool*>(slot.ptr) = read_bool(v); break;
-            case FieldKind::Int: *static_cast<std::int32_t*>(slot.ptr) = read_int32(v); break;
-            case FieldKind::Float: *static_cast<float*>(slot.ptr) = read_float(v); break;
-            case FieldKind::String: *static_cast<std::string*>(slot.ptr) = read_string(v); break;
-            case FieldKind::Vec2: *static_cast<Vec2*>(slot.ptr) = read_vec2(v); break;
-            case FieldKind::Vec3: *static_cast<Vec3*>(slot.ptr) = read_vec3(v, 0); break;
-            case FieldKind::Color: *static_cast<Color*>(slot.ptr) = read_color(v); break;
-            case FieldKind::Color32: *static_cast<Color32*>(slot.ptr) = read_color32(v); break;
-            case FieldKind::Enum: *static_cast<int*>(slot.ptr) = read_choice(v, *slot.enum_names); break;
-            case FieldKind::ObjRef: {
-                auto* ref = static_cast<ObjRef*>(slot.ptr);
-                *ref = ObjRef();
-                defer(slot, true, ref, v, doc, where);
-                break;
-            }
-            case FieldKind::CompRef: {
-                auto* ref = static_cast<RefBase*>(slot.ptr);
-                *ref = RefBase();
-                defer(slot, false, ref, v, doc, where);
-                break;
-            }
-            case FieldKind::ObjRefList: {
-                expect_list(v, "references");
-                for (std::size_t i = 0; i < v.size(); ++i) read_element(v, i, read_ref_path);  // type check before resizing
-                auto& refs = *static_cast<std::vector<ObjRef>*>(slot.ptr);
-                refs.assign(v.size(), ObjRef());
-                for (std::size_t i = 0; i < v.size(); ++i) defer(slot, true, &refs[i], v[i], doc, where + ", element " + std::to_string(i));
-                break;
-            }
-            case FieldKind::CompRefList: {
-                expect_list(v, "references");
-                for (std::size_t i = 0; i < v.size(); ++i) read_element(v, i, read_ref_path);
-                slot.list_resize(slot.ptr, 0);
-                slot.list_resize(slot.ptr, v.size());
-                for (std::size_t i = 0; i < v.size(); ++i)
-                    defer(slot, false, slot.list_at(slot.ptr, i), v[i], doc, where + ", element " + std::to_string(i));
-                break;
-            }
-            case FieldKind::StringList: {
-                expect_list(v, "strings");
-                std::vector<std::string> out;
-                for (std::size_t i = 0; i < v.size(); ++i) out.push_back(read_element(v, i, read_string));
-                *static_cast<std::vector<std::string>*>(slot.ptr) = std::move(out);
-                break;
-            }
-            case FieldKind::FloatList: {
-                expect_list(v, "numbers");
-                std::vector<float> out;
-                for (std::size_t i = 0; i < v.size(); ++i) out.push_back(read_element(v, i, read_float));
-                *static_cast<std::vector<float>*>(slot.ptr) = std::move(out);
-                break;
-            }
-        }
-    }
 
     // -- references
 
@@ -509,12 +450,13 @@ private:
     }
 
     void resolve(const PendingRef& p) const {
-        const std::string head = p.where + ": reference " + in_quotes(p.text);
-        std::string_view obj_path = p.text;
+        const std::string& text = p.request.path;
+        const std::string head = p.where + ": reference " + in_quotes(text);
+        std::string_view obj_path = text;
         std::string_view type_name;
-        if (const std::size_t colon = p.text.rfind(':'); colon != std::string::npos && p.text.find('/', colon) == std::string::npos) {
-            obj_path = std::string_view(p.text).substr(0, colon);
-            type_name = std::string_view(p.text).substr(colon + 1);
+        if (const std::size_t colon = text.rfind(':'); colon != std::string::npos && text.find('/', colon) == std::string::npos) {
+            obj_path = std::string_view(text).substr(0, colon);
+            type_name = std::string_view(text).substr(colon + 1);
             if (type_name.empty()) fail(head + ": missing the component class after ':'");
         }
 
@@ -544,23 +486,23 @@ private:
             if (!comp) fail(head + " does not resolve: " + in_quotes(obj->path()) + " has no component " + std::string(type_name));
         }
 
-        if (p.object_target) {
-            *static_cast<ObjRef*>(p.ptr) = obj->ref();
+        if (p.request.object) {
+            *p.request.object = obj->ref();
             return;
         }
+        const RefTarget& target = *p.request.target;
         if (comp) {
-            if (!p.accepts(comp)) fail(head + " is a " + comp->type().name + ", expected " + p.ref_type);
+            if (!target.accepts(comp)) fail(head + " is a " + comp->type().name + ", expected " + target.type_name);
         } else {
             for (SlotId id : obj->component_ids())
-                if (Component* c = scene_->component_at(id); c && p.accepts(c)) {
+                if (Component* c = scene_->component_at(id); c && target.accepts(c)) {
                     comp = c;
                     break;
                 }
-            if (!comp) fail(head + " does not resolve: " + in_quotes(obj->path()) + " has no component " + p.ref_type);
+            if (!comp) fail(head + " does not resolve: " + in_quotes(obj->path()) + " has no component " + target.type_name);
         }
-        auto* ref = static_cast<RefBase*>(p.ptr);
-        ref->scene = scene_;
-        ref->id = comp->id();
+        p.request.component->scene = scene_;
+        p.request.component->id = comp->id();
     }
 
     struct CachedPrefab {

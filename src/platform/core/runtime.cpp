@@ -641,72 +641,10 @@ GameObject& Scene::copy_subtree(const GameObject& src, GameObject* parent,
 }
 
 namespace {
-void remap_ref(RefBase& r, const Scene& scene, const std::unordered_map<std::uint32_t, SlotId>& comp_map) {
-    if (!r.get_base()) return;
-    if (auto it = comp_map.find(r.id.index); it != comp_map.end()) {
-        r.scene = &scene;
-        r.id = it->second;
-    }
-}
-void remap_obj(ObjRef& r, const Scene& scene, const std::unordered_map<std::uint32_t, SlotId>& obj_map) {
-    if (!r.get()) return;
-    if (auto it = obj_map.find(r.id().index); it != obj_map.end()) r = ObjRef(&scene, it->second);
-}
-
-void copy_fields(Component& src, Component& dst, const Scene& scene,
-                 const std::unordered_map<std::uint32_t, SlotId>& obj_map,
-                 const std::unordered_map<std::uint32_t, SlotId>& comp_map) {
-    const std::vector<FieldSlot> from = src.type().fields_of(src);
-    const std::vector<FieldSlot> to = dst.type().fields_of(dst);
-    for (std::size_t i = 0; i < from.size() && i < to.size(); ++i) {
-        const FieldSlot& f = from[i];
-        const FieldSlot& t = to[i];
-        switch (f.kind) {
-            case FieldKind::Bool: *static_cast<bool*>(t.ptr) = *static_cast<bool*>(f.ptr); break;
-            case FieldKind::Int:
-            case FieldKind::Enum: *static_cast<int*>(t.ptr) = *static_cast<int*>(f.ptr); break;
-            case FieldKind::Float: *static_cast<float*>(t.ptr) = *static_cast<float*>(f.ptr); break;
-            case FieldKind::String: *static_cast<std::string*>(t.ptr) = *static_cast<std::string*>(f.ptr); break;
-            case FieldKind::Vec2: *static_cast<Vec2*>(t.ptr) = *static_cast<Vec2*>(f.ptr); break;
-            case FieldKind::Vec3: *static_cast<Vec3*>(t.ptr) = *static_cast<Vec3*>(f.ptr); break;
-            case FieldKind::Color: *static_cast<Color*>(t.ptr) = *static_cast<Color*>(f.ptr); break;
-            case FieldKind::Color32: *static_cast<Color32*>(t.ptr) = *static_cast<Color32*>(f.ptr); break;
-            case FieldKind::StringList:
-                *static_cast<std::vector<std::string>*>(t.ptr) = *static_cast<std::vector<std::string>*>(f.ptr);
-                break;
-            case FieldKind::FloatList:
-                *static_cast<std::vector<float>*>(t.ptr) = *static_cast<std::vector<float>*>(f.ptr);
-                break;
-            case FieldKind::ObjRef: {
-                auto& r = *static_cast<ObjRef*>(t.ptr);
-                r = *static_cast<ObjRef*>(f.ptr);
-                remap_obj(r, scene, obj_map);
-                break;
-            }
-            case FieldKind::ObjRefList: {
-                auto& l = *static_cast<std::vector<ObjRef>*>(t.ptr);
-                l = *static_cast<std::vector<ObjRef>*>(f.ptr);
-                for (ObjRef& r : l) remap_obj(r, scene, obj_map);
-                break;
-            }
-            case FieldKind::CompRef: {
-                auto& r = *static_cast<RefBase*>(t.ptr);
-                r = *static_cast<RefBase*>(f.ptr);
-                remap_ref(r, scene, comp_map);
-                break;
-            }
-            case FieldKind::CompRefList: {
-                const std::size_t n = f.list_size(f.ptr);
-                t.list_resize(t.ptr, n);
-                for (std::size_t k = 0; k < n; ++k) {
-                    RefBase& r = *t.list_at(t.ptr, k);
-                    r = *f.list_at(f.ptr, k);
-                    remap_ref(r, scene, comp_map);
-                }
-                break;
-            }
-        }
-    }
+void copy_fields(Component& src, Component& dst, const RefRemap& remap) {
+    const std::vector<Field> from = src.type().fields_of(src);
+    const std::vector<Field> to = dst.type().fields_of(dst);
+    for (std::size_t i = 0; i < from.size() && i < to.size(); ++i) from[i].type->copy(from[i], to[i], remap);
 }
 }  // namespace
 
@@ -715,7 +653,8 @@ GameObject& Scene::instantiate(const GameObject& tmpl, Vec3 position, float rota
     std::unordered_map<std::uint32_t, SlotId> obj_map, comp_map;
     std::vector<std::pair<Component*, Component*>> pairs;
     GameObject& copy = copy_subtree(tmpl, nullptr, obj_map, comp_map, pairs);
-    for (auto& [src, dst] : pairs) copy_fields(*src, *dst, *this, obj_map, comp_map);
+    const RefRemap remap{this, &obj_map, &comp_map};
+    for (auto& [src, dst] : pairs) copy_fields(*src, *dst, remap);
     copy.local_pos_ = position;
     copy.local_rot_ = rotation;
     // Settle the copy's active flags from its root; switching on runs the creation hooks.

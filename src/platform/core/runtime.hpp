@@ -46,10 +46,11 @@ struct ComponentType {
 
     // Index of the named step, or -1.
     int find_step(std::string_view step) const;
-    std::vector<FieldSlot> fields_of(Component& c) const {
+    // The field table of one instance.
+    std::vector<Field> fields_of(Component& c) const {
         FieldCollector fc;
         collect(c, fc);
-        return std::move(fc.slots);
+        return std::move(fc.fields);
     }
 };
 

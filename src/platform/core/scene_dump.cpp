@@ -1,6 +1,5 @@
 #include "platform/core/scene_dump.hpp"
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,60 +20,7 @@ ojson component_ref_out(const RefBase& r) {
     return c ? text_value(c->object().path() + ":" + c->type().name) : ojson(nullptr);
 }
 
-ojson field_out(const FieldSlot& s) {
-    switch (s.kind) {
-        case FieldKind::Bool: return *static_cast<const bool*>(s.ptr);
-        case FieldKind::Int: return *static_cast<const std::int32_t*>(s.ptr);
-        case FieldKind::Float: return number_value(*static_cast<const float*>(s.ptr));
-        case FieldKind::String: return text_value(*static_cast<const std::string*>(s.ptr));
-        case FieldKind::Vec2: {
-            const Vec2 v = *static_cast<const Vec2*>(s.ptr);
-            return vector_value({v.x, v.y});
-        }
-        case FieldKind::Vec3: {
-            const Vec3 v = *static_cast<const Vec3*>(s.ptr);
-            return vector_value({v.x, v.y, v.z});
-        }
-        case FieldKind::Color: {
-            const Color c = *static_cast<const Color*>(s.ptr);
-            return vector_value({c.r, c.g, c.b, c.a});
-        }
-        case FieldKind::Color32: {
-            const Color32 c = *static_cast<const Color32*>(s.ptr);
-            return ojson::array({c.r, c.g, c.b, c.a});
-        }
-        case FieldKind::Enum: {
-            const int v = *static_cast<const int*>(s.ptr);
-            if (v >= 0 && static_cast<std::size_t>(v) < s.enum_names->size())
-                return std::string((*s.enum_names)[static_cast<std::size_t>(v)]);
-            return v;
-        }
-        case FieldKind::ObjRef: return object_ref_out(*static_cast<const ObjRef*>(s.ptr));
-        case FieldKind::CompRef: return component_ref_out(*static_cast<const RefBase*>(s.ptr));
-        case FieldKind::ObjRefList: {
-            ojson a = ojson::array();
-            for (const ObjRef& r : *static_cast<const std::vector<ObjRef>*>(s.ptr)) a.push_back(object_ref_out(r));
-            return a;
-        }
-        case FieldKind::CompRefList: {
-            ojson a = ojson::array();
-            const std::size_t n = s.list_size(s.ptr);
-            for (std::size_t i = 0; i < n; ++i) a.push_back(component_ref_out(*s.list_at(s.ptr, i)));
-            return a;
-        }
-        case FieldKind::StringList: {
-            ojson a = ojson::array();
-            for (const std::string& t : *static_cast<const std::vector<std::string>*>(s.ptr)) a.push_back(text_value(t));
-            return a;
-        }
-        case FieldKind::FloatList: {
-            ojson a = ojson::array();
-            for (float f : *static_cast<const std::vector<float>*>(s.ptr)) a.push_back(number_value(f));
-            return a;
-        }
-    }
-    return nullptr;
-}
+const RefNames kRefNames{object_ref_out, component_ref_out};
 
 ojson object_out(const Scene& scene, const GameObject& o) {
     ojson out = ojson::object();
@@ -88,7 +34,7 @@ ojson object_out(const Scene& scene, const GameObject& o) {
         if (!c) continue;
         ojson entry = ojson::object();
         entry["type"] = c->type().name;
-        for (const FieldSlot& s : c->type().fields_of(*c)) entry[s.name] = field_out(s);
+        for (const Field& f : c->type().fields_of(*c)) entry[f.name] = f.type->write(f, kRefNames);
         comps.push_back(std::move(entry));
     }
     out["components"] = std::move(comps);
