@@ -9,14 +9,6 @@ namespace {
 constexpr float kFlashTime = 1;
 constexpr float kFadeRate = 2;  // fraction of the remaining way per second
 
-// The figure's Stats on the part's parent, where the hit points live.
-Stats& figure_stats(const GameObject& part) {
-    GameObject* root = part.parent();
-    if (!root) throw MissingReference("parent of '" + part.path() + "' (the figure root with Stats)");
-    if (Stats* s = root->get<Stats>()) return *s;
-    throw MissingReference("Stats on '" + root->path() + "'");
-}
-
 }  // namespace
 
 void Body_Hit_Color::on_create() {

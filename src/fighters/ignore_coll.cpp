@@ -19,9 +19,7 @@ bool Ignore_Coll::validate(std::string& error) const {
 }
 
 Collider2D& Ignore_Coll::first_collider(std::size_t entry) const {
-    GameObject& obj = ignore_Objs[entry]->object();
-    if (Collider2D* c = obj.get<Collider2D>()) return *c;
-    throw MissingReference("Collider2D on '" + obj.path() + "'");
+    return ignore_Objs[entry]->object().require<Collider2D>();
 }
 
 // Row by row from `numb`: each row pairs its collider with every entry, itself included, so every

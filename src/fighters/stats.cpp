@@ -13,9 +13,13 @@ constexpr float kBalanceRefillPerSecond = 10;
 
 RigidBody2D& lead_body_of(const std::vector<ObjRef>& objs, const char* owner) {
     if (objs.empty()) throw MissingReference(std::string(owner) + ".objs[0] (the list is empty)");
-    GameObject& lead = *objs[0];
-    if (RigidBody2D* rb = lead.get<RigidBody2D>()) return *rb;
-    throw MissingReference("RigidBody2D on '" + lead.path() + "' (" + owner + ".objs[0])");
+    return objs[0]->require<RigidBody2D>({}, "(" + std::string(owner) + ".objs[0])");
+}
+
+Stats& figure_stats(const GameObject& part) {
+    GameObject* root = part.parent();
+    if (!root) throw MissingReference("parent of '" + part.path() + "' (the figure root with Stats)");
+    return root->require<Stats>();
 }
 
 void Stats::on_start() {

@@ -63,3 +63,6 @@ private:
 // The rigid body of a pilot's lead body (element 0 of `objs`); throws MissingReference naming
 // `owner` when the list is empty, the object is gone or it has no rigid body.
 RigidBody2D& lead_body_of(const std::vector<ObjRef>& objs, const char* owner);
+// The Stats of the figure a body part belongs to, on the part's parent (the figure root); throws
+// MissingReference when there is no parent or it has no Stats.
+Stats& figure_stats(const GameObject& part);

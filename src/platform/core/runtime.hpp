@@ -229,6 +229,10 @@ public:
     // On this object or the nearest ancestor that has one.
     template <class T>
     T* get_in_parent() const;
+    // The first component of class T here, for a step that cannot go on without it: a missing
+    // one throws MissingReference "T on [role ]'path'[ note]", which ends the step there.
+    template <class T>
+    T& require(std::string_view role = {}, std::string_view note = {}) const;
     template <class T>
     void get_in_children(std::vector<T*>& out, bool include_inactive) const;
     // Adds a component at run time; its creation hook runs inside the add when the object is
@@ -454,6 +458,16 @@ T* GameObject::get_in_parent() const {
     for (const GameObject* o = this; o; o = o->parent())
         if (T* t = o->get<T>()) return t;
     return nullptr;
+}
+
+template <class T>
+T& GameObject::require(std::string_view role, std::string_view note) const {
+    if (T* t = get<T>()) return *t;
+    std::string what = std::string(T::kTypeName) + " on ";
+    if (!role.empty()) what += std::string(role) + " ";
+    what += "'" + path() + "'";
+    if (!note.empty()) what += " " + std::string(note);
+    throw MissingReference(what);
 }
 
 template <class T>
