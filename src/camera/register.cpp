@@ -1,6 +1,7 @@
+#include "camera/register.hpp"
+
 #include "camera/camera_conn.hpp"
 #include "camera/multiplayer_cam_target.hpp"
-#include "main/register_all.hpp"
 
 void register_camera(ComponentRegistry& r) {
     r.add<Camera_Conn>();

@@ -1,8 +1,9 @@
+#include "combat/register.hpp"
+
 #include "combat/body_hit_audio.hpp"
 #include "combat/body_hit_color.hpp"
 #include "combat/slow_mo.hpp"
 #include "combat/weapon.hpp"
-#include "main/register_all.hpp"
 #include "platform/core/runtime.hpp"
 
 void register_combat(ComponentRegistry& r) {

@@ -1,3 +1,5 @@
+#include "fighters/register.hpp"
+
 #include "fighters/conn_obj.hpp"
 #include "fighters/grab.hpp"
 #include "fighters/ground_sensors.hpp"
@@ -6,7 +8,6 @@
 #include "fighters/player_conn.hpp"
 #include "fighters/rigi_com.hpp"
 #include "fighters/stats.hpp"
-#include "main/register_all.hpp"
 #include "platform/core/runtime.hpp"
 
 void register_fighters(ComponentRegistry& r) {

@@ -1,16 +1,14 @@
 // Every component class the scene data can name, platform and game alike.
 #pragma once
 
-class ComponentRegistry;
-
-void register_platform_components(ComponentRegistry& registry);
-void register_fighters(ComponentRegistry& registry);
-void register_combat(ComponentRegistry& registry);
-void register_opponents(ComponentRegistry& registry);
-void register_pickups(ComponentRegistry& registry);
-void register_run(ComponentRegistry& registry);
-void register_camera(ComponentRegistry& registry);
-void register_ui(ComponentRegistry& registry);
+#include "camera/register.hpp"
+#include "combat/register.hpp"
+#include "fighters/register.hpp"
+#include "opponents/register.hpp"
+#include "pickups/register.hpp"
+#include "platform/app/register.hpp"
+#include "run/register.hpp"
+#include "ui/register.hpp"
 
 inline void register_all_components(ComponentRegistry& registry) {
     register_platform_components(registry);

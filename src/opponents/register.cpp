@@ -1,4 +1,5 @@
-#include "main/register_all.hpp"
+#include "opponents/register.hpp"
+
 #include "opponents/block.hpp"
 #include "opponents/bot_0_conn.hpp"
 #include "opponents/bots_spawn.hpp"

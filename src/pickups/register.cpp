@@ -1,4 +1,5 @@
-#include "main/register_all.hpp"
+#include "pickups/register.hpp"
+
 #include "pickups/coin.hpp"
 #include "pickups/coins_spawn.hpp"
 #include "pickups/item.hpp"

@@ -1,4 +1,5 @@
-#include "main/register_all.hpp"
+#include "run/register.hpp"
+
 #include "platform/core/runtime.hpp"
 #include "run/admob.hpp"
 #include "run/manager.hpp"

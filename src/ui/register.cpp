@@ -1,4 +1,5 @@
-#include "main/register_all.hpp"
+#include "ui/register.hpp"
+
 #include "platform/core/runtime.hpp"
 #include "ui/back_ui.hpp"
 #include "ui/hp_ui.hpp"

@@ -1,4 +1,5 @@
-#include "main/register_all.hpp"
+#include "platform/app/register.hpp"
+
 #include "platform/services/audio.hpp"
 #include "platform/services/input.hpp"
 #include "platform/services/physics.hpp"

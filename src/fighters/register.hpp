@@ -1,0 +1,6 @@
+// Registers the component classes of the fighters: vitals, pilots, rig set-up and ground sensors.
+#pragma once
+
+class ComponentRegistry;
+
+void register_fighters(ComponentRegistry& registry);

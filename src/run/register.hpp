@@ -1,0 +1,6 @@
+// Registers the component classes of the run: score and progress, scene flow, advertising hooks.
+#pragma once
+
+class ComponentRegistry;
+
+void register_run(ComponentRegistry& registry);

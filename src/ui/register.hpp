@@ -1,0 +1,6 @@
+// Registers the component classes of menus and HUD.
+#pragma once
+
+class ComponentRegistry;
+
+void register_ui(ComponentRegistry& registry);
