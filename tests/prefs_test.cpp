@@ -1,3 +1,4 @@
+#include "main/prefs_command.hpp"
 #include "platform/services/prefs.hpp"
 
 #include <gtest/gtest.h>

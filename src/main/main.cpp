@@ -6,6 +6,7 @@
 
 #include "main/cli.hpp"
 #include "main/headless.hpp"
+#include "main/prefs_command.hpp"
 #include "platform/services/prefs.hpp"
 #include "main/windowed.hpp"
 

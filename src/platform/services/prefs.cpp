@@ -4,11 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
-#include <ostream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -16,7 +14,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view memory_path = ":memory:";
-constexpr std::string_view usage_line = "usage: ragbrawl prefs list | get KEY | set KEY VALUE";
 // Keys inside a damaged file can be arbitrarily long; messages show only the start.
 constexpr std::size_t shown_key_limit = 60;
 
@@ -167,19 +164,6 @@ fs::path move_aside(const fs::path& file, const std::string& reason) {
         if (path_taken(sibling)) move(sibling, target + std::string(suffix));
     }
     return target;
-}
-
-// Empty on success, else the problem with `text` as a 32-bit decimal value.
-std::string parse_int32(const std::string& text, std::int32_t& value) {
-    const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec == std::errc{} && ptr == end) return {};
-    if (ec == std::errc::result_out_of_range && ptr == end) {
-        return "value \"" + text + "\" is outside the 32-bit range (" +
-               std::to_string(std::numeric_limits<std::int32_t>::min()) + " to " +
-               std::to_string(std::numeric_limits<std::int32_t>::max()) + ")";
-    }
-    return "value \"" + text + "\" is not a whole decimal number";
 }
 
 }  // namespace
@@ -340,41 +324,3 @@ fs::path default_data_dir() {
 }
 
 fs::path prefs_file_in(const fs::path& data_dir) { return data_dir / "prefs.sqlite3"; }
-
-int run_prefs_command(const std::vector<std::string>& args, const fs::path& data_dir, std::ostream& out,
-                      std::ostream& err) {
-    const auto usage = [&](const std::string& problem) {
-        err << "prefs: " << problem << '\n' << usage_line << '\n';
-        return 2;
-    };
-    if (args.empty()) return usage("missing command");
-    const std::string& command = args[0];
-    std::int32_t value = 0;
-    if (command == "list") {
-        if (args.size() != 1) return usage("'list' takes no arguments");
-    } else if (command == "get") {
-        if (args.size() != 2) return usage("'get' takes exactly one KEY");
-    } else if (command == "set") {
-        if (args.size() != 3) return usage("'set' takes exactly KEY and VALUE");
-        if (const std::string problem = parse_int32(args[2], value); !problem.empty()) return usage(problem);
-    } else {
-        return usage("unknown command '" + command + "'");
-    }
-    if (args.size() > 1 && args[1].empty()) return usage("KEY must not be empty");
-
-    try {
-        const auto store = PrefStore::open(prefs_file_in(data_dir));
-        if (!store->notice().empty()) err << store->notice() << '\n';
-        if (command == "list") {
-            for (const auto& [key, v] : store->list()) out << key << ' ' << v << '\n';
-        } else if (command == "get") {
-            out << store->get_int(args[1]) << '\n';
-        } else {
-            store->set_int(args[1], value);
-        }
-    } catch (const std::exception& e) {
-        err << "prefs: " << e.what() << '\n';
-        return 1;
-    }
-    return 0;
-}

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <iosfwd>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -71,8 +70,3 @@ private:
 std::filesystem::path default_data_dir();
 // The store file inside a data directory.
 std::filesystem::path prefs_file_in(const std::filesystem::path& data_dir);
-
-// `ragbrawl prefs list | get KEY | set KEY VALUE`. Returns the process exit code; writes results
-// to `out` and errors to `err`.
-int run_prefs_command(const std::vector<std::string>& args, const std::filesystem::path& data_dir,
-                      std::ostream& out, std::ostream& err);
