@@ -25,16 +25,75 @@ std::uint32_t parse_uint(const std::string& opt, const std::string& v) {
     return static_cast<std::uint32_t>(n);
 }
 
+// One option: its names, the name of its value (none for a flag), its help line, and what it
+// sets. The parser and --help both read this table, so neither can miss an option.
+struct OptionSpec {
+    const char* name;
+    const char* alias;  // or nullptr
+    const char* value;  // or nullptr for a flag
+    const char* help;
+    void (*apply)(Options& o, const std::string& option, const std::string& value);
+};
+
+const OptionSpec kOptions[] = {
+    {"--help", "-h", nullptr, "print this text", [](Options& o, const std::string&, const std::string&) { o.help = true; }},
+    {"--headless", nullptr, nullptr, "run without a window, at exactly 1/60 s per frame",
+     [](Options& o, const std::string&, const std::string&) { o.headless = true; }},
+    {"--scene", nullptr, "NAME", "scene name from the scene list (\"0\" fight, \"1\" shop, \"2\" duel) or a scene file",
+     [](Options& o, const std::string&, const std::string& v) { o.scene = v; }},
+    {"--seconds", nullptr, "S", "length of a headless run (default 10)",
+     [](Options& o, const std::string& a, const std::string& v) { o.seconds = parse_number(a, v, 0, 1e7); }},
+    {"--seed", nullptr, "N", "seed of the random generator (default 1)",
+     [](Options& o, const std::string& a, const std::string& v) {
+         o.seed = parse_uint(a, v);
+         o.seed_given = true;
+     }},
+    {"--input", nullptr, "FILE", "JSON input timeline for a headless run",
+     [](Options& o, const std::string&, const std::string& v) { o.input_file = v; }},
+    {"--autopilot", nullptr, nullptr, "steer player 0 toward the nearest bot, as a player would",
+     [](Options& o, const std::string&, const std::string&) { o.autopilot = true; }},
+    {"--record", nullptr, "FILE", "record the seed, the scene and every frame's input, for --replay",
+     [](Options& o, const std::string&, const std::string& v) { o.record_file = v; }},
+    {"--replay", nullptr, "FILE", "with --headless, play a recorded run back (its seed and scene)",
+     [](Options& o, const std::string&, const std::string& v) { o.replay_file = v; }},
+    {"--dump-state", nullptr, "FILE", "write the final object tree with every component's fields as JSON",
+     [](Options& o, const std::string&, const std::string& v) { o.dump_state_file = v; }},
+    {"--screenshot", nullptr, "FILE", "save a frame as PNG: the last one, or the one at --at",
+     [](Options& o, const std::string&, const std::string& v) { o.screenshot_file = v; }},
+    {"--at", nullptr, "SECONDS", "when to take the --screenshot",
+     [](Options& o, const std::string& a, const std::string& v) { o.screenshot_at = parse_number(a, v, 0, 1e7); }},
+    {"--data-dir", nullptr, "DIR", "where saved progress lives (default $XDG_DATA_HOME/ragbrawl)",
+     [](Options& o, const std::string&, const std::string& v) { o.data_dir = v; }},
+    {"--settings", nullptr, "FILE", "deployment settings (ad unit, store pages); default assets/settings.json",
+     [](Options& o, const std::string&, const std::string& v) { o.settings_file = v; }},
+    {"--assets", nullptr, "DIR", "asset folder (default: the one the game was built with)",
+     [](Options& o, const std::string&, const std::string& v) { o.asset_dir = v; }},
+    {"--profile", nullptr, nullptr, "print time per phase of the frame at the end",
+     [](Options& o, const std::string&, const std::string&) { o.profile = true; }},
+    {"--trace-prefs", nullptr, nullptr, "print \"pref KEY VALUE\" after each saved preference write",
+     [](Options& o, const std::string&, const std::string&) { o.trace_prefs = true; }},
+    {"--stats-every", nullptr, "S", "print \"stats t=.. objects=.. components=.. rss_kb=..\" every S seconds of the run",
+     [](Options& o, const std::string& a, const std::string& v) { o.stats_every = parse_number(a, v, 0.01, 1e7); }},
+    {"--fullscreen", nullptr, nullptr, "play full-screen",
+     [](Options& o, const std::string&, const std::string&) { o.fullscreen = true; }},
+    {"--width", nullptr, "W", "window width in pixels, 160 to 7680 (default 1280)",
+     [](Options& o, const std::string& a, const std::string& v) { o.width = static_cast<int>(parse_number(a, v, 160, 7680)); }},
+    {"--height", nullptr, "H", "window height in pixels, 120 to 4320 (default 720)",
+     [](Options& o, const std::string& a, const std::string& v) { o.height = static_cast<int>(parse_number(a, v, 120, 4320)); }},
+};
+
+const OptionSpec* find_option(const std::string& arg) {
+    for (const OptionSpec& spec : kOptions)
+        if (arg == spec.name || (spec.alias && arg == spec.alias)) return &spec;
+    return nullptr;
+}
+
 }  // namespace
 
 Options parse_options(const std::vector<std::string>& args) {
     Options o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
-            return args[++i];
-        };
         if (a == "prefs") {
             o.prefs = true;
             for (std::size_t k = i + 1; k < args.size(); ++k) {
@@ -47,28 +106,14 @@ Options parse_options(const std::vector<std::string>& args) {
             }
             return o;
         }
-        if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--headless") o.headless = true;
-        else if (a == "--scene") o.scene = value();
-        else if (a == "--seconds") o.seconds = parse_number(a, value(), 0, 1e7);
-        else if (a == "--seed") { o.seed = parse_uint(a, value()); o.seed_given = true; }
-        else if (a == "--input") o.input_file = value();
-        else if (a == "--dump-state") o.dump_state_file = value();
-        else if (a == "--data-dir") o.data_dir = value();
-        else if (a == "--settings") o.settings_file = value();
-        else if (a == "--assets") o.asset_dir = value();
-        else if (a == "--screenshot") o.screenshot_file = value();
-        else if (a == "--at") o.screenshot_at = parse_number(a, value(), 0, 1e7);
-        else if (a == "--record") o.record_file = value();
-        else if (a == "--replay") o.replay_file = value();
-        else if (a == "--autopilot") o.autopilot = true;
-        else if (a == "--profile") o.profile = true;
-        else if (a == "--trace-prefs") o.trace_prefs = true;
-        else if (a == "--stats-every") o.stats_every = parse_number(a, value(), 0.01, 1e7);
-        else if (a == "--fullscreen") o.fullscreen = true;
-        else if (a == "--width") o.width = static_cast<int>(parse_number(a, value(), 160, 7680));
-        else if (a == "--height") o.height = static_cast<int>(parse_number(a, value(), 120, 4320));
-        else throw UsageError("unknown option \"" + a + "\" (see --help)");
+        const OptionSpec* spec = find_option(a);
+        if (!spec) throw UsageError("unknown option \"" + a + "\" (see --help)");
+        if (!spec->value) {
+            spec->apply(o, a, {});
+            continue;
+        }
+        if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
+        spec->apply(o, a, args[++i]);
     }
     if (!o.input_file.empty() && !o.replay_file.empty()) throw UsageError("--input and --replay cannot be combined");
     if (o.autopilot && !o.replay_file.empty()) throw UsageError("--autopilot and --replay cannot be combined");
@@ -77,7 +122,7 @@ Options parse_options(const std::vector<std::string>& args) {
 }
 
 std::string usage_text() {
-    return R"(ragbrawl - a 2D ragdoll brawler
+    std::string text = R"(ragbrawl - a 2D ragdoll brawler
 
 Play:
   ragbrawl [--fullscreen] [--width W --height H] [--data-dir DIR] [--record FILE]
@@ -90,16 +135,13 @@ Saved preferences:
   ragbrawl prefs list | get KEY | set KEY VALUE   [--data-dir is taken from XDG_DATA_HOME]
 
 Options:
-  --scene NAME      scene name from the scene list ("0" fight, "1" shop, "2" duel) or a scene file
-  --seconds S       length of a headless run (default 10)
-  --seed N          seed of the random generator (default 1)
-  --input FILE      JSON input timeline for a headless run
-  --dump-state FILE write the final object tree with every component's fields as JSON
-  --data-dir DIR    where saved progress lives (default $XDG_DATA_HOME/ragbrawl)
-  --settings FILE   deployment settings (ad unit, store pages); default assets/settings.json
-  --assets DIR      asset folder (default: the one the game was built with)
-  --profile         print time per phase of the frame at the end
-  --trace-prefs     print "pref KEY VALUE" after each saved preference write
-  --stats-every S   print "stats t=.. objects=.. components=.. rss_kb=.." every S seconds of the run
 )";
+    constexpr std::size_t kColumn = 18;  // where the help lines start, after two spaces
+    for (const OptionSpec& spec : kOptions) {
+        std::string names = spec.name;
+        if (spec.alias) names += std::string(", ") + spec.alias;
+        if (spec.value) names += std::string(" ") + spec.value;
+        text += "  " + names + std::string(names.size() < kColumn ? kColumn - names.size() : 1, ' ') + spec.help + "\n";
+    }
+    return text;
 }
