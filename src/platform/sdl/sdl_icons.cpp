@@ -84,7 +84,7 @@ void link(Mesh& m, const IconFrame& f, SDL_Color c) {
 
 bool draw_icon(Mesh& mesh, std::string_view name, const ScreenRect& rect, SDL_Color color) {
     using Painter = void (*)(Mesh&, const IconFrame&, SDL_Color);
-    struct Entry { std::string_view name; Painter paint; };
+    struct Entry { std::string_view name; Painter paint_shape; };
     static constexpr Entry kIcons[] = {{"icon_sound_on", sound_on}, {"icon_sound_off", sound_off},
                                        {"icon_shop", shop},         {"icon_duel", duel},
                                        {"icon_star", star},         {"icon_link", link}};
@@ -92,7 +92,7 @@ bool draw_icon(Mesh& mesh, std::string_view name, const ScreenRect& rect, SDL_Co
         if (e.name != name) continue;
         const IconFrame frame{{rect.x + rect.w * 0.5f, rect.y + rect.h * 0.5f},
                               std::min(std::fabs(rect.w), std::fabs(rect.h))};
-        if (frame.size > 0) e.paint(mesh, frame, color);
+        if (frame.size > 0) e.paint_shape(mesh, frame, color);
         return true;
     }
     return false;
