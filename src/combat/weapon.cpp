@@ -38,7 +38,7 @@ void burst_at(GameObject& emitter_obj, ParticleSystem& emitter, Vec2 point, floa
     emitter_obj.set_position({point.x, point.y, emitter_obj.position().z});
     emitter.start_speed_multiplier = speed_multiplier;
     emitter.set_single_burst(count);
-    emitter.Play();
+    emitter.play();
 }
 
 }  // namespace

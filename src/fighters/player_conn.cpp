@@ -44,8 +44,8 @@ void Player_Conn::on_fixed_step() {
     }
 
     if (input.button_held("Fire1", player) && Stats_->stamina > 0 && conn_b) {
-        const float jx = Joystick_->Horizontal();
-        const float jy = Joystick_->Vertical();
+        const float jx = Joystick_->horizontal();
+        const float jy = Joystick_->vertical();
         joystick_v = {jx, jy};
         joystick_x_abs = std::fabs(jx);
         joystick_y_abs = std::fabs(jy);

@@ -57,5 +57,5 @@ void Stats::Stay_Balance(float multiplier) {
 void Stats::PlayRandomAudio(const AudioClipList& clips) {
     if (clips.empty()) return;
     const int pick = random().index(static_cast<int>(clips.size()));
-    audio_Source->PlayOneShot(clips[static_cast<std::size_t>(pick)]);
+    audio_Source->play_one_shot(clips[static_cast<std::size_t>(pick)]);
 }

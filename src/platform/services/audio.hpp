@@ -17,7 +17,7 @@ public:
     float volume = 1;
 
     // Plays `clip` once over whatever the source is already playing.
-    void PlayOneShot(std::string_view clip);
+    void play_one_shot(std::string_view clip);
 
     template <class V>
     void describe(V& v) { v.field("volume", volume); }

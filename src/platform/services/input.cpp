@@ -51,5 +51,5 @@ float snap(float v, bool on, float threshold) {
 }
 }  // namespace
 
-float Joystick::Horizontal() const { return snap(scene().service<Input>().joystick(player).x, snap_x, snap_threshold); }
-float Joystick::Vertical() const { return snap(scene().service<Input>().joystick(player).y, snap_y, snap_threshold); }
+float Joystick::horizontal() const { return snap(scene().service<Input>().joystick(player).x, snap_x, snap_threshold); }
+float Joystick::vertical() const { return snap(scene().service<Input>().joystick(player).y, snap_y, snap_threshold); }

@@ -53,8 +53,8 @@ public:
     bool snap_y = false;
     float snap_threshold = 0.5f;
 
-    float Horizontal() const;
-    float Vertical() const;
+    float horizontal() const;
+    float vertical() const;
 
     template <class V>
     void describe(V& v) {

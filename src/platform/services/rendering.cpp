@@ -31,7 +31,7 @@ void TrailRenderer::fill(DrawTrail& out) const {
 // ---------------------------------------------------------------------------------------------
 // Particles
 
-void ParticleSystem::Play() {
+void ParticleSystem::play() {
     ++plays;
     const int count = std::clamp<int>(burst_count, 0, kMaxParticles);
     emitted += count;

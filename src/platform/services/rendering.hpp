@@ -92,8 +92,8 @@ public:
     // Replaces the burst list by one burst at time 0 of `count` particles, emitted once.
     void set_single_burst(std::int16_t count) { burst_count = count; }
     // Emits the burst at the object's current position.
-    void Play();
-    void on_start() override { if (play_on_start) Play(); }
+    void play();
+    void on_start() override { if (play_on_start) play(); }
 
     // Counters that tests and dumps read.
     std::int32_t plays = 0;
