@@ -11,6 +11,8 @@
 #include "bench_support.hpp"
 #include "main/autopilot.hpp"
 
+using namespace ragbrawl;
+
 namespace {
 std::atomic<std::uint64_t> g_allocations{0};
 }

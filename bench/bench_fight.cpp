@@ -4,6 +4,8 @@
 
 #include "bench_support.hpp"
 
+using namespace ragbrawl;
+
 static void BM_FightStep(benchmark::State& state) {
     const int bots = static_cast<int>(state.range(0));
     BenchGame game;

@@ -5,6 +5,8 @@
 #include "bench_support.hpp"
 #include "main/autopilot.hpp"
 
+using namespace ragbrawl;
+
 static void BM_HeadlessFightSpeed(benchmark::State& state) {
     BenchGame game(7);
     game.load("0");

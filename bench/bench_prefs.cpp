@@ -6,6 +6,8 @@
 
 #include "platform/services/prefs.hpp"
 
+using namespace ragbrawl;
+
 static void BM_PrefWrite(benchmark::State& state) {
     const auto dir = std::filesystem::temp_directory_path() / ("ragbrawl-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);

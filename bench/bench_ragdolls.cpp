@@ -6,6 +6,8 @@
 #include "bench_support.hpp"
 #include "opponents/bot_0_conn.hpp"
 
+using namespace ragbrawl;
+
 static void BM_Ragdolls(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     BenchGame game;

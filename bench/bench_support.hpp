@@ -17,6 +17,8 @@
 #include "platform/services/prefs.hpp"
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 struct BenchGame {
     ComponentRegistry registry;
     std::unique_ptr<PrefStore> prefs = PrefStore::open(":memory:");
@@ -65,3 +67,5 @@ struct BenchGame {
 inline double seconds_since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
+
+}  // namespace ragbrawl

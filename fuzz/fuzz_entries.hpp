@@ -31,6 +31,8 @@
 #include "platform/app/scene_loader.hpp"
 #include "platform/core/scene_dump.hpp"
 
+namespace ragbrawl {
+
 namespace fuzz_entry {
 
 namespace fs = std::filesystem;
@@ -195,3 +197,5 @@ inline void prefs(std::string_view bytes, const fs::path& dir) {
 }
 
 }  // namespace fuzz_entry
+
+}  // namespace ragbrawl

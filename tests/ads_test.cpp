@@ -9,6 +9,8 @@
 
 #include "platform/services/ads_default.hpp"
 
+using namespace ragbrawl;
+
 namespace {
 
 struct Service {

@@ -24,6 +24,8 @@
 #include "platform/core/scene_dump.hpp"
 #include "test_support.hpp"
 
+using namespace ragbrawl;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -11,6 +11,8 @@
 #include "camera/multiplayer_cam_target.hpp"
 #include "test_support.hpp"
 
+using namespace ragbrawl;
+
 namespace {
 
 constexpr float kStep = App::kFixedStep;  // frames of exactly one fixed step each

@@ -14,6 +14,8 @@
 
 #include "main/cli.hpp"
 
+using namespace ragbrawl;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -16,6 +16,8 @@
 #include "fighters_test_helpers.hpp"
 #include "test_support.hpp"
 
+using namespace ragbrawl;
+
 using fighters_test::staged;
 
 namespace {

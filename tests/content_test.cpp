@@ -18,6 +18,8 @@
 #include "platform/services/rendering.hpp"
 #include "test_support.hpp"
 
+using namespace ragbrawl;
+
 namespace {
 
 const std::string kAssets = RAGBRAWL_ASSET_DIR;

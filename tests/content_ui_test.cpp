@@ -19,6 +19,8 @@
 #include "test_support.hpp"
 #include "ui/stats_tablo.hpp"
 
+using namespace ragbrawl;
+
 namespace {
 
 const std::string kAssets = RAGBRAWL_ASSET_DIR;

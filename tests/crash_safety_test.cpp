@@ -25,6 +25,8 @@
 
 #include "platform/services/prefs.hpp"
 
+using namespace ragbrawl;
+
 extern char** environ;
 
 namespace fs = std::filesystem;

@@ -24,6 +24,8 @@
 #include "run/scenes_conn.hpp"
 #include "test_support.hpp"
 
+using namespace ragbrawl;
+
 using fighters_test::field;
 using fighters_test::staged;
 

@@ -9,6 +9,8 @@
 #include "platform/core/describe.hpp"
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 namespace fighters_test {
 
 template <class T> const FieldType& kind_of();
@@ -46,3 +48,5 @@ inline GameObject& staged(Scene& scene, const std::string& name) {
 }
 
 }  // namespace fighters_test
+
+}  // namespace ragbrawl

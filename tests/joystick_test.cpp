@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using namespace ragbrawl;
+
 namespace {
 
 using Kind = PointerEvent::Kind;

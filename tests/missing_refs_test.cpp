@@ -28,6 +28,8 @@
 #include "ui/rate_ui.hpp"
 #include "ui/sound_ui.hpp"
 
+using namespace ragbrawl;
+
 namespace {
 
 // Counts the frames and fixed steps it sees: the game is still going.

@@ -13,6 +13,8 @@
 
 #include "platform/services/number_format.hpp"
 
+using namespace ragbrawl;
+
 namespace {
 
 std::optional<std::locale> try_locale(const char* name) {

@@ -7,6 +7,8 @@
 
 #include "test_support.hpp"
 
+using namespace ragbrawl;
+
 namespace {
 
 class ContactProbe : public Component {

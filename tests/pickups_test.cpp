@@ -20,6 +20,8 @@
 #include "run/manager.hpp"
 #include "test_support.hpp"
 
+using namespace ragbrawl;
+
 namespace {
 
 constexpr float kStep = App::kFixedStep;  // frames of exactly one fixed step each

@@ -20,6 +20,8 @@
 #include <regex>
 #include <sstream>
 
+using namespace ragbrawl;
+
 namespace fs = std::filesystem;
 
 namespace {

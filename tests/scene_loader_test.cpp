@@ -14,6 +14,8 @@
 
 #include "test_support.hpp"
 
+using namespace ragbrawl;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -25,6 +25,8 @@
 #include "platform/sdl/sdl_offscreen.hpp"
 #include "platform/sdl/synth.hpp"
 
+using namespace ragbrawl;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -14,6 +14,8 @@
 #include "platform/core/runtime.hpp"
 #include "platform/app/scene_loader.hpp"
 
+namespace ragbrawl {
+
 struct TestWorld {
     ComponentRegistry registry;
     std::unique_ptr<PrefStore> prefs = PrefStore::open(":memory:");
@@ -53,3 +55,5 @@ struct TestWorld {
     // Runs frames until `seconds` of real time have passed.
     void seconds(float s, float dt = 1.0f / 60.0f) { frames(static_cast<int>(s / dt + 0.5f), dt); }
 };
+
+}  // namespace ragbrawl

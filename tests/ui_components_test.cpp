@@ -24,6 +24,8 @@
 #include "ui/stamina_ui.hpp"
 #include "ui/stats_tablo.hpp"
 
+using namespace ragbrawl;
+
 namespace {
 
 constexpr const char* kOwnUrl = "https://example.org/own";

@@ -10,6 +10,8 @@
 #include "platform/services/ui.hpp"
 #include "test_support.hpp"
 
+using namespace ragbrawl;
+
 namespace {
 
 // A handler target for bindings: counts taps; one step faults on a missing reference.

@@ -9,6 +9,8 @@
 #include "platform/services/rendering.hpp"
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 class Camera_Conn : public Component {
 public:
     static constexpr const char* kTypeName = "Camera_Conn";
@@ -36,3 +38,5 @@ public:
 
     void on_fixed_step() override;
 };
+
+}  // namespace ragbrawl

@@ -5,6 +5,8 @@
 #include "platform/core/math.hpp"
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 class Multiplayer_Cam_Target : public Component {
 public:
     static constexpr const char* kTypeName = "Multiplayer_Cam_Target";
@@ -28,3 +30,5 @@ public:
 
     void on_frame() override;
 };
+
+}  // namespace ragbrawl

@@ -3,7 +3,11 @@
 #include "camera/camera_conn.hpp"
 #include "camera/multiplayer_cam_target.hpp"
 
+namespace ragbrawl {
+
 void register_camera(ComponentRegistry& r) {
     r.add<Camera_Conn>();
     r.add<Multiplayer_Cam_Target>();
 }
+
+}  // namespace ragbrawl

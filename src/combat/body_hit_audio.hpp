@@ -5,6 +5,8 @@
 #include "platform/services/audio.hpp"
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 class Body_Hit_Audio : public Component {
 public:
     static constexpr const char* kTypeName = "Body_Hit_Audio";
@@ -26,3 +28,5 @@ public:
     // empty list or without a source.
     void PlayRandomAudio(const AudioClipList& clips);
 };
+
+}  // namespace ragbrawl

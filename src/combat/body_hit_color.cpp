@@ -4,6 +4,8 @@
 
 #include "fighters/stats.hpp"
 
+namespace ragbrawl {
+
 namespace {
 
 constexpr float kFlashTime = 1;
@@ -52,3 +54,5 @@ void Body_Hit_Color::Fade_End() {
         return;
     }
 }
+
+}  // namespace ragbrawl

@@ -9,6 +9,8 @@
 #include "platform/services/rendering.hpp"
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 class Body_Hit_Color : public Component {
 public:
     static constexpr const char* kTypeName = "Body_Hit_Color";
@@ -40,3 +42,5 @@ private:
     void Fade_Back();
     void Fade_End();
 };
+
+}  // namespace ragbrawl

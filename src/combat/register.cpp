@@ -6,9 +6,13 @@
 #include "combat/weapon.hpp"
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 void register_combat(ComponentRegistry& r) {
     r.add<Weapon>();
     r.add<Body_Hit_Color>();
     r.add<Body_Hit_Audio>();
     r.add<Slow_Mo>();
 }
+
+}  // namespace ragbrawl

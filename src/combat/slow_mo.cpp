@@ -4,6 +4,8 @@
 #include "platform/services/input.hpp"
 #include "platform/core/math.hpp"
 
+namespace ragbrawl {
+
 namespace {
 
 constexpr float kMinScale = 0.1f;
@@ -49,3 +51,5 @@ void Slow_Mo::on_frame() {
         }
     }
 }
+
+}  // namespace ragbrawl

@@ -8,6 +8,8 @@
 
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 class Slow_Mo : public Component {
 public:
     static constexpr const char* kTypeName = "Slow_Mo";
@@ -40,3 +42,5 @@ public:
     static float target_for(float speed) { return speed / -29.0f + 1.0f; }
     static constexpr float kMinSpeed = 45;
 };
+
+}  // namespace ragbrawl

@@ -9,6 +9,8 @@
 #include "fighters/conn_obj.hpp"
 #include "fighters/stats.hpp"
 
+namespace ragbrawl {
+
 namespace {
 
 constexpr int kStrikeLayer = 8;
@@ -194,3 +196,5 @@ void Weapon::Limb_Off() {
 }
 
 void Weapon::Mass_Chenge() { object().require<RigidBody2D>().set_mass(0.5f); }
+
+}  // namespace ragbrawl

@@ -10,6 +10,8 @@
 #include "platform/services/rendering.hpp"
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 class Weapon : public Component {
 public:
     static constexpr const char* kTypeName = "Weapon";
@@ -85,3 +87,5 @@ private:
     void flash(GameObject& part);
     void play(float volume, const AudioClipList Body_Hit_Audio::*list);
 };
+
+}  // namespace ragbrawl

@@ -4,6 +4,8 @@
 
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 class Conn_Obj : public Component {
 public:
     static constexpr const char* kTypeName = "Conn_Obj";
@@ -17,3 +19,5 @@ public:
         v.field("ps_Obj", ps_Obj);
     }
 };
+
+}  // namespace ragbrawl

@@ -5,6 +5,8 @@
 
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 class Grab : public Component {
 public:
     static constexpr const char* kTypeName = "Grab";
@@ -16,3 +18,5 @@ public:
         v.field("i", i);
     }
 };
+
+}  // namespace ragbrawl

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace ragbrawl {
+
 void Ignore_Coll::on_create() {
     std::vector<Collider2D*> found;
     object().get_in_children(found, /*include_inactive=*/false);
@@ -48,3 +50,5 @@ void Ignore_Coll::Coll_Off() {
 void Ignore_Coll::Grabs_False() {
     for (const ObjRef& g : grab_Objs) g->set_active(false);
 }
+
+}  // namespace ragbrawl

@@ -8,6 +8,8 @@
 #include "platform/services/physics.hpp"
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 class Ignore_Coll : public Component {
 public:
     static constexpr const char* kTypeName = "Ignore_Coll";
@@ -41,3 +43,5 @@ private:
     // The collider an entry stands for: the first collider on the entry's object.
     Collider2D& first_collider(std::size_t entry) const;
 };
+
+}  // namespace ragbrawl

@@ -5,6 +5,8 @@
 #include "fighters/stats.hpp"
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 class Player_0_Stats : public Component {
 public:
     static constexpr const char* kTypeName = "Player_0_Stats";
@@ -18,3 +20,5 @@ public:
 
     void on_create() override;
 };
+
+}  // namespace ragbrawl

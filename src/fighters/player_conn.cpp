@@ -4,6 +4,8 @@
 
 #include "platform/app/app.hpp"
 
+namespace ragbrawl {
+
 namespace {
 
 constexpr Color32 kRed{255, 0, 0, 255};
@@ -89,3 +91,5 @@ void Player_Conn::Stay_Balance(float multiplier) {
     lead_body_of(objs, "Player_Conn").set_velocity({0, balance_f * multiplier});
     Stats_->stamina = Stats_->stamina + kBalanceRefillPerSecond * dt();
 }
+
+}  // namespace ragbrawl

@@ -15,6 +15,8 @@
 #include "run/admob.hpp"
 #include "run/scenes_conn.hpp"
 
+namespace ragbrawl {
+
 class Player_Conn : public Component {
 public:
     static constexpr const char* kTypeName = "Player_Conn";
@@ -96,3 +98,5 @@ private:
     // Game over, once: readout red, the advertising offer, the scene change.
     void Death();
 };
+
+}  // namespace ragbrawl

@@ -10,6 +10,8 @@
 #include "fighters/stats.hpp"
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 void register_fighters(ComponentRegistry& r) {
     r.add<Stats>();
     r.add<Player_0_Stats>();
@@ -24,3 +26,5 @@ void register_fighters(ComponentRegistry& r) {
     r.add<Torso_3>();
     r.add<P_Head>();
 }
+
+}  // namespace ragbrawl

@@ -4,6 +4,8 @@
 #include "platform/core/math.hpp"
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 class Rigi_COM : public Component {
 public:
     static constexpr const char* kTypeName = "Rigi_COM";
@@ -17,3 +19,5 @@ public:
 
     void on_start() override;
 };
+
+}  // namespace ragbrawl

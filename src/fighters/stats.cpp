@@ -4,6 +4,8 @@
 
 #include "platform/core/random.hpp"
 
+namespace ragbrawl {
+
 namespace {
 
 constexpr float kFallOutY = -20;
@@ -59,3 +61,5 @@ void Stats::PlayRandomAudio(const AudioClipList& clips) {
     const int pick = random().index(static_cast<int>(clips.size()));
     audio_Source->play_one_shot(clips[static_cast<std::size_t>(pick)]);
 }
+
+}  // namespace ragbrawl

@@ -10,6 +10,8 @@
 #include "platform/services/physics.hpp"
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 class Stats : public Component {
 public:
     static constexpr const char* kTypeName = "Stats";
@@ -66,3 +68,5 @@ RigidBody2D& lead_body_of(const std::vector<ObjRef>& objs, const char* owner);
 // The Stats of the figure a body part belongs to, on the part's parent (the figure root); throws
 // MissingReference when there is no parent or it has no Stats.
 Stats& figure_stats(const GameObject& part);
+
+}  // namespace ragbrawl

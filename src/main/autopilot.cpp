@@ -9,6 +9,8 @@
 #include "platform/core/math.hpp"
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 namespace {
 // Where a figure is: its lead body, else the object itself.
 bool lead_position(const std::vector<ObjRef>& objs, Vec2& out) {
@@ -71,3 +73,5 @@ void Autopilot::drive(Scene& scene, std::uint64_t frame, InputState& state) {
     state.joystick[0] = stick;
     state.fire1_held[0] = true;
 }
+
+}  // namespace ragbrawl

@@ -7,6 +7,8 @@
 
 #include "platform/services/input.hpp"
 
+namespace ragbrawl {
+
 class Scene;
 
 class Autopilot {
@@ -21,3 +23,5 @@ public:
 private:
     bool resting_ = false;
 };
+
+}  // namespace ragbrawl

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+namespace ragbrawl {
+
 namespace {
 
 double parse_number(const std::string& opt, const std::string& v, double lo, double hi) {
@@ -145,3 +147,5 @@ Options:
     }
     return text;
 }
+
+}  // namespace ragbrawl

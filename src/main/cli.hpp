@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace ragbrawl {
+
 class UsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -41,3 +43,5 @@ struct Options {
 // Throws UsageError naming the bad option or value.
 Options parse_options(const std::vector<std::string>& args);
 std::string usage_text();
+
+}  // namespace ragbrawl

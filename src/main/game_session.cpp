@@ -5,6 +5,8 @@
 #include "main/game_setup.hpp"
 #include "main/register_all.hpp"
 
+namespace ragbrawl {
+
 std::unique_ptr<GameSession> GameSession::start(const Options& o, AudioBackend& audio, InterstitialService& ads,
                                                 std::ostream& err) {
     auto s = std::make_unique<GameSession>();
@@ -23,3 +25,5 @@ std::unique_ptr<GameSession> GameSession::start(const Options& o, AudioBackend& 
     s->app->load_scene_now(pick_scene(s->scenes, o.scene));
     return s;
 }
+
+}  // namespace ragbrawl

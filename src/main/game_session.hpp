@@ -11,6 +11,8 @@
 #include "platform/app/app.hpp"
 #include "platform/services/prefs.hpp"
 
+namespace ragbrawl {
+
 class AudioBackend;
 class InterstitialService;
 
@@ -26,3 +28,5 @@ struct GameSession {
     static std::unique_ptr<GameSession> start(const Options& options, AudioBackend& audio, InterstitialService& ads,
                                               std::ostream& err);
 };
+
+}  // namespace ragbrawl

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace ragbrawl {
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -94,3 +96,5 @@ SceneEntry pick_scene(const std::vector<SceneEntry>& list, const std::string& na
     for (const SceneEntry& e : list) names += (names.empty() ? "" : ", ") + e.name;
     throw SetupError("no scene named \"" + name_or_file + "\" (scenes: " + names + ")");
 }
+
+}  // namespace ragbrawl

@@ -9,6 +9,8 @@
 
 #include "platform/app/app.hpp"
 
+namespace ragbrawl {
+
 class SetupError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -24,3 +26,5 @@ std::vector<SceneEntry> load_scene_list(const std::filesystem::path& asset_dir);
 // A scene name from the list, or a path to a scene file (then it gets build index -1 unless it
 // is one of the listed files).
 SceneEntry pick_scene(const std::vector<SceneEntry>& list, const std::string& name_or_file);
+
+}  // namespace ragbrawl

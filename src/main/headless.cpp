@@ -21,6 +21,8 @@
 #include "platform/app/scene_loader.hpp"
 #include "platform/core/scene_dump.hpp"
 
+namespace ragbrawl {
+
 namespace {
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
 constexpr int kShotWidth = 1280, kShotHeight = 720;
@@ -168,3 +170,5 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
     if (!o.dump_state_file.empty() && !write_text(o.dump_state_file, dump_scene(scene).dump(2) + "\n", err)) return 1;
     return 0;
 }
+
+}  // namespace ragbrawl

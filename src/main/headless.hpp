@@ -8,6 +8,8 @@
 #include "main/cli.hpp"
 #include "platform/device/draw_list.hpp"
 
+namespace ragbrawl {
+
 struct HeadlessHooks {
     // Renders a draw list offscreen to a PNG; empty when no renderer is linked.
     std::function<bool(const DrawList&, int w, int h, const std::string& path, std::string& error)> save_png;
@@ -15,3 +17,5 @@ struct HeadlessHooks {
 
 // Returns the process exit code.
 int run_headless(const Options& options, const HeadlessHooks& hooks, std::ostream& out, std::ostream& err);
+
+}  // namespace ragbrawl

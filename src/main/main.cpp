@@ -10,6 +10,8 @@
 #include "platform/services/prefs.hpp"
 #include "main/windowed.hpp"
 
+using namespace ragbrawl;
+
 namespace {
 bool have_display() {
     const char* x = std::getenv("DISPLAY");

@@ -8,6 +8,8 @@
 
 #include "platform/services/prefs.hpp"
 
+namespace ragbrawl {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -66,3 +68,5 @@ int run_prefs_command(const std::vector<std::string>& args, const fs::path& data
     }
     return 0;
 }
+
+}  // namespace ragbrawl

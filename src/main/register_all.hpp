@@ -10,6 +10,8 @@
 #include "run/register.hpp"
 #include "ui/register.hpp"
 
+namespace ragbrawl {
+
 inline void register_all_components(ComponentRegistry& registry) {
     register_platform_components(registry);
     register_fighters(registry);
@@ -20,3 +22,5 @@ inline void register_all_components(ComponentRegistry& registry) {
     register_camera(registry);
     register_ui(registry);
 }
+
+}  // namespace ragbrawl

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+namespace ragbrawl {
+
 using nlohmann::json;
 
 namespace {
@@ -126,3 +128,5 @@ Replay Replay::parse(const std::string& text, const std::string& source) {
     }
     return r;
 }
+
+}  // namespace ragbrawl

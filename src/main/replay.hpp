@@ -10,6 +10,8 @@
 
 #include "platform/services/input.hpp"
 
+namespace ragbrawl {
+
 class ReplayError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -34,3 +36,5 @@ struct Replay {
     static Replay parse(const std::string& text, const std::string& source);
     static Replay load(const std::filesystem::path& file);
 };
+
+}  // namespace ragbrawl

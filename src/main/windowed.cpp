@@ -22,6 +22,8 @@
 #include "platform/sdl/sdl_window.hpp"
 #include "platform/services/ui.hpp"
 
+namespace ragbrawl {
+
 namespace {
 
 constexpr int kDuelBuildIndex = 2;
@@ -239,3 +241,5 @@ HeadlessHooks offscreen_hooks() {
     };
     return hooks;
 }
+
+}  // namespace ragbrawl

@@ -3,6 +3,8 @@
 
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 class Block : public Component {
 public:
     static constexpr const char* kTypeName = "Block";
@@ -16,3 +18,5 @@ public:
 
     void on_frame() override;
 };
+
+}  // namespace ragbrawl

@@ -3,6 +3,8 @@
 #include "platform/services/physics.hpp"
 #include "platform/core/random.hpp"
 
+namespace ragbrawl {
+
 namespace {
 
 // Stamina is spent only while the target is inside this strip of the arena.
@@ -100,3 +102,5 @@ void Bot_0_Conn::Coins_Drop() {
     invoke("Coins_Drop", random().range(0, 0.3f));
     Coins_Spawn_->Coin_0_Spawn();
 }
+
+}  // namespace ragbrawl

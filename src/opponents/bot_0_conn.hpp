@@ -12,6 +12,8 @@
 #include "platform/core/runtime.hpp"
 #include "run/manager.hpp"
 
+namespace ragbrawl {
+
 class Bot_0_Conn : public Component {
 public:
     static constexpr const char* kTypeName = "Bot_0_Conn";
@@ -77,3 +79,5 @@ private:
 
     GameObject& lead_object() const;
 };
+
+}  // namespace ragbrawl

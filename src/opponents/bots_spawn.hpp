@@ -7,6 +7,8 @@
 #include "platform/core/runtime.hpp"
 #include "run/manager.hpp"
 
+namespace ragbrawl {
+
 class Bots_Spawn : public Component {
 public:
     static constexpr const char* kTypeName = "Bots_Spawn";
@@ -44,3 +46,5 @@ public:
 private:
     void spawn(const ObjRef& tmpl, float min_height, float max_height);
 };
+
+}  // namespace ragbrawl

@@ -3,6 +3,8 @@
 #include "platform/services/physics.hpp"
 #include "platform/core/random.hpp"
 
+namespace ragbrawl {
+
 GameObject& Extra_Conn::lead() const {
     if (objs.empty()) throw MissingReference("Extra_Conn.objs[0] (the list is empty)");
     return *objs[0];
@@ -31,3 +33,5 @@ void Extra_Conn::Aim_Refresh() {
 void Extra_Conn::on_frame() {
     vT = mathx::normalized(target->position() - lead().position() + vC + vR);
 }
+
+}  // namespace ragbrawl

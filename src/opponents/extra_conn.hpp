@@ -8,6 +8,8 @@
 #include "platform/core/math.hpp"
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 class Extra_Conn : public Component {
 public:
     static constexpr const char* kTypeName = "Extra_Conn";
@@ -41,3 +43,5 @@ private:
     void Aim_Refresh();
     GameObject& lead() const;
 };
+
+}  // namespace ragbrawl

@@ -5,6 +5,8 @@
 #include "platform/services/physics.hpp"
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 class Fireball_Defe : public Component {
 public:
     static constexpr const char* kTypeName = "Fireball_Defe";
@@ -26,3 +28,5 @@ public:
 
     void on_fixed_step() override;
 };
+
+}  // namespace ragbrawl

@@ -6,6 +6,8 @@
 #include "opponents/extra_conn.hpp"
 #include "opponents/fireball_defe.hpp"
 
+namespace ragbrawl {
+
 void register_opponents(ComponentRegistry& r) {
     r.add<Bot_0_Conn>();
     r.add<Bots_Spawn>();
@@ -13,3 +15,5 @@ void register_opponents(ComponentRegistry& r) {
     r.add<Fireball_Defe>();
     r.add<Block>();
 }
+
+}  // namespace ragbrawl

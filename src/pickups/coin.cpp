@@ -2,6 +2,8 @@
 
 #include "platform/core/random.hpp"
 
+namespace ragbrawl {
+
 namespace {
 constexpr float kGrowToward = 3;      // the pop-in eases toward this, past the natural scale
 constexpr float kShrinkToward = -10;  // the shrink eases toward this, so it ends in a few steps
@@ -57,3 +59,5 @@ void Coin::on_fixed_step() {
         rb->add_force(v * force);
     }
 }
+
+}  // namespace ragbrawl

@@ -8,6 +8,8 @@
 #include "platform/core/runtime.hpp"
 #include "run/manager.hpp"
 
+namespace ragbrawl {
+
 class Coin : public Component {
 public:
     static constexpr const char* kTypeName = "Coin";
@@ -65,3 +67,5 @@ private:
     float natural_scale() const { return object().local_scale().x; }
     void set_scale(GameObject& obj, float s) const { obj.set_local_scale(Vec3{s, s, 1}); }
 };
+
+}  // namespace ragbrawl

@@ -5,6 +5,8 @@
 
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 class Coins_Spawn : public Component {
 public:
     static constexpr const char* kTypeName = "Coins_Spawn";
@@ -21,3 +23,5 @@ public:
 
     void Coin_0_Spawn();
 };
+
+}  // namespace ragbrawl

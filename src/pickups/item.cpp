@@ -4,6 +4,8 @@
 
 #include "fighters/grab.hpp"
 
+namespace ragbrawl {
+
 namespace {
 
 constexpr float kHoldSeconds = 10;
@@ -113,3 +115,5 @@ void Item::Release_End() {
     x = 0;
     grab_Obj->set_active(true);
 }
+
+}  // namespace ragbrawl

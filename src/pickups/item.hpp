@@ -12,6 +12,8 @@
 #include "platform/services/physics.hpp"
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 class Item : public Component {
 public:
     static constexpr const char* kTypeName = "Item";
@@ -64,3 +66,5 @@ private:
     HingeJoint2D& joint(int n) const;
     RigidBody2D& body(int n) const;
 };
+
+}  // namespace ragbrawl

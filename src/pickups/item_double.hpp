@@ -5,6 +5,8 @@
 #include "platform/services/physics.hpp"
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 class Item_Double : public Component {
 public:
     static constexpr const char* kTypeName = "Item_Double";
@@ -18,3 +20,5 @@ public:
 
     void on_trigger_begin(Collider2D& other) override;
 };
+
+}  // namespace ragbrawl

@@ -2,6 +2,8 @@
 
 #include "platform/core/random.hpp"
 
+namespace ragbrawl {
+
 namespace {
 constexpr float kFirstDrop = 5;
 constexpr float kDropEvery = 15;
@@ -32,3 +34,5 @@ void Items_Spawn::spawn(const ObjRef& tmpl) {
     GameObject& copy = scene().instantiate(*tmpl, Vec3{spawn_X, h, 0});
     copy.set_active(true);
 }
+
+}  // namespace ragbrawl

@@ -5,6 +5,8 @@
 
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 class Items_Spawn : public Component {
 public:
     static constexpr const char* kTypeName = "Items_Spawn";
@@ -38,3 +40,5 @@ public:
 private:
     void spawn(const ObjRef& tmpl);
 };
+
+}  // namespace ragbrawl

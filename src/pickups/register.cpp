@@ -6,6 +6,8 @@
 #include "pickups/item_double.hpp"
 #include "pickups/items_spawn.hpp"
 
+namespace ragbrawl {
+
 void register_pickups(ComponentRegistry& r) {
     r.add<Coin>();
     r.add<Coins_Spawn>();
@@ -13,3 +15,5 @@ void register_pickups(ComponentRegistry& r) {
     r.add<Item_Double>();
     r.add<Items_Spawn>();
 }
+
+}  // namespace ragbrawl

@@ -3,6 +3,8 @@
 #include "platform/app/app.hpp"
 #include "run/manager.hpp"
 
+namespace ragbrawl {
+
 void AdMob::on_start() {
     set_handle(app_of(*this).ads().create(app_of(*this).settings().ad_unit_id));
     const GameObject* total = scene().find("total");
@@ -33,3 +35,5 @@ void AdMob::set_handle(InterstitialService::Handle h) {
     handle_ = h;
     interstitial = static_cast<std::int32_t>(h);
 }
+
+}  // namespace ragbrawl

@@ -7,6 +7,8 @@
 #include "platform/services/ads.hpp"
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 class AdMob : public Component {
 public:
     static constexpr const char* kTypeName = "AdMob";
@@ -41,3 +43,5 @@ private:
 
     InterstitialService::Handle handle_ = 0;
 };
+
+}  // namespace ragbrawl

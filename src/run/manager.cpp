@@ -5,6 +5,8 @@
 #include "platform/app/app.hpp"
 #include "platform/services/prefs.hpp"
 
+namespace ragbrawl {
+
 namespace {
 
 // Plain 32-bit two's-complement addition: the ledger does not clamp, and wrapping through
@@ -50,3 +52,5 @@ std::string Manager::score_line() const {
 }
 
 void Manager::write_score_line() { score_UI_Text->set_text(score_line()); }
+
+}  // namespace ragbrawl

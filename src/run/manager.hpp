@@ -8,6 +8,8 @@
 #include "platform/core/runtime.hpp"
 #include "platform/services/ui.hpp"
 
+namespace ragbrawl {
+
 class Manager : public Component {
 public:
     static constexpr const char* kTypeName = "Manager";
@@ -40,3 +42,5 @@ public:
 private:
     void write_score_line();
 };
+
+}  // namespace ragbrawl

@@ -5,8 +5,12 @@
 #include "run/manager.hpp"
 #include "run/scenes_conn.hpp"
 
+namespace ragbrawl {
+
 void register_run(ComponentRegistry& r) {
     r.add<Manager>();
     r.add<Scenes_Conn>();
     r.add<AdMob>();
 }
+
+}  // namespace ragbrawl

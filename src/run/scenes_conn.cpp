@@ -2,6 +2,8 @@
 
 #include "platform/app/app.hpp"
 
+namespace ragbrawl {
+
 void Scenes_Conn::on_start() { i = app_of(*this).active_build_index(); }
 
 void Scenes_Conn::on_frame() {
@@ -15,3 +17,5 @@ void Scenes_Conn::on_frame() {
 void Scenes_Conn::Scene_0() { invoke("Scene_Reload", 1.0f); }
 
 void Scenes_Conn::Scene_Reload() { app_of(*this).load_scene_async(i); }
+
+}  // namespace ragbrawl

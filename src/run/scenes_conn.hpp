@@ -6,6 +6,8 @@
 
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 class Scenes_Conn : public Component {
 public:
     static constexpr const char* kTypeName = "Scenes_Conn";
@@ -29,3 +31,5 @@ private:
     // Run only by the delayed call that Scene_0 schedules.
     void Scene_Reload();
 };
+
+}  // namespace ragbrawl

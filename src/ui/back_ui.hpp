@@ -3,6 +3,8 @@
 
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 class Back_UI : public Component {
 public:
     static constexpr const char* kTypeName = "Back_UI";
@@ -14,3 +16,5 @@ public:
 
     void Back_UI_Tap();
 };
+
+}  // namespace ragbrawl

@@ -2,7 +2,11 @@
 
 #include "platform/services/number_format.hpp"
 
+namespace ragbrawl {
+
 void HP_UI::on_frame() {
     std::string line = "hp " + format_n0(Stats_->hp);
     text->set_text(std::move(line));
 }
+
+}  // namespace ragbrawl

@@ -3,6 +3,8 @@
 
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 class Link_UI : public Component {
 public:
     static constexpr const char* kTypeName = "Link_UI";
@@ -14,3 +16,5 @@ public:
 
     void Link_UI_Tap();
 };
+
+}  // namespace ragbrawl

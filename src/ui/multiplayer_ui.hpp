@@ -3,6 +3,8 @@
 
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 class Multiplayer_UI : public Component {
 public:
     static constexpr const char* kTypeName = "Multiplayer_UI";
@@ -20,3 +22,5 @@ public:
     // Run by the delayed call only.
     void Button_Remove();
 };
+
+}  // namespace ragbrawl

@@ -3,6 +3,8 @@
 #include "platform/app/app.hpp"
 #include "platform/services/prefs.hpp"
 
+namespace ragbrawl {
+
 void Rate_UI::Rate_UI_Tap() {
     app_of(*this).prefs().set_int("rate", 1);
     Manager_->Coins_Plus(kReward);
@@ -17,3 +19,5 @@ void Rate_UI::Panel_Check() {
     else if (prefs.get_int("rate") == 1)
         scene().destroy(object());
 }
+
+}  // namespace ragbrawl

@@ -7,6 +7,8 @@
 #include "platform/core/runtime.hpp"
 #include "run/manager.hpp"
 
+namespace ragbrawl {
+
 class Rate_UI : public Component {
 public:
     static constexpr const char* kTypeName = "Rate_UI";
@@ -28,3 +30,5 @@ public:
 private:
     void Panel_Check();
 };
+
+}  // namespace ragbrawl

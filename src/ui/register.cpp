@@ -12,6 +12,8 @@
 #include "ui/stamina_ui.hpp"
 #include "ui/stats_tablo.hpp"
 
+namespace ragbrawl {
+
 void register_ui(ComponentRegistry& r) {
     r.add<Back_UI>();
     r.add<HP_UI>();
@@ -24,3 +26,5 @@ void register_ui(ComponentRegistry& r) {
     r.add<Shop_UI>();
     r.add<Multiplayer_UI>();
 }
+
+}  // namespace ragbrawl

@@ -6,6 +6,8 @@
 
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 class SB_UI : public Component {
 public:
     static constexpr const char* kTypeName = "SB_UI";
@@ -23,3 +25,5 @@ public:
     void SB_UI_Tap();
     void Close();
 };
+
+}  // namespace ragbrawl

@@ -3,6 +3,8 @@
 
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 class Shop_UI : public Component {
 public:
     static constexpr const char* kTypeName = "Shop_UI";
@@ -20,3 +22,5 @@ public:
     // Run by the delayed call only.
     void Button_Remove();
 };
+
+}  // namespace ragbrawl

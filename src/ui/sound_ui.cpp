@@ -3,6 +3,8 @@
 #include "platform/app/app.hpp"
 #include "platform/services/prefs.hpp"
 
+namespace ragbrawl {
+
 // A saved value other than 0 or 1 leaves the sound as it is, here and on taps.
 void Sound_UI::on_create() {
     const std::int32_t saved = app_of(*this).prefs().get_int(kKey);
@@ -34,3 +36,5 @@ void Sound_UI::Sound_Off() {
     iconImage->set_sprite(soundOffSprite);
     app_of(*this).set_listener_volume(0);
 }
+
+}  // namespace ragbrawl

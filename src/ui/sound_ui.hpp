@@ -7,6 +7,8 @@
 #include "platform/core/runtime.hpp"
 #include "platform/services/ui.hpp"
 
+namespace ragbrawl {
+
 class Sound_UI : public Component {
 public:
     static constexpr const char* kTypeName = "Sound_UI";
@@ -37,3 +39,5 @@ private:
     void Sound_On();
     void Sound_Off();
 };
+
+}  // namespace ragbrawl

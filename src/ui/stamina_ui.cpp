@@ -2,7 +2,11 @@
 
 #include "platform/services/number_format.hpp"
 
+namespace ragbrawl {
+
 void Stamina_UI::on_frame() {
     std::string line = "Stamina " + format_n0(Stats_->stamina);
     text->set_text(std::move(line));
 }
+
+}  // namespace ragbrawl

@@ -5,6 +5,8 @@
 #include "platform/core/runtime.hpp"
 #include "platform/services/ui.hpp"
 
+namespace ragbrawl {
+
 class Stamina_UI : public Component {
 public:
     static constexpr const char* kTypeName = "Stamina_UI";
@@ -19,3 +21,5 @@ public:
     // Rebuilt every frame, changed or not: the label always shows the last frame's value.
     void on_frame() override;
 };
+
+}  // namespace ragbrawl

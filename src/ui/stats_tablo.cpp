@@ -5,6 +5,8 @@
 #include "platform/app/app.hpp"
 #include "platform/services/prefs.hpp"
 
+namespace ragbrawl {
+
 namespace {
 
 // Saved levels are plain 32-bit values; out-of-range results wrap instead of overflowing, so a
@@ -45,3 +47,5 @@ void Stats_Tablo::Stamina_Buy() {
         Tablo_Refresh();
     }
 }
+
+}  // namespace ragbrawl

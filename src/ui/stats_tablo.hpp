@@ -8,6 +8,8 @@
 #include "platform/services/ui.hpp"
 #include "run/manager.hpp"
 
+namespace ragbrawl {
+
 class Stats_Tablo : public Component {
 public:
     static constexpr const char* kTypeName = "Stats_Tablo";
@@ -46,3 +48,5 @@ public:
 private:
     void Tablo_Refresh();
 };
+
+}  // namespace ragbrawl

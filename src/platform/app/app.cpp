@@ -9,6 +9,8 @@
 #include "platform/app/scene_loader.hpp"
 #include "platform/services/ui.hpp"
 
+namespace ragbrawl {
+
 namespace {
 using Clock = std::chrono::steady_clock;
 
@@ -223,3 +225,5 @@ void App::run_frame(float real_dt) {
     scene->flush_destroyed();
     apply_pending_load();
 }
+
+}  // namespace ragbrawl

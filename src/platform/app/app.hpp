@@ -18,6 +18,8 @@
 #include "platform/core/random.hpp"
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 class PrefStore;
 class AudioBackend;
 class InterstitialService;
@@ -152,3 +154,5 @@ private:
 
 // The app a component's scene runs in: game code reaches the application services through it.
 inline App& app_of(const Component& c) { return c.scene().service<App>(); }
+
+}  // namespace ragbrawl

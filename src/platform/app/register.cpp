@@ -6,6 +6,8 @@
 #include "platform/services/rendering.hpp"
 #include "platform/services/ui.hpp"
 
+namespace ragbrawl {
+
 void register_platform_components(ComponentRegistry& r) {
     r.add<RigidBody2D>();
     r.add<Collider2D>();
@@ -21,3 +23,5 @@ void register_platform_components(ComponentRegistry& r) {
     r.add<Image>();
     r.add<Button>();
 }
+
+}  // namespace ragbrawl

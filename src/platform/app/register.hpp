@@ -2,6 +2,10 @@
 // scene data names like any other.
 #pragma once
 
+namespace ragbrawl {
+
 class ComponentRegistry;
 
 void register_platform_components(ComponentRegistry& registry);
+
+}  // namespace ragbrawl

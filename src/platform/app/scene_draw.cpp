@@ -7,6 +7,8 @@
 #include "platform/services/rendering.hpp"
 #include "platform/services/ui.hpp"
 
+namespace ragbrawl {
+
 namespace {
 
 struct Pose2 {
@@ -85,3 +87,5 @@ void collect_draw_list(Scene& scene, float alpha, float dt, int width, int heigh
                      [](const DrawSprite& a, const DrawSprite& b) { return a.order < b.order; });
     collect_ui(scene, width, height, out);
 }
+
+}  // namespace ragbrawl

@@ -15,6 +15,8 @@
 #include "platform/core/runtime.hpp"
 #include "platform/services/physics.hpp"
 
+namespace ragbrawl {
+
 namespace {
 
 using json = nlohmann::json;
@@ -547,3 +549,5 @@ std::unique_ptr<Scene> load_scene_file(App& app, const SceneSource& source) {
     if (in.bad()) throw SceneError(source.file.string() + ": read error");
     return load_scene_text(app, text.str(), source);
 }
+
+}  // namespace ragbrawl

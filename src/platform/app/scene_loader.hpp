@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace ragbrawl {
+
 class App;
 class Scene;
 
@@ -31,3 +33,5 @@ inline constexpr int kMaxPrefabNesting = 16;      // prefabs inside prefabs
 // (the latter run at the first frame). Throws SceneError; on error nothing reaches the app.
 std::unique_ptr<Scene> load_scene_file(App& app, const SceneSource& source);
 std::unique_ptr<Scene> load_scene_text(App& app, const std::string& json_text, const SceneSource& source);
+
+}  // namespace ragbrawl

@@ -7,6 +7,8 @@
 
 #include "platform/core/json_values.hpp"
 
+namespace ragbrawl {
+
 using json = nlohmann::json;
 using ojson = nlohmann::ordered_json;
 
@@ -201,3 +203,5 @@ const FieldType kComponentRefList{copy_component_refs, read_component_refs, writ
 const FieldType kStringList{copy_value<std::vector<std::string>>, read_strings, write_strings};
 const FieldType kFloatList{copy_value<std::vector<float>>, read_floats, write_floats};
 }  // namespace field_types
+
+}  // namespace ragbrawl

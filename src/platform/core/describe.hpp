@@ -20,6 +20,8 @@
 #include "platform/core/handles.hpp"
 #include "platform/core/math.hpp"
 
+namespace ragbrawl {
+
 class Component;
 struct Field;
 
@@ -160,3 +162,5 @@ public:
         steps.push_back({n, [fn](Component& c) { (static_cast<C&>(c).*fn)(); }});
     }
 };
+
+}  // namespace ragbrawl

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace ragbrawl {
+
 class GameObject;
 class Component;
 
@@ -101,3 +103,5 @@ private:
         throw MissingReference(std::string("reference to ") + T::kTypeName);
     }
 };
+
+}  // namespace ragbrawl

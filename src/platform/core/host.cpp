@@ -1,5 +1,7 @@
 #include "platform/core/host.hpp"
 
+namespace ragbrawl {
+
 namespace {
 constexpr std::size_t kMaxLogLines = 2000;
 }  // namespace
@@ -9,3 +11,5 @@ void SceneHost::log(std::string_view line) {
     log_lines_.emplace_back(line);
     if (log_sink_) log_sink_(line);
 }
+
+}  // namespace ragbrawl

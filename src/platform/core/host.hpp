@@ -11,6 +11,8 @@
 
 #include "platform/core/random.hpp"
 
+namespace ragbrawl {
+
 class ComponentRegistry;
 
 class SceneHost {
@@ -44,3 +46,5 @@ private:
     std::deque<std::string> log_lines_;
     std::function<void(std::string_view)> log_sink_;
 };
+
+}  // namespace ragbrawl

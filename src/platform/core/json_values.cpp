@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+namespace ragbrawl {
+
 using json = nlohmann::json;
 using ojson = nlohmann::ordered_json;
 
@@ -194,3 +196,5 @@ ojson vector_value(std::initializer_list<float> values) {
     for (float v : values) a.push_back(number_value(v));
     return a;
 }
+
+}  // namespace ragbrawl

@@ -14,6 +14,8 @@
 
 #include "platform/core/math.hpp"
 
+namespace ragbrawl {
+
 // Failure of one value, before the caller adds where it was.
 struct ValueError {
     std::string what;
@@ -76,3 +78,5 @@ nlohmann::ordered_json number_value(float f);
 // bytes become U+FFFD so that the dump serialises.
 nlohmann::ordered_json text_value(const std::string& s);
 nlohmann::ordered_json vector_value(std::initializer_list<float> values);
+
+}  // namespace ragbrawl

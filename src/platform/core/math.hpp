@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace ragbrawl {
+
 struct Vec2 {
     float x = 0, y = 0;
     constexpr Vec2() = default;
@@ -85,3 +87,5 @@ inline constexpr float deg_to_rad(float d) { return d * kPi / 180.0f; }
 inline constexpr float rad_to_deg(float r) { return r * 180.0f / kPi; }
 
 }  // namespace mathx
+
+}  // namespace ragbrawl

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <random>
 
+namespace ragbrawl {
+
 class Rng {
 public:
     explicit Rng(std::uint32_t seed = 1) : gen_(seed) {}
@@ -34,3 +36,5 @@ public:
 private:
     std::mt19937 gen_;
 };
+
+}  // namespace ragbrawl

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace ragbrawl {
+
 // ---------------------------------------------------------------------------------------------
 // Handles
 
@@ -663,3 +665,5 @@ GameObject& Scene::instantiate(const GameObject& tmpl, Vec3 position, float rota
     copy.set_active(self);
     return copy;
 }
+
+}  // namespace ragbrawl

@@ -19,6 +19,8 @@
 #include "platform/core/host.hpp"
 #include "platform/core/math.hpp"
 
+namespace ragbrawl {
+
 class Scene;
 class GameObject;
 // What the contact hooks receive; physics defines them.
@@ -494,3 +496,5 @@ void Scene::guarded(Component& c, Hook hook, F&& f) {
         report_fault(c, hook, -1, e.what());
     }
 }
+
+}  // namespace ragbrawl

@@ -6,6 +6,8 @@
 #include "platform/core/json_values.hpp"
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 namespace {
 
 using ojson = nlohmann::ordered_json;
@@ -61,3 +63,5 @@ nlohmann::ordered_json dump_scene(const Scene& scene) {
     out["objects"] = std::move(objects);
     return out;
 }
+
+}  // namespace ragbrawl

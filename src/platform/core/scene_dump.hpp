@@ -3,6 +3,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+namespace ragbrawl {
+
 class Scene;
 
 // The object tree: path, active flag, world position and every component's described fields.
@@ -10,3 +12,5 @@ class Scene;
 // byte-identical. Converts implicitly to nlohmann::json (which sorts keys) where order does not
 // matter.
 nlohmann::ordered_json dump_scene(const Scene& scene);
+
+}  // namespace ragbrawl

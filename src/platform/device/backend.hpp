@@ -10,6 +10,8 @@
 #include "platform/device/draw_list.hpp"
 #include "platform/core/math.hpp"
 
+namespace ragbrawl {
+
 // Sound output. Clips are named; a backend may synthesise them.
 class AudioBackend {
 public:
@@ -61,3 +63,5 @@ public:
     // Writes the last presented frame as PNG; returns false with `error` set on failure.
     virtual bool save_png(const std::string& path, std::string& error) = 0;
 };
+
+}  // namespace ragbrawl

@@ -7,6 +7,8 @@
 
 #include "platform/core/math.hpp"
 
+namespace ragbrawl {
+
 enum class SpriteShape { Box, Circle, Capsule, Image };
 
 // World-space sprite: centre, rotation (radians, counter-clockwise), full size in world units.
@@ -95,3 +97,5 @@ struct DrawList {
         overlay.clear();
     }
 };
+
+}  // namespace ragbrawl

@@ -14,6 +14,8 @@
 #include "platform/device/backend.hpp"
 #include "platform/sdl/sdl_handles.hpp"
 
+namespace ragbrawl {
+
 class SdlAudio : public AudioBackend {
 public:
     static constexpr int kFrequency = 44100;
@@ -50,3 +52,5 @@ private:
     std::unordered_map<std::string, sdl::ChunkPtr, Hash, std::equal_to<>> clips_;
     std::unordered_set<std::string, Hash, std::equal_to<>> unknown_logged_;
 };
+
+}  // namespace ragbrawl

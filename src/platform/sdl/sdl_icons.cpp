@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+namespace ragbrawl {
+
 namespace {
 
 // Icons are designed on a unit square centred on the origin, y down like the screen.
@@ -97,3 +99,5 @@ bool draw_icon(Mesh& mesh, std::string_view name, const ScreenRect& rect, SDL_Co
     }
     return false;
 }
+
+}  // namespace ragbrawl

@@ -10,6 +10,8 @@
 
 #include "platform/core/math.hpp"
 
+namespace ragbrawl {
+
 SDL_Color to_sdl(Color c);
 SDL_Color to_sdl(Color32 c);
 
@@ -61,3 +63,5 @@ private:
     std::vector<float> widths_;
     std::vector<SDL_Color> colors_;
 };
+
+}  // namespace ragbrawl

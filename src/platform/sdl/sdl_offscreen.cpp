@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+namespace ragbrawl {
+
 namespace {
 constexpr int kMaxSide = 16384;
 }
@@ -36,3 +38,5 @@ bool OffscreenVideo::save_png(const std::string& path, std::string& error) {
     }
     return true;
 }
+
+}  // namespace ragbrawl

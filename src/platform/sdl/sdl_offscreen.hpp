@@ -8,6 +8,8 @@
 #include "platform/sdl/sdl_handles.hpp"
 #include "platform/sdl/sdl_renderer.hpp"
 
+namespace ragbrawl {
+
 class OffscreenVideo : public VideoBackend {
 public:
     // Throws std::invalid_argument for a size outside 1..16384, SdlError when SDL refuses.
@@ -29,3 +31,5 @@ private:
     sdl::RendererPtr renderer_;
     std::unique_ptr<DrawListPainter> painter_;
 };
+
+}  // namespace ragbrawl

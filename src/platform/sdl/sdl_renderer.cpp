@@ -6,6 +6,8 @@
 
 #include "platform/sdl/sdl_icons.hpp"
 
+namespace ragbrawl {
+
 namespace {
 
 constexpr SDL_Color kPlaceholder{255, 0, 255, 255};
@@ -257,3 +259,5 @@ void DrawListPainter::paint_overlay(const std::string& overlay, int height) {
     text_.draw(DrawText{overlay, {8 + pad, 8 + pad, tw, th}, {230, 240, 230, 255}, static_cast<float>(px)},
                FontFace::Mono);
 }
+
+}  // namespace ragbrawl

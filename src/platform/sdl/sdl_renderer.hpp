@@ -9,6 +9,8 @@
 #include "platform/sdl/sdl_mesh.hpp"
 #include "platform/sdl/sdl_text.hpp"
 
+namespace ragbrawl {
+
 // Maps world units to target pixels: the target shows world y from
 // view_center.y - view_half_height to view_center.y + view_half_height, x at the same scale,
 // y up in the world and down on screen.
@@ -66,3 +68,5 @@ private:
     std::vector<SDL_Color> colors_;
     std::vector<std::size_t> trail_order_;
 };
+
+}  // namespace ragbrawl

@@ -10,6 +10,8 @@
 #include "platform/sdl/lru_cache.hpp"
 #include "platform/sdl/sdl_handles.hpp"
 
+namespace ragbrawl {
+
 enum class FontFace { Bold, Regular, Mono };
 
 struct TextTexture {
@@ -66,3 +68,5 @@ private:
     LruCache<int, sdl::FontPtr, FontKeyHash> fonts_{24};
     LruCache<TextKey, TextTexture, TextKeyHash> textures_;
 };
+
+}  // namespace ragbrawl

@@ -12,6 +12,8 @@
 #include "platform/sdl/sdl_handles.hpp"
 #include "platform/sdl/sdl_renderer.hpp"
 
+namespace ragbrawl {
+
 struct WindowOptions {
     std::string title = "Ragbrawl";
     int width = 1280, height = 720;  // window points
@@ -54,3 +56,5 @@ private:
     DrawList last_;
     bool presented_ = false;
 };
+
+}  // namespace ragbrawl

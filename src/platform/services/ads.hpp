@@ -8,6 +8,8 @@
 
 #include "platform/device/draw_list.hpp"
 
+namespace ragbrawl {
+
 struct AdRequest {};  // empty: no targeting, keywords or test settings
 
 class InterstitialService {
@@ -28,3 +30,5 @@ public:
     // A tap or key while the card is up dismisses it; returns true if it consumed the input.
     virtual bool dismiss() { return false; }
 };
+
+}  // namespace ragbrawl

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <stdexcept>
 
+namespace ragbrawl {
+
 namespace {
 
 void check_timing(double v, const char* name) {
@@ -121,3 +123,5 @@ const DefaultInterstitialService::Ad* DefaultInterstitialService::find(Handle h)
 void DefaultInterstitialService::note(const std::string& line) const {
     if (log_) log_(line);
 }
+
+}  // namespace ragbrawl

@@ -11,6 +11,8 @@
 
 #include "platform/services/ads.hpp"
 
+namespace ragbrawl {
+
 class DefaultInterstitialService : public InterstitialService {
 public:
     struct Timing {
@@ -61,3 +63,5 @@ private:
     std::string shown_unit_;   // its ad-unit id, for the card
     double shown_for_ = 0;     // seconds the card has been up
 };
+
+}  // namespace ragbrawl

@@ -7,6 +7,8 @@
 
 #include "platform/services/ads.hpp"
 
+namespace ragbrawl {
+
 class RecordingAds : public InterstitialService {
 public:
     struct Call {
@@ -49,3 +51,5 @@ private:
     Handle last_ = 0;
     std::vector<Handle> loaded_;
 };
+
+}  // namespace ragbrawl

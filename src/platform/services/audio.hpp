@@ -8,6 +8,8 @@
 
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 using AudioClip = std::string;
 using AudioClipList = std::vector<AudioClip>;
 
@@ -29,3 +31,5 @@ struct PlayedClip {
     float volume = 0;
     double game_time = 0;
 };
+
+}  // namespace ragbrawl

@@ -6,6 +6,8 @@
 
 #include "platform/device/backend.hpp"
 
+namespace ragbrawl {
+
 class RecordingAudio : public AudioBackend {
 public:
     struct Play {
@@ -22,3 +24,5 @@ public:
     }
     void set_listener_volume(float v) override { listener_volume = v; }
 };
+
+}  // namespace ragbrawl

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace ragbrawl {
+
 namespace {
 bool valid_player(int p) { return p >= 0 && p < kMaxPlayers; }
 float clamp_axis(float v) { return std::isfinite(v) ? std::fmax(-1.0f, std::fmin(1.0f, v)) : 0.0f; }
@@ -53,3 +55,5 @@ float snap(float v, bool on, float threshold) {
 
 float Joystick::horizontal() const { return snap(scene().service<Input>().joystick(player).x, snap_x, snap_threshold); }
 float Joystick::vertical() const { return snap(scene().service<Input>().joystick(player).y, snap_y, snap_threshold); }
+
+}  // namespace ragbrawl

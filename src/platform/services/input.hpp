@@ -12,6 +12,8 @@
 #include "platform/core/math.hpp"
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 enum class Key { Space, Escape };
 
 inline constexpr int kMaxPlayers = 2;
@@ -64,3 +66,5 @@ public:
         v.field("snap_threshold", snap_threshold);
     }
 };
+
+}  // namespace ragbrawl

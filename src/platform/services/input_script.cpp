@@ -8,6 +8,8 @@
 
 #include "platform/core/json_values.hpp"
 
+namespace ragbrawl {
+
 namespace {
 
 using json = nlohmann::json;
@@ -192,3 +194,5 @@ void InputScript::apply(std::uint64_t frame, InputState& state) const {
         if (it->fire1[p]) state.fire1_held[p] = true;
     state.taps = it->taps;
 }
+
+}  // namespace ragbrawl

@@ -17,6 +17,8 @@
 
 #include "platform/services/input.hpp"
 
+namespace ragbrawl {
+
 class InputScriptError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -53,3 +55,5 @@ private:
     std::vector<Events> events_;  // one per frame that has any, sorted by frame
     std::uint64_t last_frame_ = 0;
 };
+
+}  // namespace ragbrawl

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace ragbrawl {
+
 namespace {
 
 void validate(const JoystickSettings& s) {
@@ -87,3 +89,5 @@ DrawJoystick FloatingJoystick::draw() const {
     d.radius = settings_.radius;
     return d;
 }
+
+}  // namespace ragbrawl

@@ -9,6 +9,8 @@
 #include "platform/device/draw_list.hpp"
 #include "platform/core/math.hpp"
 
+namespace ragbrawl {
+
 struct JoystickSettings {
     float radius = 80;            // pixels of finger travel for full deflection
     bool follow = false;          // drag the base along when the finger goes past the radius
@@ -53,3 +55,5 @@ private:
     Vec2 base_;
     Vec2 deflection_;  // y up
 };
+
+}  // namespace ragbrawl

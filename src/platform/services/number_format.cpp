@@ -5,6 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
+namespace ragbrawl {
+
 namespace {
 
 // English grouping for the fallback: three-digit groups separated by ",".
@@ -91,3 +93,5 @@ std::string format_n0(double value) {
     static const std::locale user = number_locale("");
     return format_n0(value, user);
 }
+
+}  // namespace ragbrawl

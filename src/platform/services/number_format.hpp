@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace ragbrawl {
+
 // Formats `value` for the user's culture, resolved once from the environment
 // (LC_ALL / LC_NUMERIC / LANG) by number_locale("").
 std::string format_n0(double value);
@@ -19,3 +21,5 @@ std::string format_n0(double value, const std::locale& loc);
 std::locale number_locale(std::string_view name);
 // English conventions: "," between groups of three digits.
 std::locale fallback_number_locale();
+
+}  // namespace ragbrawl

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <string>
 
+namespace ragbrawl {
+
 namespace {
 
 b2Vec2 to_b2(Vec2 v) { return {v.x, v.y}; }
@@ -651,3 +653,5 @@ float HingeJoint2D::joint_angle() const {
 }
 
 void HingeJoint2D::on_destroy() { destroy_joint(); }
+
+}  // namespace ragbrawl

@@ -16,6 +16,8 @@ class b2Fixture;
 class b2Joint;
 class b2Contact;
 
+namespace ragbrawl {
+
 class Collider2D;
 class RigidBody2D;
 
@@ -270,3 +272,5 @@ private:
 
 // The physics world of a scene.
 inline PhysicsWorld& physics_of(const Scene& scene) { return scene.service<PhysicsWorld>(); }
+
+}  // namespace ragbrawl

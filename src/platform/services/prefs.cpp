@@ -9,6 +9,8 @@
 #include <limits>
 #include <system_error>
 
+namespace ragbrawl {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -324,3 +326,5 @@ fs::path default_data_dir() {
 }
 
 fs::path prefs_file_in(const fs::path& data_dir) { return data_dir / "prefs.sqlite3"; }
+
+}  // namespace ragbrawl

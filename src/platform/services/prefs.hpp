@@ -15,6 +15,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+namespace ragbrawl {
+
 class PrefError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -70,3 +72,5 @@ private:
 std::filesystem::path default_data_dir();
 // The store file inside a data directory.
 std::filesystem::path prefs_file_in(const std::filesystem::path& data_dir);
+
+}  // namespace ragbrawl

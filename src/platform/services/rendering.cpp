@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace ragbrawl {
+
 // ---------------------------------------------------------------------------------------------
 // Trails
 
@@ -80,3 +82,5 @@ void ParticleSystem::fill(std::vector<DrawParticle>& out) const {
         out.push_back(d);
     }
 }
+
+}  // namespace ragbrawl

@@ -12,6 +12,8 @@
 #include "platform/core/random.hpp"
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 class SpriteRenderer : public Component {
 public:
     static constexpr const char* kTypeName = "SpriteRenderer";
@@ -124,3 +126,5 @@ public:
         v.field("background", background);
     }
 };
+
+}  // namespace ragbrawl

@@ -4,6 +4,8 @@
 
 #include "platform/device/backend.hpp"
 
+namespace ragbrawl {
+
 namespace {
 
 // A rectangle placed inside `parent`: its pivot sits on the parent's anchor point, moved by the
@@ -190,3 +192,5 @@ bool Button::validate(std::string& error) const {
     }
     return true;
 }
+
+}  // namespace ragbrawl

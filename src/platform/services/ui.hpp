@@ -10,6 +10,8 @@
 #include "platform/core/math.hpp"
 #include "platform/core/runtime.hpp"
 
+namespace ragbrawl {
+
 // Layout is authored for a 1280 x 720 reference screen and scaled uniformly to fit.
 inline constexpr float kUiReferenceWidth = 1280;
 inline constexpr float kUiReferenceHeight = 720;
@@ -103,3 +105,5 @@ std::vector<GameObject*> ui_draw_order(Scene& scene);
 Button* button_at(Scene& scene, Vec2 point, int width, int height);
 // UI images and texts of the scene's active UI objects, laid out for w x h pixels.
 void collect_ui(Scene& scene, int width, int height, DrawList& out);
+
+}  // namespace ragbrawl
