@@ -58,6 +58,9 @@ const std::vector<Case> kCases = {
     {"mouse pointer id zero works like a finger", with(100, false, false), {down(0, 10, 10), move(0, 35, 10)}, true, {0.25f, 0}, {10, 10}},
 };
 
+// Cases print as their names, in failure messages and in test lists.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class JoystickCases : public ::testing::TestWithParam<Case> {};
 
 TEST_P(JoystickCases, EndsInExpectedState) {

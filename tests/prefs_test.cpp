@@ -254,6 +254,8 @@ std::vector<DamageCase> damage_cases() {
     };
 }
 
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
 class DamagedPrefsTest : public PrefsTest, public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(DamagedPrefsTest, IsMovedAsideIntactAndAFreshStoreStarts) {
