@@ -15,6 +15,7 @@
 
 #include "platform/services/audio.hpp"
 #include "platform/services/input.hpp"
+#include "platform/core/host.hpp"
 #include "platform/core/random.hpp"
 #include "platform/core/runtime.hpp"
 

@@ -16,13 +16,14 @@
 
 #include "platform/core/describe.hpp"
 #include "platform/core/handles.hpp"
-#include "platform/core/host.hpp"
 #include "platform/core/math.hpp"
 
 namespace ragbrawl {
 
 class Scene;
 class GameObject;
+class Rng;
+class SceneHost;  // host.hpp
 // What the contact hooks receive; physics defines them.
 class Collider2D;
 struct Contact2D;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/host.hpp"
 #include "platform/device/backend.hpp"
 
 namespace ragbrawl {
