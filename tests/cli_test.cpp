@@ -188,7 +188,9 @@ TEST(CommandLine, EveryOptionInTheHelpParsesAsListed) {
             if (takes_value) args.push_back(samples.at(word));
             args.insert(args.end(), {"--screenshot", "shot.png"});  // what --at needs
             EXPECT_NO_THROW(parse_options(args));
-            if (takes_value) EXPECT_THROW(parse_options({name}), UsageError) << "a value option without its value";
+            if (takes_value) {
+                EXPECT_THROW(parse_options({name}), UsageError) << "a value option without its value";
+            }
         }
         ++listed;
     }

@@ -428,7 +428,9 @@ TEST(BotPilot, DeathDrawsOneCoinPerUnit) {
         w.frames(20, kStep);
         EXPECT_EQ(b.pilot->coins_Price, 0);
         EXPECT_EQ(a.manager->score, 5);
-        if (c.price == 0) EXPECT_EQ(count_copies(w.scene(), "coin"), 0);
+        if (c.price == 0) {
+            EXPECT_EQ(count_copies(w.scene(), "coin"), 0);
+        }
     }
 }
 

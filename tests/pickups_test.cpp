@@ -310,7 +310,9 @@ TEST(Coins, CountedOnceThroughARealOverlap) {
     while (!coin.coin->taken_b && frames < 1000) {
         w.frames(1, kStep);
         ++frames;
-        if (!coin.coin->taken_b) EXPECT_EQ(kit.manager->coins, 0);
+        if (!coin.coin->taken_b) {
+            EXPECT_EQ(kit.manager->coins, 0);
+        }
     }
     ASSERT_TRUE(coin.coin->taken_b);
     EXPECT_GE(coin.log->count("decoy"), 1);

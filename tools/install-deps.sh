@@ -11,7 +11,8 @@ packages=(
   libfontconfig-dev fonts-dejavu-core
   xvfb xauth
   locales                    # culture sources for the number-format tests
-  clang libclang-rt-14-dev   # fuzz targets (libFuzzer) and their sanitizer runtimes
+  clang libclang-rt-14-dev   # fuzz targets (libFuzzer) and their sanitizer runtimes; the clang build
+  clang-tidy                 # tools/tidy.sh
 )
 
 missing=()

@@ -40,6 +40,11 @@ struct Options {
     bool prefs = false;
 };
 
+// The frames of 1/60 s in `seconds` (>= 0, as the options are checked), rounded.
+inline std::uint64_t frames_in(double seconds) {
+    return static_cast<std::uint64_t>(seconds * 60.0 + 0.5);  // NOLINT(bugprone-incorrect-roundings): never negative
+}
+
 // Throws UsageError naming the bad option or value.
 Options parse_options(const std::vector<std::string>& args);
 std::string usage_text();

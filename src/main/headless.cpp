@@ -95,17 +95,17 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
             out << "pref " << key << ' ' << value << '\n' << std::flush;
         });
     const std::uint64_t stats_frames =
-        o.stats_every ? std::max<std::uint64_t>(1, static_cast<std::uint64_t>(*o.stats_every * 60.0 + 0.5)) : 0;
+        o.stats_every ? std::max<std::uint64_t>(1, frames_in(*o.stats_every)) : 0;
     const double seconds = o.seconds.value_or(10.0);
     const bool replaying = !o.replay_file.empty();
     const auto frames = replaying ? static_cast<std::uint64_t>(replay.frames.size())
-                                  : static_cast<std::uint64_t>(seconds * 60.0 + 0.5);
+                                  : frames_in(seconds);
     Replay record;
     record.seed = run.seed;
     record.scene = run.scene;
     Autopilot autopilot;
     const std::uint64_t shot_frame =
-        o.screenshot_at ? static_cast<std::uint64_t>(*o.screenshot_at * 60.0 + 0.5) : frames;
+        o.screenshot_at ? frames_in(*o.screenshot_at) : frames;
     bool shot_taken = false;
     DrawList draw;
     auto take_shot = [&]() -> bool {

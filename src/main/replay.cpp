@@ -108,7 +108,7 @@ Replay Replay::parse(const std::string& text, const std::string& source) {
         ReplayFrame rf;
         rf.dt = number(f[0], source, where + " dt", 0, 1);
         for (int p = 0; p < kMaxPlayers; ++p) {
-            const auto k = static_cast<std::size_t>(p * 3);
+            const auto k = static_cast<std::size_t>(p) * 3;
             rf.input.joystick[static_cast<std::size_t>(p)] = {number(f[k + 1], source, where + " joystick x", -1, 1),
                                                               number(f[k + 2], source, where + " joystick y", -1, 1)};
             rf.input.fire1_held[static_cast<std::size_t>(p)] = boolean(f[k + 3], source, where + " fire1");

@@ -134,9 +134,9 @@ int run_windowed(const Options& options, std::ostream& err) {
         if (scripted) script = InputScript::load_file(options.input_file);
         Autopilot autopilot;
         const std::uint64_t last_frame =
-            options.seconds ? static_cast<std::uint64_t>(*options.seconds * 60.0 + 0.5) : UINT64_MAX;
+            options.seconds ? frames_in(*options.seconds) : UINT64_MAX;
         const std::uint64_t shot_frame =
-            options.screenshot_at ? static_cast<std::uint64_t>(*options.screenshot_at * 60.0 + 0.5) : last_frame;
+            options.screenshot_at ? frames_in(*options.screenshot_at) : last_frame;
         std::unique_ptr<GameSession> session = GameSession::start(options, audio, ads, err);
         App& app = *session->app;
         app.set_url_opener([&err](const std::string& url) {

@@ -14,10 +14,7 @@ void Rate_UI::Rate_UI_Tap() {
 
 void Rate_UI::Panel_Check() {
     PrefStore& prefs = app_of(*this).prefs();
-    if (prefs.get_int("score_Best") < kMinBestScore)
-        scene().destroy(object());
-    else if (prefs.get_int("rate") == 1)
-        scene().destroy(object());
+    if (prefs.get_int("score_Best") < kMinBestScore || prefs.get_int("rate") == 1) scene().destroy(object());
 }
 
 }  // namespace ragbrawl

@@ -410,7 +410,6 @@ private:
     double game_time_ = 0;
     std::size_t live_objects_ = 0;
     bool loading_ = false;
-    bool order_dirty_ = false;
 };
 
 inline ObjRef GameObject::ref() const { return ObjRef(scene_, id_); }
