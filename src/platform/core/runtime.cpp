@@ -237,6 +237,14 @@ void GameObject::on_transform_changed() {
         if (GameObject* o = scene_->object_at(ch)) o->on_transform_changed();
 }
 
+void GameObject::throw_missing(const char* type, std::string_view role, std::string_view note) const {
+    std::string what = std::string(type) + " on ";
+    if (!role.empty()) what += std::string(role) + " ";
+    what += "'" + path() + "'";
+    if (!note.empty()) what += " " + std::string(note);
+    throw MissingReference(what);
+}
+
 Component& GameObject::add(const ComponentType& type) { return scene_->add_component(*this, type); }
 
 // ---------------------------------------------------------------------------------------------

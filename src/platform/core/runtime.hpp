@@ -248,6 +248,7 @@ private:
     friend class Scene;
     friend class ObjRef;
     void collect_activation(bool parent_active, std::vector<GameObject*>& changed);
+    [[noreturn]] void throw_missing(const char* type, std::string_view role, std::string_view note) const;
     void on_transform_changed();
 
     Scene* scene_ = nullptr;
@@ -465,11 +466,7 @@ T* GameObject::get_in_parent() const {
 template <class T>
 T& GameObject::require(std::string_view role, std::string_view note) const {
     if (T* t = get<T>()) return *t;
-    std::string what = std::string(T::kTypeName) + " on ";
-    if (!role.empty()) what += std::string(role) + " ";
-    what += "'" + path() + "'";
-    if (!note.empty()) what += " " + std::string(note);
-    throw MissingReference(what);
+    throw_missing(T::kTypeName, role, note);
 }
 
 template <class T>
