@@ -15,7 +15,10 @@ constexpr float kBalanceRefillPerSecond = 10;
 
 RigidBody2D& lead_body_of(const std::vector<ObjRef>& objs, const char* owner) {
     if (objs.empty()) throw MissingReference(std::string(owner) + ".objs[0] (the list is empty)");
-    return objs[0]->require<RigidBody2D>({}, "(" + std::string(owner) + ".objs[0])");
+    GameObject& lead = *objs[0];
+    if (RigidBody2D* rb = lead.get<RigidBody2D>()) return *rb;
+    // The note is built only when the body is missing: this runs every step.
+    return lead.require<RigidBody2D>({}, "(" + std::string(owner) + ".objs[0])");
 }
 
 Stats& figure_stats(const GameObject& part) {

@@ -396,20 +396,19 @@ private:
         Component& comp = scene_->add_component(obj, *type);
         loaded_.push_back({&comp, file(c.doc) + ": object " + in_quotes(path) + ", component " + c.type});
         const std::vector<Field> fields = type->fields_of(comp);
-        std::vector<RefRequest> refs;
         for (const auto& entry : c.fields) {
             const auto& name = entry.first;
             const auto& value = entry.second;
             const std::string where = file(value.doc) + ": object " + in_quotes(path) + ", component " + c.type + ", field " + in_quotes(name);
             auto field = std::find_if(fields.begin(), fields.end(), [&](const Field& f) { return name == f.name; });
             if (field == fields.end()) fail(where + ": unknown field (" + c.type + " has " + field_names(fields) + ")");
-            refs.clear();
+            refs_.clear();
             convert(where, [&] {
-                field->type->read(*field, *value.v, refs);
+                field->type->read(*field, *value.v, refs_);
                 return 0;
             });
             // References resolve once every object exists.
-            for (RefRequest& r : refs) {
+            for (RefRequest& r : refs_) {
                 std::string at = r.element < 0 ? where : where + ", element " + std::to_string(r.element);
                 pending_.push_back({std::move(r), value.doc, std::move(at)});
             }
@@ -518,6 +517,7 @@ private:
     std::vector<Document> documents_;
     std::map<std::string, CachedPrefab> prefabs_;
     std::vector<PendingRef> pending_;
+    std::vector<RefRequest> refs_;  // of the field being read
     std::vector<LoadedComponent> loaded_;
     Scene* scene_ = nullptr;
 };
