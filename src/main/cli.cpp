@@ -29,7 +29,7 @@ std::uint32_t parse_uint(const std::string& opt, const std::string& v) {
 
 // One option: its names, the name of its value (none for a flag), its help line, and what it
 // sets. The parser and --help both read this table, so neither can miss an option.
-struct OptionSpec {
+struct OptionRow {
     const char* name;
     const char* alias;  // or nullptr
     const char* value;  // or nullptr for a flag
@@ -37,7 +37,7 @@ struct OptionSpec {
     void (*apply)(Options& o, const std::string& option, const std::string& value);
 };
 
-const OptionSpec kOptions[] = {
+const OptionRow kOptions[] = {
     {"--help", "-h", nullptr, "print this text", [](Options& o, const std::string&, const std::string&) { o.help = true; }},
     {"--headless", nullptr, nullptr, "run without a window, at exactly 1/60 s per frame",
      [](Options& o, const std::string&, const std::string&) { o.headless = true; }},
@@ -84,9 +84,9 @@ const OptionSpec kOptions[] = {
      [](Options& o, const std::string& a, const std::string& v) { o.height = static_cast<int>(parse_number(a, v, 120, 4320)); }},
 };
 
-const OptionSpec* find_option(const std::string& arg) {
-    for (const OptionSpec& spec : kOptions)
-        if (arg == spec.name || (spec.alias && arg == spec.alias)) return &spec;
+const OptionRow* find_option(const std::string& arg) {
+    for (const OptionRow& row : kOptions)
+        if (arg == row.name || (row.alias && arg == row.alias)) return &row;
     return nullptr;
 }
 
@@ -108,14 +108,14 @@ Options parse_options(const std::vector<std::string>& args) {
             }
             return o;
         }
-        const OptionSpec* spec = find_option(a);
-        if (!spec) throw UsageError("unknown option \"" + a + "\" (see --help)");
-        if (!spec->value) {
-            spec->apply(o, a, {});
+        const OptionRow* row = find_option(a);
+        if (!row) throw UsageError("unknown option \"" + a + "\" (see --help)");
+        if (!row->value) {
+            row->apply(o, a, {});
             continue;
         }
         if (i + 1 >= args.size()) throw UsageError(a + " needs a value");
-        spec->apply(o, a, args[++i]);
+        row->apply(o, a, args[++i]);
     }
     if (!o.input_file.empty() && !o.replay_file.empty()) throw UsageError("--input and --replay cannot be combined");
     if (o.autopilot && !o.replay_file.empty()) throw UsageError("--autopilot and --replay cannot be combined");
@@ -139,11 +139,11 @@ Saved preferences:
 Options:
 )";
     constexpr std::size_t kColumn = 18;  // where the help lines start, after two spaces
-    for (const OptionSpec& spec : kOptions) {
-        std::string names = spec.name;
-        if (spec.alias) names += std::string(", ") + spec.alias;
-        if (spec.value) names += std::string(" ") + spec.value;
-        text += "  " + names + std::string(names.size() < kColumn ? kColumn - names.size() : 1, ' ') + spec.help + "\n";
+    for (const OptionRow& row : kOptions) {
+        std::string names = row.name;
+        if (row.alias) names += std::string(", ") + row.alias;
+        if (row.value) names += std::string(" ") + row.value;
+        text += "  " + names + std::string(names.size() < kColumn ? kColumn - names.size() : 1, ' ') + row.help + "\n";
     }
     return text;
 }
