@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 #include "bench_support.hpp"
-#include "game/autopilot.hpp"
+#include "main/autopilot.hpp"
+
+using namespace ragbrawl;
 
 // glibc's own entry points, which every replacement below forwards to.
 extern "C" void* __libc_malloc(std::size_t);
@@ -176,7 +178,7 @@ static void BM_AllocationsInAPile(benchmark::State& state) {
     for (auto _ : state) game.step();
     game.app->set_fixed_step_observer({});
     state.counters["allocs_per_step"] = per(allocs, steps);
-    state.counters["bodies"] = static_cast<double>(game.scene().physics().simulated_body_count());
+    state.counters["bodies"] = static_cast<double>(physics_of(game.scene()).simulated_body_count());
 }
 BENCHMARK(BM_AllocationsInAPile)->Arg(400)->Iterations(50)->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,8 @@
 
 #include "bench_support.hpp"
 
+using namespace ragbrawl;
+
 static void BM_FightStep(benchmark::State& state) {
     const int bots = static_cast<int>(state.range(0));
     BenchGame game;
@@ -30,10 +32,10 @@ static void BM_FightStep(benchmark::State& state) {
     state.counters["box2d_us_per_step"] = box2d_s / n * 1e6;
     state.counters["ratio"] = box2d_s > 0 ? runtime_s / box2d_s : 0;
     state.counters["steps_per_wall_s"] = runtime_s > 0 ? n / runtime_s : 0;
-    state.counters["bodies"] = static_cast<double>(game.scene().physics().simulated_body_count());
+    state.counters["bodies"] = static_cast<double>(physics_of(game.scene()).simulated_body_count());
     if (game.app->scene_loads() != 1) state.SkipWithError("the scene was reloaded while measuring");
 
-    BroadphaseProbe probe(game.scene().physics());
+    BroadphaseProbe probe(physics_of(game.scene()));
     for (int i = 0; i < 100; ++i) {
         probe.before_step();
         game.step();
@@ -43,7 +45,7 @@ static void BM_FightStep(benchmark::State& state) {
     state.counters["pairs_reported"] = probe.reported();
     state.counters["pairs_filtered"] = probe.offered();
     state.counters["pairs_refused"] = probe.refused();
-    state.counters["contacts"] = static_cast<double>(game.scene().physics().world().GetContactCount());
+    state.counters["contacts"] = static_cast<double>(physics_of(game.scene()).world().GetContactCount());
 }
 BENCHMARK(BM_FightStep)->Arg(1)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMicrosecond)->Iterations(250)
     ->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();

@@ -3,7 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_support.hpp"
-#include "game/autopilot.hpp"
+#include "main/autopilot.hpp"
+
+using namespace ragbrawl;
 
 static void BM_HeadlessFightSpeed(benchmark::State& state) {
     BenchGame game(7);

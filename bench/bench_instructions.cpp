@@ -12,8 +12,10 @@
 #include <string>
 
 #include "bench_support.hpp"
-#include "platform/rendering.hpp"
+#include "platform/app/scene_draw.hpp"
 #include "platform/sdl/sdl_offscreen.hpp"
+
+using namespace ragbrawl;
 
 extern "C" __attribute__((noipa)) void measured_steps(BenchGame& game, int steps) {
     for (int i = 0; i < steps; ++i) game.step();
@@ -65,7 +67,7 @@ int main(int argc, char** argv) {
         measured_steps(game, steps);
     }
     std::printf("%s %d: %zu bodies, %llu fixed steps in %d frames\n", kind.c_str(), count,
-                game.scene().physics().simulated_body_count(),
+                physics_of(game.scene()).simulated_body_count(),
                 static_cast<unsigned long long>(game.app->profile().fixed_steps - fixed_before), steps);
     return 0;
 }

@@ -9,7 +9,9 @@
 #include <thread>
 #include <unistd.h>
 
-#include "platform/prefs.hpp"
+#include "platform/services/prefs.hpp"
+
+using namespace ragbrawl;
 
 namespace {
 

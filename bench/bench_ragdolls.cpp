@@ -6,11 +6,13 @@
 
 #include "bench_support.hpp"
 
+using namespace ragbrawl;
+
 static void Ragdolls(benchmark::State& state, BenchGame::Layout layout, bool always_time_of_impact = false) {
     const int n = static_cast<int>(state.range(0));
     BenchGame game;
     game.load("0");
-    if (always_time_of_impact) game.scene().physics().set_continuous_limit(SIZE_MAX);
+    if (always_time_of_impact) physics_of(game.scene()).set_continuous_limit(SIZE_MAX);
     if (!game.add_ragdolls(n, layout)) {
         state.SkipWithError("the fight scene has no bot template");
         return;
@@ -27,8 +29,8 @@ static void Ragdolls(benchmark::State& state, BenchGame::Layout layout, bool alw
     const double steps = static_cast<double>(state.iterations());
     state.counters["ms_per_step"] = wall_s / steps * 1e3;
     state.counters["steps_per_wall_s"] = wall_s > 0 ? steps / wall_s : 0;
-    state.counters["bodies"] = static_cast<double>(game.scene().physics().simulated_body_count());
-    state.counters["time_of_impact"] = game.scene().physics().continuous_active() ? 1 : 0;
+    state.counters["bodies"] = static_cast<double>(physics_of(game.scene()).simulated_body_count());
+    state.counters["time_of_impact"] = physics_of(game.scene()).continuous_active() ? 1 : 0;
 }
 
 static void BM_RagdollsRow(benchmark::State& state) { Ragdolls(state, BenchGame::Layout::Row); }

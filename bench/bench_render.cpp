@@ -4,8 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_support.hpp"
-#include "platform/rendering.hpp"
+#include "platform/app/scene_draw.hpp"
 #include "platform/sdl/sdl_offscreen.hpp"
+
+using namespace ragbrawl;
 
 static void BM_DrawFight(benchmark::State& state) {
     const int fighters = static_cast<int>(state.range(0));

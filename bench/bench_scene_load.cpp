@@ -3,6 +3,8 @@
 
 #include "bench_support.hpp"
 
+using namespace ragbrawl;
+
 static void BM_SceneLoad(benchmark::State& state, const char* name) {
     BenchGame game;
     game.load(name);

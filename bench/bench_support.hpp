@@ -10,19 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "game/crowd.hpp"
-#include "game/game_setup.hpp"
-#include "game/register_all.hpp"
+#include "main/crowd.hpp"
+#include "main/game_setup.hpp"
+#include "main/register_all.hpp"
 #include "combat/slow_mo.hpp"
 #include "fighters/stats.hpp"
 #include "opponents/bot_0_conn.hpp"
 #include "opponents/bots_spawn.hpp"
-#include "platform/ads_recording.hpp"
-#include "platform/app.hpp"
-#include "platform/audio_recording.hpp"
-#include "platform/physics.hpp"
-#include "platform/prefs.hpp"
-#include "platform/runtime.hpp"
+#include "platform/services/ads_recording.hpp"
+#include "platform/app/app.hpp"
+#include "platform/services/audio_recording.hpp"
+#include "platform/services/physics.hpp"
+#include "platform/services/prefs.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
 
 struct BenchGame {
     ComponentRegistry registry;
@@ -188,3 +190,5 @@ private:
     PhysicsWorld::PairCounts filter_mark_;
     std::uint64_t moved_ = 0, reported_ = 0, offered_ = 0, refused_ = 0, steps_ = 0;
 };
+
+}  // namespace ragbrawl

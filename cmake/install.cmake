@@ -17,7 +17,7 @@ foreach(dir CMAKE_INSTALL_BINDIR CMAKE_INSTALL_DATADIR)
   endif()
 endforeach()
 file(RELATIVE_PATH RAGBRAWL_DATA_FROM_BIN /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${RAGBRAWL_INSTALL_DATADIR})
-set_property(SOURCE src/game/locations.cpp TARGET_DIRECTORY ragbrawl_core APPEND PROPERTY
+set_property(SOURCE src/main/locations.cpp TARGET_DIRECTORY ragbrawl_main APPEND PROPERTY
   COMPILE_DEFINITIONS RAGBRAWL_DATA_FROM_BIN="${RAGBRAWL_DATA_FROM_BIN}")
 
 # Binaries in the build tree find the source's assets/ through a link beside them.

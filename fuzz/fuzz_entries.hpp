@@ -19,19 +19,22 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/game_setup.hpp"
-#include "game/autopilot.hpp"
-#include "game/register_all.hpp"
-#include "game/replay.hpp"
+#include "main/game_setup.hpp"
+#include "main/autopilot.hpp"
+#include "main/register_all.hpp"
+#include "main/replay.hpp"
 #include "run/manager.hpp"
-#include "platform/ads_recording.hpp"
-#include "platform/app.hpp"
-#include "platform/audio_recording.hpp"
-#include "platform/input_script.hpp"
-#include "platform/prefs.hpp"
-#include "platform/runtime.hpp"
-#include "platform/scene_loader.hpp"
-#include "platform/ui.hpp"
+#include "platform/services/ads_recording.hpp"
+#include "platform/app/app.hpp"
+#include "platform/services/audio_recording.hpp"
+#include "platform/services/input_script.hpp"
+#include "platform/services/prefs.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/app/scene_loader.hpp"
+#include "platform/services/ui.hpp"
+#include "platform/core/scene_dump.hpp"
+
+namespace ragbrawl {
 
 namespace fuzz_entry {
 
@@ -305,3 +308,5 @@ inline void play(std::string_view bytes, const fs::path& asset_dir) {
 }
 
 }  // namespace fuzz_entry
+
+}  // namespace ragbrawl

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ads_default.hpp"
+#include "platform/services/ads_default.hpp"
+
+using namespace ragbrawl;
 
 namespace {
 

@@ -21,7 +21,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/scene_dump.hpp"
 #include "test_support.hpp"
+
+using namespace ragbrawl;
 
 namespace fs = std::filesystem;
 

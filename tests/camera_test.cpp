@@ -11,6 +11,8 @@
 #include "camera/multiplayer_cam_target.hpp"
 #include "test_support.hpp"
 
+using namespace ragbrawl;
+
 namespace {
 
 constexpr float kStep = App::kFixedStep;  // frames of exactly one fixed step each
@@ -26,7 +28,7 @@ struct Rig {
 // A camera at (0, 0, -10) following a marker at (10, 5, 3), tracking two free bodies that keep
 // the given velocities (no gravity, no damping).
 Rig make_rig(TestWorld& w, Vec2 v0, Vec2 v1, float speed_x, float size) {
-    w.scene().physics().set_gravity({0, 0});
+    physics_of(w.scene()).set_gravity({0, 0});
     GameObject& cam_obj = w.make("camera");
     cam_obj.set_position({0, 0, -10});
     Camera& cam = cam_obj.add<Camera>();
@@ -65,7 +67,7 @@ TEST(FollowCamera, SceneDataNamesInDeclaredOrder) {
         ASSERT_NE(t, nullptr) << c.type;
         std::unique_ptr<Component> probe = t->create();
         std::vector<std::string> names;
-        for (const FieldSlot& s : t->fields_of(*probe)) names.push_back(s.name);
+        for (const Field& s : t->fields_of(*probe)) names.push_back(s.name);
         EXPECT_EQ(names, c.fields) << c.type;
     }
 }

@@ -7,8 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "main/cli.hpp"
+
+using namespace ragbrawl;
 
 namespace fs = std::filesystem;
 
@@ -177,3 +183,43 @@ TEST_F(CliTest, RecordedRunReplaysToTheSameDumpAndBadReplaysAreRefused) {
 }
 
 }  // namespace
+
+// Every option --help lists is one the parser takes, flag or value as listed: each row parses
+// with a sample of the value it names.
+TEST(CommandLine, EveryOptionInTheHelpParsesAsListed) {
+    const std::map<std::string, std::string> samples{{"N", "3"}, {"S", "2"}, {"SECONDS", "1"}, {"W", "800"},
+                                                     {"H", "600"}, {"FILE", "x.json"}, {"DIR", "d"}, {"NAME", "0"}};
+    const std::string help = usage_text();
+    std::istringstream rows(help.substr(help.find("\nOptions:\n") + 10));
+    std::string row;
+    int listed = 0;
+    // The option rows end at the blank line before the files; a deeper indent continues a row's help.
+    while (std::getline(rows, row) && !row.empty()) {
+        if (row.rfind("  -", 0) != 0) continue;
+        EXPECT_NE(row.find("  ", 2), std::string::npos) << row << ": the manual page needs two spaces before the help";
+        std::istringstream words(row);
+        std::vector<std::string> names(1);
+        std::string word;
+        words >> names[0];
+        if (names[0].back() == ',') {  // "--help, -h"
+            names[0].pop_back();
+            words >> word;
+            names.push_back(word);
+        }
+        words >> word;
+        const bool takes_value = samples.count(word) != 0;
+        for (const std::string& name : names) {
+            SCOPED_TRACE(row);
+            std::vector<std::string> args{name};
+            if (takes_value) args.push_back(samples.at(word));
+            args.insert(args.end(), {"--screenshot", "shot.png"});  // what --at needs
+            EXPECT_NO_THROW(parse_options(args));
+            if (takes_value) {
+                EXPECT_THROW(parse_options({name}), UsageError) << "a value option without its value";
+            }
+        }
+        ++listed;
+    }
+    EXPECT_GT(listed, 0);
+}
+

@@ -16,6 +16,8 @@
 #include "fighters_test_helpers.hpp"
 #include "test_support.hpp"
 
+using namespace ragbrawl;
+
 using fighters_test::staged;
 
 namespace {
@@ -250,7 +252,7 @@ TEST(BodyHitAudio, ANewVolumeReachesEveryClipStillSoundingOnTheSource) {
 
     source.set_volume(0.3f);
     audio.PlayRandomAudio(audio.body_Hit_Audio);  // sounds 0 .. 0.5 s
-    other.PlayOneShot("coin_0");
+    other.play_one_shot("coin_0");
     w.seconds(0.2f);
     source.set_volume(0.75f);
     audio.PlayRandomAudio(audio.body_Break_Audio);  // sounds 0.2 .. 0.7 s

@@ -19,6 +19,8 @@
 #include "fighters_test_helpers.hpp"
 #include "test_support.hpp"
 
+using namespace ragbrawl;
+
 using fighters_test::staged;
 
 namespace {
@@ -104,7 +106,7 @@ struct Arena {
 
     explicit Arena(float damage = 1, bool box_weapon = false) {
         w.registry.add<Probe>();
-        w.scene().physics().set_gravity({0, 0});
+        physics_of(w.scene()).set_gravity({0, 0});
 
         GameObject& fx = staged(w.scene(), "fx");
         GameObject& blood_obj = w.make("blood_0_ps", &fx);

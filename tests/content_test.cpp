@@ -11,12 +11,14 @@
 #include "fighters/grab.hpp"
 #include "fighters/ignore_coll.hpp"
 #include "fighters/stats.hpp"
-#include "game/game_setup.hpp"
+#include "main/game_setup.hpp"
 #include "opponents/bot_0_conn.hpp"
 #include "opponents/extra_conn.hpp"
-#include "platform/physics.hpp"
-#include "platform/rendering.hpp"
+#include "platform/services/physics.hpp"
+#include "platform/services/rendering.hpp"
 #include "test_support.hpp"
+
+using namespace ragbrawl;
 
 namespace {
 
@@ -60,7 +62,7 @@ struct FightWorld : TestWorld {
     GameObject& alone(const std::string& tmpl, bool continuous) {
         without_standing_bot();
         at("player").set_active(false);
-        if (!continuous) scene().physics().set_continuous_limit(0);
+        if (!continuous) physics_of(scene()).set_continuous_limit(0);
         GameObject& copy = scene().instantiate(at(tmpl), Vec3{0, 30, 0});
         if (Bot_0_Conn* pilot = copy.get<Bot_0_Conn>()) scene().remove_component(*pilot);
         copy.set_active(true);
@@ -287,7 +289,7 @@ TEST(FightScene, NothingPassesThroughTheGroundAtTheSpeedCap) {
                 w.frames(1, App::kFixedStep);
                 deepest = std::min(deepest, lowest_point(solid));
             }
-            EXPECT_EQ(w.scene().physics().continuous_active(), continuous);
+            EXPECT_EQ(physics_of(w.scene()).continuous_active(), continuous);
             EXPECT_GT(deepest, -2.6f) << "sank deeper than one capped step";
             for (const Collider2D* col : solid)
                 EXPECT_GT(col->world_bounds()->min.y, -0.3f) << col->object().path() << " ended below the ground";

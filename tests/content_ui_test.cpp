@@ -8,16 +8,18 @@
 #include <vector>
 
 #include "fighters/stats.hpp"
-#include "game/game_setup.hpp"
+#include "main/game_setup.hpp"
 #include "pickups/coins_spawn.hpp"
 #include "pickups/item.hpp"
-#include "platform/physics.hpp"
-#include "platform/prefs.hpp"
-#include "platform/rendering.hpp"
-#include "platform/ui.hpp"
+#include "platform/services/physics.hpp"
+#include "platform/services/prefs.hpp"
+#include "platform/services/rendering.hpp"
+#include "platform/services/ui.hpp"
 #include "run/manager.hpp"
 #include "test_support.hpp"
 #include "ui/stats_tablo.hpp"
+
+using namespace ragbrawl;
 
 namespace {
 

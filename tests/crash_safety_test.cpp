@@ -23,7 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/prefs.hpp"
+#include "platform/services/prefs.hpp"
+
+using namespace ragbrawl;
 
 extern char** environ;
 
@@ -178,7 +180,7 @@ TEST(CrashSafety, KilledCoinRainKeepsEveryReportedCoin) {
     const fs::path& dir = temp.path;
     const fs::path data = dir / "data";
     const fs::path file = prefs_file_in(data);
-    const std::string scene = std::string(RAGBRAWL_ASSET_DIR) + "/../tests/data/coin_rain.json";
+    const std::string scene = RAGBRAWL_ASSET_DIR "/../tests/data/coin_rain.json";
 
     std::mt19937 plan(20240611);
     long long stored_coins = 0;  // what the store held after the previous kill

@@ -10,11 +10,13 @@
 #include <limits>
 #include <sstream>
 
-#include "game/game_session.hpp"
-#include "platform/ads_recording.hpp"
-#include "platform/audio_recording.hpp"
-#include "platform/device_settings.hpp"
-#include "platform/prefs.hpp"
+#include "main/game_session.hpp"
+#include "platform/services/ads_recording.hpp"
+#include "platform/services/audio_recording.hpp"
+#include "platform/services/device_settings.hpp"
+#include "platform/services/prefs.hpp"
+
+using namespace ragbrawl;
 
 namespace fs = std::filesystem;
 

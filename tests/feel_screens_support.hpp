@@ -9,11 +9,13 @@
 #include <memory>
 #include <string>
 
-#include "game/game_setup.hpp"
-#include "platform/ads_default.hpp"
-#include "platform/rendering.hpp"
+#include "main/game_setup.hpp"
+#include "platform/services/ads_default.hpp"
+#include "platform/app/scene_draw.hpp"
 #include "platform/sdl/sdl_offscreen.hpp"
 #include "test_support.hpp"
+
+namespace ragbrawl {
 
 struct Rgb {
     int r = 0, g = 0, b = 0;
@@ -102,3 +104,5 @@ struct ScreenSize {
     int w, h;
 };
 inline constexpr ScreenSize kScreens[] = {{1280, 720}, {844, 390}};
+
+}  // namespace ragbrawl

@@ -6,9 +6,12 @@
 #include "camera/hit_shake.hpp"
 #include "combat/slow_mo.hpp"
 #include "fighters/stats.hpp"
-#include "platform/card_layout.hpp"
+#include "platform/device/card_layout.hpp"
+#include "platform/services/rendering.hpp"
 #include "run/manager.hpp"
 #include "ui/shop_offer_ui.hpp"
+
+using namespace ragbrawl;
 
 TEST(FeelScreens, InterstitialShowsAHousePromotionAndItsCloseButtonAfterTheDelay) {
     for (const ScreenSize size : kScreens) {
@@ -402,7 +405,7 @@ TEST(FeelScreens, BloodAndSparksAreReadableAtPhoneSize) {
         e.set_position({at.x, at.y, e.position().z});
         ps.start_speed_multiplier = 30;
         ps.set_single_burst(30);
-        ps.Play();
+        ps.play();
         EXPECT_GT(coloured() - before, c.at_least) << "drops of a few pixels vanish on a phone";
     }
 }

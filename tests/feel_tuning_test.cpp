@@ -9,10 +9,12 @@
 #include <string>
 
 #include "combat/slow_mo.hpp"
-#include "game/autopilot.hpp"
-#include "game/game_setup.hpp"
-#include "platform/rendering.hpp"
+#include "main/autopilot.hpp"
+#include "main/game_setup.hpp"
+#include "platform/app/scene_draw.hpp"
 #include "test_support.hpp"
+
+using namespace ragbrawl;
 
 namespace {
 

@@ -17,12 +17,14 @@
 #include "fighters/rigi_com.hpp"
 #include "fighters/stats.hpp"
 #include "fighters_test_helpers.hpp"
-#include "platform/input.hpp"
-#include "platform/ui.hpp"
+#include "platform/services/input.hpp"
+#include "platform/services/ui.hpp"
 #include "run/admob.hpp"
 #include "run/manager.hpp"
 #include "run/scenes_conn.hpp"
 #include "test_support.hpp"
+
+using namespace ragbrawl;
 
 using fighters_test::field;
 using fighters_test::staged;
@@ -237,7 +239,7 @@ TEST(IgnoreColl, CollectsActiveCollidersBelowTheRootOnceAtCreation) {
     EXPECT_EQ(rig.ignore_Objs[3].get(), &twin_b);  // listed, but stands for the first collider
 
     w.frames(1, kStep);
-    PhysicsWorld& ph = w.scene().physics();
+    PhysicsWorld& ph = physics_of(w.scene());
     EXPECT_TRUE(ph.is_ignoring(arm_c, weapon_c));
     EXPECT_TRUE(ph.is_ignoring(weapon_c, twin_a));
     EXPECT_FALSE(ph.is_ignoring(arm_c, twin_b));
@@ -281,8 +283,8 @@ TEST(IgnoreColl, PairsRowsFromTheStartingNumb) {
         for (int i = 0; i < 3; ++i)
             for (int j = i + 1; j < 3; ++j) {
                 const bool want = std::find(c.ignored.begin(), c.ignored.end(), std::make_pair(i, j)) != c.ignored.end();
-                EXPECT_EQ(w.scene().physics().is_ignoring(*cs[i], *cs[j]), want) << i << "-" << j;
-                EXPECT_EQ(w.scene().physics().is_ignoring(*cs[j], *cs[i]), want) << j << "-" << i;
+                EXPECT_EQ(physics_of(w.scene()).is_ignoring(*cs[i], *cs[j]), want) << i << "-" << j;
+                EXPECT_EQ(physics_of(w.scene()).is_ignoring(*cs[j], *cs[i]), want) << j << "-" << i;
             }
         EXPECT_EQ(rig.numb, c.numb_after);
     }
@@ -344,7 +346,7 @@ struct Pilot {
     Text* text_stamina;
 
     explicit Pilot(float stamina = 100) {
-        w.scene().physics().set_gravity({0, 0});
+        physics_of(w.scene()).set_gravity({0, 0});
         GameObject& hud = w.make("hud");
         text_hp = &w.make("hp", &hud).add<Text>();
         text_stamina = &w.make("stamina", &hud).add<Text>();
@@ -601,7 +603,7 @@ TEST(PlayerConn, ContactWithLayerNineWritesNine) {
     for (const int layer : {9, 8}) {
         SCOPED_TRACE(layer);
         TestWorld w;
-        w.scene().physics().set_gravity({0, 0});
+        physics_of(w.scene()).set_gravity({0, 0});
         GameObject& pilot = staged(w.scene(), "pilot");
         body(pilot);
         box(pilot, {1, 1});

@@ -6,24 +6,26 @@
 #include <string>
 #include <string_view>
 
-#include "platform/describe.hpp"
-#include "platform/runtime.hpp"
+#include "platform/core/describe.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
 
 namespace fighters_test {
 
-template <class T> constexpr FieldKind kind_of();
-template <> constexpr FieldKind kind_of<float>() { return FieldKind::Float; }
-template <> constexpr FieldKind kind_of<bool>() { return FieldKind::Bool; }
-template <> constexpr FieldKind kind_of<std::int32_t>() { return FieldKind::Int; }
-template <> constexpr FieldKind kind_of<ObjRef>() { return FieldKind::ObjRef; }
-template <> constexpr FieldKind kind_of<Vec2>() { return FieldKind::Vec2; }
+template <class T> const FieldType& kind_of();
+template <> inline const FieldType& kind_of<float>() { return field_types::kFloat; }
+template <> inline const FieldType& kind_of<bool>() { return field_types::kBool; }
+template <> inline const FieldType& kind_of<std::int32_t>() { return field_types::kInt32; }
+template <> inline const FieldType& kind_of<ObjRef>() { return field_types::kObjectRef; }
+template <> inline const FieldType& kind_of<Vec2>() { return field_types::kVec2; }
 
 // The described field `name` of `c`, checked for its kind.
 template <class T>
 T& field(Component& c, std::string_view name) {
-    for (const FieldSlot& s : c.type().fields_of(c)) {
+    for (const Field& s : c.type().fields_of(c)) {
         if (name != s.name) continue;
-        if (s.kind != kind_of<T>()) throw std::logic_error("field " + std::string(name) + " has another kind");
+        if (s.type != &kind_of<T>()) throw std::logic_error("field " + std::string(name) + " has another kind");
         return *static_cast<T*>(s.ptr);
     }
     throw std::out_of_range(c.type().name + " describes no field " + std::string(name));
@@ -32,7 +34,7 @@ T& field(Component& c, std::string_view name) {
 // Names of the described fields, in order.
 inline std::vector<std::string> field_names(Component& c) {
     std::vector<std::string> out;
-    for (const FieldSlot& s : c.type().fields_of(c)) out.emplace_back(s.name);
+    for (const Field& s : c.type().fields_of(c)) out.emplace_back(s.name);
     return out;
 }
 
@@ -46,3 +48,5 @@ inline GameObject& staged(Scene& scene, const std::string& name) {
 }
 
 }  // namespace fighters_test
+
+}  // namespace ragbrawl

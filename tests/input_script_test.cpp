@@ -1,4 +1,4 @@
-#include "platform/input_script.hpp"
+#include "platform/services/input_script.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+using namespace ragbrawl;
 
 namespace fs = std::filesystem;
 

@@ -6,12 +6,14 @@
 #include <string>
 
 #include "fighters/stats.hpp"
-#include "game/autopilot.hpp"
-#include "game/game_setup.hpp"
-#include "platform/ads_default.hpp"
-#include "platform/card_layout.hpp"
+#include "main/autopilot.hpp"
+#include "main/game_setup.hpp"
+#include "platform/services/ads_default.hpp"
+#include "platform/app/card_input.hpp"
 #include "run/manager.hpp"
 #include "test_support.hpp"
+
+using namespace ragbrawl;
 
 namespace {
 

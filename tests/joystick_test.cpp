@@ -1,4 +1,4 @@
-#include "platform/joystick.hpp"
+#include "platform/services/joystick.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+using namespace ragbrawl;
 
 namespace {
 
@@ -55,6 +57,9 @@ const std::vector<Case> kCases = {
      {down(1, 500, 500), up(1, 500, 500), down(3, 200, 600), move(3, 200, 700)}, true, {0, -1}, {200, 600}},
     {"mouse pointer id zero works like a finger", with(100, false, false), {down(0, 10, 10), move(0, 35, 10)}, true, {0.25f, 0}, {10, 10}},
 };
+
+// Cases print as their names, in failure messages and in test lists.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class JoystickCases : public ::testing::TestWithParam<Case> {};
 

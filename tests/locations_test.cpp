@@ -10,8 +10,10 @@
 #include <optional>
 #include <string>
 
-#include "game/game_setup.hpp"
-#include "game/locations.hpp"
+#include "main/game_setup.hpp"
+#include "main/locations.hpp"
+
+using namespace ragbrawl;
 
 namespace fs = std::filesystem;
 

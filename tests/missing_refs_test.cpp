@@ -28,6 +28,8 @@
 #include "ui/rate_ui.hpp"
 #include "ui/sound_ui.hpp"
 
+using namespace ragbrawl;
+
 namespace {
 
 // Counts the frames and fixed steps it sees: the game is still going.
@@ -73,7 +75,7 @@ struct World : TestWorld {
 // A described field by name, private ones included.
 template <class T>
 T& field(Component& c, const char* name) {
-    for (const FieldSlot& s : c.type().fields_of(c))
+    for (const Field& s : c.type().fields_of(c))
         if (std::string_view(s.name) == name) return *static_cast<T*>(s.ptr);
     throw std::logic_error(std::string("no field ") + name);
 }
@@ -94,25 +96,25 @@ std::set<std::string> game_component_names(const ComponentRegistry& all) {
 void point_at_destroyed(World& w, Component& c) {
     GameObject& victim = w.make("victim");
     victim.set_active(false);  // its components never run: they only exist to be pointed at
-    for (const FieldSlot& s : c.type().fields_of(c)) {
-        const auto component_handle = [&](RefBase& ref) {
-            const ComponentType* t = w.registry.find(s.ref_type);
-            ASSERT_NE(t, nullptr) << s.ref_type;
+    for (const Field& s : c.type().fields_of(c)) {
+        const auto component_handle = [&](RefBase& ref, const RefTarget& accepted) {
+            const ComponentType* t = w.registry.find(accepted.type_name);
+            ASSERT_NE(t, nullptr) << accepted.type_name;
             GameObject& holder = w.make(std::string("victim_") + s.name, &victim);
             Component& target = w.scene().add_component(holder, *t);
-            ASSERT_TRUE(s.accepts(&target));
+            ASSERT_TRUE(accepted.accepts(&target));
             ref.scene = &w.scene();
             ref.id = target.id();
         };
-        switch (s.kind) {
-            case FieldKind::ObjRef: *static_cast<ObjRef*>(s.ptr) = victim.ref(); break;
-            case FieldKind::ObjRefList: *static_cast<std::vector<ObjRef>*>(s.ptr) = {victim.ref(), victim.ref()}; break;
-            case FieldKind::CompRef: component_handle(*static_cast<RefBase*>(s.ptr)); break;
-            case FieldKind::CompRefList:
-                s.list_resize(s.ptr, 1);
-                component_handle(*s.list_at(s.ptr, 0));
-                break;
-            default: break;
+        if (s.type == &field_types::kObjectRef) {
+            *static_cast<ObjRef*>(s.ptr) = victim.ref();
+        } else if (s.type == &field_types::kObjectRefList) {
+            *static_cast<std::vector<ObjRef>*>(s.ptr) = {victim.ref(), victim.ref()};
+        } else if (s.type == &field_types::kComponentRef) {
+            component_handle(*static_cast<RefBase*>(s.ptr), s.ref_target());
+        } else if (s.type == &field_types::kComponentRefList) {
+            s.ref_list().resize(s.ptr, 1);
+            component_handle(*s.ref_list().at(s.ptr, 0), s.ref_list().target);
         }
     }
     w.scene().destroy(victim);

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/number_format.hpp"
+#include "platform/services/number_format.hpp"
+
+using namespace ragbrawl;
 
 namespace {
 

@@ -17,6 +17,8 @@
 #include "run/manager.hpp"
 #include "test_support.hpp"
 
+using namespace ragbrawl;
+
 namespace {
 
 constexpr float kStep = App::kFixedStep;  // frames of exactly one fixed step each
@@ -56,7 +58,7 @@ struct Arena {
 };
 
 Arena make_arena(TestWorld& w, std::int32_t score) {
-    w.scene().physics().set_gravity({0, 0});
+    physics_of(w.scene()).set_gravity({0, 0});
     GameObject& hud = w.make("hud");
     Text& text = hud.add<Text>();
     GameObject& total = w.make("total");
@@ -127,7 +129,7 @@ TEST(BotPilot, SceneDataNamesInDeclaredOrder) {
     FieldCollector fc;
     probe.describe(fc);
     std::vector<std::string> names;
-    for (const FieldSlot& s : fc.slots) names.push_back(s.name);
+    for (const Field& s : fc.fields) names.push_back(s.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Manager", "Stats", "Bots_Spawn", "head_Obj", "target", "objs",
                                                "lead_Tran", "vT", "vR", "speed", "dead_b", "conn_b", "rest_b",
                                                "spawn_b", "score_Price", "coins_Price", "Coins_Spawn"}));
@@ -464,7 +466,9 @@ TEST(BotPilot, DeathDrawsOneCoinPerUnit) {
         w.frames(20, kStep);
         EXPECT_EQ(b.pilot->coins_Price, 0);
         EXPECT_EQ(a.manager->score, 5);
-        if (c.price == 0) EXPECT_EQ(count_copies(w.scene(), "coin"), 0);
+        if (c.price == 0) {
+            EXPECT_EQ(count_copies(w.scene(), "coin"), 0);
+        }
     }
 }
 
@@ -542,7 +546,7 @@ TEST(BotWaves, SceneDataNamesInDeclaredOrder) {
     FieldCollector fc;
     probe.describe(fc);
     std::vector<std::string> names;
-    for (const FieldSlot& s : fc.slots) names.push_back(s.name);
+    for (const Field& s : fc.fields) names.push_back(s.name);
     EXPECT_EQ(names, (std::vector<std::string>{"bot_0_Pref", "bot_1_Pref", "bot_2_Pref", "Manager", "i", "z", "x"}));
     const ComponentType& t = w.registry.of<Bots_Spawn>();
     for (const char* step : {"Bot_Spawn", "Bot_0_Spawn", "Bot_1_Spawn", "Bot_2_Spawn"}) EXPECT_GE(t.find_step(step), 0);
@@ -757,7 +761,7 @@ struct Mover {
 };
 
 Mover make_mover(TestWorld& w, float hp, Vec3 scene_vT) {
-    w.scene().physics().set_gravity({0, 0});
+    physics_of(w.scene()).set_gravity({0, 0});
     GameObject& fig = w.make("fig");
     Stats& st = fig.add<Stats>();
     st.hp = hp;
@@ -882,7 +886,7 @@ TEST(Movers, FireballPullsTowardItsTarget) {
                           Case{{0, 0, -9}, {0, 0}}, Case{{0.000008f, 0, 0}, {0, 0}}, Case{{0, -0.00002f, 0}, {0, -1}}}) {
         SCOPED_TRACE("target " + std::to_string(c.target.x) + ", " + std::to_string(c.target.y));
         TestWorld w;
-        w.scene().physics().set_gravity({0, 0});
+        physics_of(w.scene()).set_gravity({0, 0});
         GameObject& ball = w.make("fireball");
         RigidBody2D& rb = ball.add<RigidBody2D>();
         rb.set_mass(2);

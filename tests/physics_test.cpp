@@ -7,6 +7,8 @@
 
 #include "test_support.hpp"
 
+using namespace ragbrawl;
+
 namespace {
 
 class ContactProbe : public Component {
@@ -89,19 +91,19 @@ TEST(Physics, IgnoredPairPassesThroughAndRestoredPairMeetsAgain) {
     w.registry.add<ContactProbe>();
     GameObject& floor = make_box(w, "floor", {0, 0}, {10, 1}, false);
     GameObject& box = make_box(w, "box", {0, 2}, {1, 1});
-    w.scene().physics().ignore_collision(*floor.get<Collider2D>(), *box.get<Collider2D>(), true);
-    EXPECT_TRUE(w.scene().physics().is_ignoring(*box.get<Collider2D>(), *floor.get<Collider2D>()));
+    physics_of(w.scene()).ignore_collision(*floor.get<Collider2D>(), *box.get<Collider2D>(), true);
+    EXPECT_TRUE(physics_of(w.scene()).is_ignoring(*box.get<Collider2D>(), *floor.get<Collider2D>()));
     w.seconds(1);
     EXPECT_LT(box.position().y, 0.5f) << "ignored: falls through";
     EXPECT_EQ(box.get<ContactProbe>()->begins, 0);
 
     GameObject& box2 = make_box(w, "box2", {3, 2}, {1, 1});
-    w.scene().physics().ignore_collision(*floor.get<Collider2D>(), *box2.get<Collider2D>(), true);
-    w.scene().physics().ignore_collision(*floor.get<Collider2D>(), *box2.get<Collider2D>(), false);
+    physics_of(w.scene()).ignore_collision(*floor.get<Collider2D>(), *box2.get<Collider2D>(), true);
+    physics_of(w.scene()).ignore_collision(*floor.get<Collider2D>(), *box2.get<Collider2D>(), false);
     w.seconds(1.5f);
     EXPECT_NEAR(box2.position().y, 1.0f, 0.05f) << "restored: lands";
     // With itself: harmless.
-    w.scene().physics().ignore_collision(*box2.get<Collider2D>(), *box2.get<Collider2D>(), true);
+    physics_of(w.scene()).ignore_collision(*box2.get<Collider2D>(), *box2.get<Collider2D>(), true);
     w.frames(2);
 }
 
@@ -120,11 +122,11 @@ TEST(Physics, DisabledColliderDropsItsContactsAndLayersFilterPairs) {
     floor2.set_layer(3);
     GameObject& b2 = make_box(w, "b2", {5, -18}, {1, 1});
     b2.set_layer(4);
-    w.scene().physics().set_layer_collision(3, 4, false);
+    physics_of(w.scene()).set_layer_collision(3, 4, false);
     b2.get<Collider2D>()->refilter();
     w.seconds(1.5f);
     EXPECT_LT(b2.position().y, -21) << "layers 3 and 4 do not meet";
-    EXPECT_TRUE(w.scene().physics().layers_collide(3, 3));
+    EXPECT_TRUE(physics_of(w.scene()).layers_collide(3, 3));
 }
 
 TEST(Physics, HingeJointDisableEnableAndReconnect) {
@@ -175,7 +177,7 @@ TEST(Physics, HingeJointDisableEnableAndReconnect) {
 
 TEST(Physics, MassCentreOfMassVelocityAndForce) {
     TestWorld w;
-    w.scene().physics().set_gravity({0, 0});
+    physics_of(w.scene()).set_gravity({0, 0});
     GameObject& o = w.make("o");
     o.set_active(false);
     auto& rb = o.add<RigidBody2D>();

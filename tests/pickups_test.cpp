@@ -20,6 +20,8 @@
 #include "run/manager.hpp"
 #include "test_support.hpp"
 
+using namespace ragbrawl;
+
 namespace {
 
 constexpr float kStep = App::kFixedStep;  // frames of exactly one fixed step each
@@ -68,7 +70,7 @@ std::vector<std::string> field_names(TestWorld& w, const char* type) {
     if (!t) return {};
     std::unique_ptr<Component> c = t->create();
     std::vector<std::string> names;
-    for (const FieldSlot& s : t->fields_of(*c)) names.push_back(s.name);
+    for (const Field& s : t->fields_of(*c)) names.push_back(s.name);
     return names;
 }
 
@@ -154,7 +156,7 @@ struct CoinKit {
 // static collector box.
 CoinKit make_coin_kit(TestWorld& w, float natural_scale, Vec3 collector_at, Vec2 collector_size, float force,
                       float force_rush, float damping = 0) {
-    w.scene().physics().set_gravity({0, 0});
+    physics_of(w.scene()).set_gravity({0, 0});
     w.registry.add<TriggerLog>();
     Manager& m = make_ledger(w);
     GameObject& collector = make_off(w, "collector");
@@ -308,7 +310,9 @@ TEST(Coins, CountedOnceThroughARealOverlap) {
     while (!coin.coin->taken_b && frames < 1000) {
         w.frames(1, kStep);
         ++frames;
-        if (!coin.coin->taken_b) EXPECT_EQ(kit.manager->coins, 0);
+        if (!coin.coin->taken_b) {
+            EXPECT_EQ(kit.manager->coins, 0);
+        }
     }
     ASSERT_TRUE(coin.coin->taken_b);
     EXPECT_GE(coin.log->count("decoy"), 1);
@@ -468,18 +472,18 @@ bool ignoring_holder(TestWorld& w, const Item& item, const Holder& h) {
     bool all = true;
     for (const ObjRef& part : item.item_objs)
         for (const Ref<Collider2D>& c : h.ic->ignore_Objs)
-            all = all && w.scene().physics().is_ignoring(*part->get<Collider2D>(), *c);
+            all = all && physics_of(w.scene()).is_ignoring(*part->get<Collider2D>(), *c);
     return all;
 }
 
 bool ignoring_none(TestWorld& w, const Item& item, const Holder& h) {
     for (const ObjRef& part : item.item_objs)
         for (const Ref<Collider2D>& c : h.ic->ignore_Objs)
-            if (w.scene().physics().is_ignoring(*part->get<Collider2D>(), *c)) return false;
+            if (physics_of(w.scene()).is_ignoring(*part->get<Collider2D>(), *c)) return false;
     return true;
 }
 
-void zero_gravity(TestWorld& w) { w.scene().physics().set_gravity({0, 0}); }
+void zero_gravity(TestWorld& w) { physics_of(w.scene()).set_gravity({0, 0}); }
 
 }  // namespace
 

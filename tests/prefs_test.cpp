@@ -1,6 +1,7 @@
-#include "platform/prefs.hpp"
+#include "main/prefs_command.hpp"
+#include "platform/services/prefs.hpp"
 
-#include "game/saved_keys.hpp"
+#include "main/saved_keys.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -20,6 +21,8 @@
 #include <random>
 #include <regex>
 #include <sstream>
+
+using namespace ragbrawl;
 
 namespace fs = std::filesystem;
 
@@ -276,6 +279,8 @@ std::vector<DamageCase> damage_cases() {
          "malformed"},
     };
 }
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
 class DamagedPrefsTest : public PrefsTest, public ::testing::WithParamInterface<DamageCase> {};
 

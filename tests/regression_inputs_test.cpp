@@ -19,6 +19,8 @@
 
 #include "../fuzz/fuzz_entries.hpp"
 
+using namespace ragbrawl;
+
 namespace fs = std::filesystem;
 
 namespace {

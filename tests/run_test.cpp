@@ -15,6 +15,8 @@
 #include "run/scenes_conn.hpp"
 #include "test_support.hpp"
 
+using namespace ragbrawl;
+
 namespace fs = std::filesystem;
 
 namespace {

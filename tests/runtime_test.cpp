@@ -9,6 +9,8 @@
 
 #include "test_support.hpp"
 
+using namespace ragbrawl;
+
 namespace {
 
 // Records every hook into a shared journal.

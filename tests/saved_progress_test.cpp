@@ -26,7 +26,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/prefs.hpp"
+#include "platform/services/prefs.hpp"
+
+using namespace ragbrawl;
 
 extern char** environ;
 

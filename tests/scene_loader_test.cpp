@@ -1,4 +1,5 @@
-#include "platform/scene_loader.hpp"
+#include "platform/app/scene_loader.hpp"
+#include "platform/core/scene_dump.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "test_support.hpp"
+
+using namespace ragbrawl;
 
 namespace fs = std::filesystem;
 
@@ -407,10 +410,10 @@ TEST_F(SceneLoaderTest, BuildsObjectsFieldsPrefabsAndReferences) {
     EXPECT_FALSE(scene->find_path("template/bit")->active());
     EXPECT_TRUE(scene->find_path("template/bit")->active_self());
 
-    EXPECT_EQ(scene->physics().gravity(), Vec2(0, -5));
-    EXPECT_FALSE(scene->physics().layers_collide(8, 9));
-    EXPECT_FALSE(scene->physics().layers_collide(9, 8));
-    EXPECT_TRUE(scene->physics().layers_collide(8, 8));
+    EXPECT_EQ(physics_of(*scene).gravity(), Vec2(0, -5));
+    EXPECT_FALSE(physics_of(*scene).layers_collide(8, 9));
+    EXPECT_FALSE(physics_of(*scene).layers_collide(9, 8));
+    EXPECT_TRUE(physics_of(*scene).layers_collide(8, 8));
 }
 
 TEST_F(SceneLoaderTest, CreationHooksAllRunBeforeAnyFirstEnabledHook) {

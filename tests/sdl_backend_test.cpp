@@ -26,6 +26,8 @@
 #include "platform/sdl/sdl_offscreen.hpp"
 #include "platform/sdl/synth.hpp"
 
+using namespace ragbrawl;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -165,6 +167,17 @@ struct AlignCase {
     float lo, hi;  // expected horizontal centre of the ink, as a fraction of the rect
 };
 
+const char* align_name(TextAlign a) {
+    switch (a) {
+        case TextAlign::Left: return "left";
+        case TextAlign::Center: return "center";
+        case TextAlign::Right: return "right";
+    }
+    return "unknown";
+}
+
+void PrintTo(const AlignCase& c, std::ostream* os) { *os << align_name(c.align); }
+
 class TextAlignment : public ::testing::TestWithParam<AlignCase> {};
 
 TEST_P(TextAlignment, InkSitsOnTheRequestedSideAndVerticallyCentred) {
@@ -194,7 +207,8 @@ TEST_P(TextAlignment, InkSitsOnTheRequestedSideAndVerticallyCentred) {
 INSTANTIATE_TEST_SUITE_P(Aligns, TextAlignment,
                          ::testing::Values(AlignCase{TextAlign::Left, 0.0f, 0.1f},
                                            AlignCase{TextAlign::Center, 0.45f, 0.55f},
-                                           AlignCase{TextAlign::Right, 0.9f, 1.0f}));
+                                           AlignCase{TextAlign::Right, 0.9f, 1.0f}),
+                         [](const auto& info) { return std::string(align_name(info.param.align)); });
 
 TEST(OffscreenPainting, LayersGoSpritesThenUiThenJoystickThenCard) {
     TempDir dir;
@@ -569,6 +583,8 @@ struct KeyCase {
     Vec2 axis, axis_p2;
     bool fire1, fire1_p2, fire2_down, space_down, escape_down, fullscreen, profile;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class KeyMapping : public ::testing::TestWithParam<KeyCase> {};
 

@@ -15,6 +15,8 @@
 #include "platform/sdl/sdl_mesh.hpp"
 #include "platform/sdl/sdl_offscreen.hpp"
 
+using namespace ragbrawl;
+
 namespace {
 
 constexpr int kW = 640, kH = 360;

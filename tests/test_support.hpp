@@ -5,14 +5,16 @@
 #include <memory>
 #include <string>
 
-#include "game/register_all.hpp"
-#include "platform/ads_recording.hpp"
-#include "platform/app.hpp"
-#include "platform/audio_recording.hpp"
-#include "platform/physics.hpp"
-#include "platform/prefs.hpp"
-#include "platform/runtime.hpp"
-#include "platform/scene_loader.hpp"
+#include "main/register_all.hpp"
+#include "platform/services/ads_recording.hpp"
+#include "platform/app/app.hpp"
+#include "platform/services/audio_recording.hpp"
+#include "platform/services/physics.hpp"
+#include "platform/services/prefs.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/app/scene_loader.hpp"
+
+namespace ragbrawl {
 
 struct TestWorld {
     ComponentRegistry registry;
@@ -53,3 +55,5 @@ struct TestWorld {
     // Runs frames until `seconds` of real time have passed.
     void seconds(float s, float dt = 1.0f / 60.0f) { frames(static_cast<int>(s / dt + 0.5f), dt); }
 };
+
+}  // namespace ragbrawl

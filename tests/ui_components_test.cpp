@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "fighters/stats.hpp"
-#include "platform/number_format.hpp"
-#include "platform/ui.hpp"
+#include "platform/services/number_format.hpp"
+#include "platform/services/ui.hpp"
 #include "run/manager.hpp"
 #include "test_support.hpp"
 #include "ui/hp_ui.hpp"
@@ -23,6 +23,8 @@
 #include "ui/sound_ui.hpp"
 #include "ui/stamina_ui.hpp"
 #include "ui/stats_tablo.hpp"
+
+using namespace ragbrawl;
 
 namespace {
 

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui.hpp"
+#include "platform/services/ui.hpp"
 #include "test_support.hpp"
+
+using namespace ragbrawl;
 
 namespace {
 

@@ -21,7 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/prefs.hpp"
+#include "platform/services/prefs.hpp"
+
+using namespace ragbrawl;
 
 extern char** environ;
 

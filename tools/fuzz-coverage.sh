@@ -22,14 +22,16 @@ LLVM_PROFILE_FILE="$PWD/$out/profiles/%p-%m.profraw" build-cov/fuzz_play -runs=0
 echo "fuzz-coverage: $(ls build-fuzz/corpus/play fuzz/corpus/play | grep -vc ':$\|^$') corpus inputs"
 # Per file: "Filename Regions Missed Cover Functions Missed Executed ..."; sum by folder.
 awk -v root="$PWD/src/" '
-  { path = $1; if (index(path, root) == 1) path = substr(path, length(root) + 1); else sub(/^src\//, "", path) }
-  path ~ /^(fighters|combat|opponents|pickups|run|camera|ui|platform|game)\// {
+  # Headers are compiled through the layers' folders of links (build-cov/layers/<target>/).
+  { path = $1; if (index(path, root) == 1) path = substr(path, length(root) + 1); else sub(/^src\//, "", path)
+    sub(/^.*\/layers\/[^\/]+\//, "", path) }
+  path ~ /^(fighters|combat|opponents|pickups|run|camera|ui|platform|main)\// {
     split(path, part, "/"); dir = part[1]
     if (part[1] == "platform" && part[2] == "sdl") next
     fn[dir] += $5; missed[dir] += $6
   }
   END {
-    split("fighters combat opponents pickups run camera ui platform game", order, " ")
+    split("fighters combat opponents pickups run camera ui platform main", order, " ")
     printf "%-10s %9s %9s %8s\n", "folder", "functions", "reached", "share"
     for (i = 1; i <= 9; i++) { d = order[i]; if (!(d in fn)) continue
       printf "src/%-6s %9d %9d %7.1f%%\n", d, fn[d], fn[d] - missed[d], 100 * (fn[d] - missed[d]) / fn[d] }

@@ -12,7 +12,8 @@ packages=(
   xvfb xauth
   x11-utils xfonts-base      # window tests: find SDL's message box; the fonts it draws with
   locales                    # culture sources for the number-format tests
-  clang libclang-rt-14-dev   # fuzz targets (libFuzzer) and their sanitizer runtimes
+  clang libclang-rt-14-dev   # fuzz targets (libFuzzer) and their sanitizer runtimes; the clang build
+  clang-tidy                 # tools/tidy.sh
   help2man                   # the manual page, written from --help
   dpkg-dev lintian desktop-file-utils appstream libxml2-utils  # the .deb and its checks
   valgrind                   # instruction counts in tools/bench.sh

@@ -19,10 +19,12 @@ max_objects="${SOAK_MAX_OBJECTS:-2000}"
 scene=()
 if [ -n "${SOAK_SCENE:-}" ]; then scene=(--scene "$SOAK_SCENE"); fi
 
+preset="${RAGBRAWL_PRESET:-default}"  # of build/, as in tools/test.sh
+
 tools/install-deps.sh
-cmake --preset default >/dev/null
+cmake --preset "$preset" >/dev/null
 cmake --preset asan >/dev/null
-cmake --build --preset default --target ragbrawl
+cmake --build --preset "$preset" --target ragbrawl
 cmake --build --preset asan --target ragbrawl
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/ragbrawl-soak.XXXXXX")

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace ragbrawl {
+
 namespace {
 constexpr float kMinSize = 9;
 constexpr float kMaxSize = 18;
@@ -28,3 +30,5 @@ void Camera_Conn::on_fixed_step() {
         c->orthographic_size = std::clamp(size, kMinSize, kMaxSize);
     }
 }
+
+}  // namespace ragbrawl

@@ -4,10 +4,12 @@
 
 #include <vector>
 
-#include "platform/math.hpp"
-#include "platform/physics.hpp"
-#include "platform/rendering.hpp"
-#include "platform/runtime.hpp"
+#include "platform/core/math.hpp"
+#include "platform/services/physics.hpp"
+#include "platform/services/rendering.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
 
 class Camera_Conn : public Component {
 public:
@@ -36,3 +38,5 @@ public:
 
     void on_fixed_step() override;
 };
+
+}  // namespace ragbrawl

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/app.hpp"
+#include "platform/app/app.hpp"
+
+namespace ragbrawl {
 
 void Hit_Shake::on_start() { last_y_ = Slow_Mo_->y; }
 
@@ -16,14 +18,16 @@ void Hit_Shake::on_frame() {
     }
     last_y_ = y;
     Camera& c = *cam;
-    if (app().time_scale() <= 0 || left_ <= 0 || !(duration > 0)) {
+    if (app_of(*this).time_scale() <= 0 || left_ <= 0 || !(duration > 0)) {
         if (left_ <= 0) c.shake_offset = {};
         return;
     }
-    const float real = app().real_frame_delta();
+    const float real = app_of(*this).real_frame_delta();
     left_ = std::max(0.0f, left_ - real);
     clock_ += real;
     const float k = left_ / duration;
     const float a = amplitude * strength_ * k * k;
     c.shake_offset = {a * std::sin(clock_ * 71.0f), a * std::cos(clock_ * 53.0f)};
 }
+
+}  // namespace ragbrawl

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "combat/slow_mo.hpp"
-#include "platform/rendering.hpp"
-#include "platform/runtime.hpp"
+#include "platform/services/rendering.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
 
 class Hit_Shake : public Component {
 public:
@@ -33,3 +35,5 @@ private:
     float strength_ = 0;  // 0..1
     float clock_ = 0;
 };
+
+}  // namespace ragbrawl

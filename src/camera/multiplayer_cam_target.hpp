@@ -2,8 +2,10 @@
 // follow both.
 #pragma once
 
-#include "platform/math.hpp"
-#include "platform/runtime.hpp"
+#include "platform/core/math.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
 
 class Multiplayer_Cam_Target : public Component {
 public:
@@ -28,3 +30,5 @@ public:
 
     void on_frame() override;
 };
+
+}  // namespace ragbrawl

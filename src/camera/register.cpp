@@ -1,10 +1,15 @@
+#include "camera/register.hpp"
+
 #include "camera/camera_conn.hpp"
 #include "camera/hit_shake.hpp"
 #include "camera/multiplayer_cam_target.hpp"
-#include "game/register_all.hpp"
+
+namespace ragbrawl {
 
 void register_camera(ComponentRegistry& r) {
     r.add<Camera_Conn>();
     r.add<Multiplayer_Cam_Target>();
     r.add<Hit_Shake>();
 }
+
+}  // namespace ragbrawl

@@ -2,8 +2,10 @@
 // set the source's volume just before asking for a clip.
 #pragma once
 
-#include "platform/audio.hpp"
-#include "platform/runtime.hpp"
+#include "platform/services/audio.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
 
 class Body_Hit_Audio : public Component {
 public:
@@ -26,3 +28,5 @@ public:
     // empty list or without a source.
     void PlayRandomAudio(const AudioClipList& clips);
 };
+
+}  // namespace ragbrawl

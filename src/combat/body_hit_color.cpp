@@ -4,18 +4,12 @@
 
 #include "fighters/stats.hpp"
 
+namespace ragbrawl {
+
 namespace {
 
 constexpr float kFlashTime = 1;
 constexpr float kFadeRate = 2;  // fraction of the remaining way per second
-
-// The figure's Stats on the part's parent, where the hit points live.
-Stats& figure_stats(const GameObject& part) {
-    GameObject* root = part.parent();
-    if (!root) throw MissingReference("parent of '" + part.path() + "' (the figure root with Stats)");
-    if (Stats* s = root->get<Stats>()) return *s;
-    throw MissingReference("Stats on '" + root->path() + "'");
-}
 
 }  // namespace
 
@@ -60,3 +54,5 @@ void Body_Hit_Color::Fade_End() {
         return;
     }
 }
+
+}  // namespace ragbrawl

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 
-#include "platform/math.hpp"
-#include "platform/rendering.hpp"
-#include "platform/runtime.hpp"
+#include "platform/core/math.hpp"
+#include "platform/services/rendering.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
 
 class Body_Hit_Color : public Component {
 public:
@@ -40,3 +42,5 @@ private:
     void Fade_Back();
     void Fade_End();
 };
+
+}  // namespace ragbrawl

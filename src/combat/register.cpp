@@ -1,9 +1,12 @@
+#include "combat/register.hpp"
+
 #include "combat/body_hit_audio.hpp"
 #include "combat/body_hit_color.hpp"
 #include "combat/slow_mo.hpp"
 #include "combat/weapon.hpp"
-#include "game/register_all.hpp"
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
 
 void register_combat(ComponentRegistry& r) {
     r.add<Weapon>();
@@ -11,3 +14,5 @@ void register_combat(ComponentRegistry& r) {
     r.add<Body_Hit_Audio>();
     r.add<Slow_Mo>();
 }
+
+}  // namespace ragbrawl

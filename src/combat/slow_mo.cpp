@@ -1,8 +1,10 @@
 #include "combat/slow_mo.hpp"
 
-#include "platform/app.hpp"
-#include "platform/input.hpp"
-#include "platform/math.hpp"
+#include "platform/app/app.hpp"
+#include "platform/services/input.hpp"
+#include "platform/core/math.hpp"
+
+namespace ragbrawl {
 
 namespace {
 
@@ -29,7 +31,7 @@ void Slow_Mo::Slow_Mo_Go(float speed) {
 }
 
 void Slow_Mo::on_frame() {
-    App& a = app();
+    App& a = app_of(*this);
     if (run_Mode == 1) {
         const float frame_dt = dt();
         const float target = y;
@@ -44,10 +46,12 @@ void Slow_Mo::on_frame() {
 
 void Slow_Mo::Pause_Toggle() {
     if (run_Mode == 0) {
-        app().set_time_scale(1);
+        app_of(*this).set_time_scale(1);
         run_Mode = 1;
     } else if (run_Mode == 1) {
-        app().set_time_scale(0);
+        app_of(*this).set_time_scale(0);
         run_Mode = 0;
     }
 }
+
+}  // namespace ragbrawl

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
 
 class Slow_Mo : public Component {
 public:
@@ -43,3 +45,5 @@ public:
     static float target_for(float speed) { return speed / -29.0f + 1.0f; }
     static constexpr float kMinSpeed = 45;
 };
+
+}  // namespace ragbrawl

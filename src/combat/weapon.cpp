@@ -9,6 +9,8 @@
 #include "fighters/conn_obj.hpp"
 #include "fighters/stats.hpp"
 
+namespace ragbrawl {
+
 namespace {
 
 constexpr int kStrikeLayer = 8;
@@ -32,30 +34,13 @@ GameObject& find_named(Scene& scene, const char* name) {
     throw MissingReference(std::string("scene object named \"") + name + "\"");
 }
 
-RigidBody2D& body_of(GameObject& obj) {
-    if (RigidBody2D* rb = obj.get<RigidBody2D>()) return *rb;
-    throw MissingReference("RigidBody2D on '" + obj.path() + "'");
-}
-
-Stats& stats_of_figure(const GameObject& part) {
-    GameObject* root = part.parent();
-    if (!root) throw MissingReference("parent of '" + part.path() + "' (the figure root with Stats)");
-    if (Stats* s = root->get<Stats>()) return *s;
-    throw MissingReference("Stats on '" + root->path() + "'");
-}
-
-HingeJoint2D& hinge_of(GameObject& obj) {
-    if (HingeJoint2D* j = obj.get<HingeJoint2D>()) return *j;
-    throw MissingReference("HingeJoint2D on '" + obj.path() + "'");
-}
-
 // Moves an emitter to a contact point (keeping its depth) and fires one burst of `count`.
 void burst_at(GameObject& emitter_obj, ParticleSystem& emitter, Vec2 point, float speed_multiplier,
               std::int16_t count) {
     emitter_obj.set_position({point.x, point.y, emitter_obj.position().z});
     emitter.start_speed_multiplier = speed_multiplier;
     emitter.set_single_burst(count);
-    emitter.Play();
+    emitter.play();
 }
 
 }  // namespace
@@ -108,7 +93,7 @@ void Weapon::resolve_block(const Contact2D& contact) {
     velo_Y = v.y;
     recoil_Dir = {velo_X, velo_Y};
 
-    body_of(*coll_Obj).add_force(recoil_Dir * kBlockPushStruck);
+    coll_Obj->require<RigidBody2D>().add_force(recoil_Dir * kBlockPushStruck);
     parent_Rigi->add_force(recoil_Dir * kBlockPushHolder);
 
     apply_slow_motion();
@@ -136,7 +121,7 @@ void Weapon::resolve_soft(const Contact2D& contact) {
     apply_slow_motion();
 
     if (recoil_b) {
-        body_of(*coll_Obj).add_force(recoil_Dir * kSoftPushStruck);
+        coll_Obj->require<RigidBody2D>().add_force(recoil_Dir * kSoftPushStruck);
         parent_Rigi->add_force(recoil_Dir * kSoftPushHolder);
     }
 
@@ -147,7 +132,7 @@ void Weapon::resolve_soft(const Contact2D& contact) {
     GameObject& part = *coll_Obj;
     flash(part);
 
-    Stats& stats = stats_of_figure(part);
+    Stats& stats = figure_stats(part);
     hit_Damage = hit_Speed * damage;
     stats.hp -= hit_Damage;
     const bool head = part.name() == "head";
@@ -164,7 +149,7 @@ void Weapon::apply_slow_motion() {
 
 void Weapon::flash(GameObject& part) {
     Body_Hit_Color& hit_color = part.add<Body_Hit_Color>();
-    hit_color.blood_Color = stats_of_figure(part).blood_Color;
+    hit_color.blood_Color = figure_stats(part).blood_Color;
 }
 
 void Weapon::play(float volume, const AudioClipList Body_Hit_Audio::*list) {
@@ -184,7 +169,7 @@ void Weapon::Head_Off() {
     GameObject* root = head.parent();
     GameObject* torso = root ? root->child("torso (0)") : nullptr;
     if (!torso) throw MissingReference("\"torso (0)\" beside '" + head.path() + "'");
-    HingeJoint2D& neck = hinge_of(*torso);
+    HingeJoint2D& neck = torso->require<HingeJoint2D>();
     if (neck.is_enabled()) play(kBreakVolume, &Body_Hit_Audio::body_Break_Audio);
     neck.set_enabled(false);
 
@@ -198,7 +183,7 @@ void Weapon::Head_Off() {
 
 void Weapon::Limb_Off() {
     GameObject& limb = *coll_Obj;
-    HingeJoint2D& joint = hinge_of(limb);
+    HingeJoint2D& joint = limb.require<HingeJoint2D>();
     if (joint.is_enabled()) play(kBreakVolume, &Body_Hit_Audio::body_Break_Audio);
     joint.set_enabled(false);
 
@@ -210,4 +195,6 @@ void Weapon::Limb_Off() {
     }
 }
 
-void Weapon::Mass_Chenge() { body_of(object()).set_mass(0.5f); }
+void Weapon::Mass_Chenge() { object().require<RigidBody2D>().set_mass(0.5f); }
+
+}  // namespace ragbrawl

@@ -5,10 +5,12 @@
 
 #include "combat/body_hit_audio.hpp"
 #include "combat/slow_mo.hpp"
-#include "platform/math.hpp"
-#include "platform/physics.hpp"
-#include "platform/rendering.hpp"
-#include "platform/runtime.hpp"
+#include "platform/core/math.hpp"
+#include "platform/services/physics.hpp"
+#include "platform/services/rendering.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
 
 class Weapon : public Component {
 public:
@@ -85,3 +87,5 @@ private:
     void flash(GameObject& part);
     void play(float volume, const AudioClipList Body_Hit_Audio::*list);
 };
+
+}  // namespace ragbrawl

@@ -2,7 +2,9 @@
 // effect kept inactive until the part comes off.
 #pragma once
 
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
 
 class Conn_Obj : public Component {
 public:
@@ -17,3 +19,5 @@ public:
         v.field("ps_Obj", ps_Obj);
     }
 };
+
+}  // namespace ragbrawl

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
 
 class Grab : public Component {
 public:
@@ -16,3 +18,5 @@ public:
         v.field("i", i);
     }
 };
+
+}  // namespace ragbrawl

@@ -1,5 +1,7 @@
 #include "fighters/ground_sensors.hpp"
 
+namespace ragbrawl {
+
 bool touches_ground(const Contact2D& contact) { return contact.other && contact.other->name() == "ground"; }
 
 void Grounding::on_contact_persist(const Contact2D& contact) {
@@ -9,3 +11,5 @@ void Grounding::on_contact_persist(const Contact2D& contact) {
 void Player_Ground_Sensor::on_contact_persist(const Contact2D& contact) {
     if (touches_ground(contact)) Player_Conn_->Stay_Balance(1);
 }
+
+}  // namespace ragbrawl

@@ -5,8 +5,10 @@
 
 #include "fighters/player_conn.hpp"
 #include "fighters/stats.hpp"
-#include "platform/physics.hpp"
-#include "platform/runtime.hpp"
+#include "platform/services/physics.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
 
 // Whether a contact is with the arena floor: the object named exactly "ground".
 bool touches_ground(const Contact2D& contact);
@@ -67,3 +69,5 @@ public:
         v.field("Player_Conn", Player_Conn_);
     }
 };
+
+}  // namespace ragbrawl

@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace ragbrawl {
+
 void Ignore_Coll::on_create() {
     std::vector<Collider2D*> found;
     object().get_in_children(found, /*include_inactive=*/false);
@@ -19,9 +21,7 @@ bool Ignore_Coll::validate(std::string& error) const {
 }
 
 Collider2D& Ignore_Coll::first_collider(std::size_t entry) const {
-    GameObject& obj = ignore_Objs[entry]->object();
-    if (Collider2D* c = obj.get<Collider2D>()) return *c;
-    throw MissingReference("Collider2D on '" + obj.path() + "'");
+    return ignore_Objs[entry]->object().require<Collider2D>();
 }
 
 // Row by row from `numb`: each row pairs its collider with every entry, itself included, so every
@@ -32,7 +32,7 @@ void Ignore_Coll::Ignore_Row() {
         throw std::invalid_argument("Ignore_Coll.numb is negative (" + std::to_string(numb) + ") on '" +
                                     object().path() + "'");
     const std::size_t n = ignore_Objs.size();
-    PhysicsWorld& physics = scene().physics();
+    PhysicsWorld& physics = physics_of(scene());
     while (static_cast<std::size_t>(numb) < n) {
         const std::size_t row = static_cast<std::size_t>(numb);
         for (std::size_t c = 0; c < n; ++c) physics.ignore_collision(first_collider(row), first_collider(c), true);
@@ -50,3 +50,5 @@ void Ignore_Coll::Coll_Off() {
 void Ignore_Coll::Grabs_False() {
     for (const ObjRef& g : grab_Objs) g->set_active(false);
 }
+
+}  // namespace ragbrawl

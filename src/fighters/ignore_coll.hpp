@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/physics.hpp"
-#include "platform/runtime.hpp"
+#include "platform/services/physics.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
 
 class Ignore_Coll : public Component {
 public:
@@ -41,3 +43,5 @@ private:
     // The collider an entry stands for: the first collider on the entry's object.
     Collider2D& first_collider(std::size_t entry) const;
 };
+
+}  // namespace ragbrawl

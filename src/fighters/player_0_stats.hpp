@@ -3,7 +3,9 @@
 #pragma once
 
 #include "fighters/stats.hpp"
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
 
 class Player_0_Stats : public Component {
 public:
@@ -18,3 +20,5 @@ public:
 
     void on_create() override;
 };
+
+}  // namespace ragbrawl

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
-#include "platform/app.hpp"
+#include "platform/app/app.hpp"
+
+namespace ragbrawl {
 
 namespace {
 
@@ -30,7 +32,7 @@ void Player_Conn::on_fixed_step() {
     if (end_b) return;
     joystick_v_Summ = 0;
 
-    Input& input = app().input();
+    Input& input = app_of(*this).input();
     const float step = dt();
     // "Fire1" of the player whose stick steers this figure (the local duel has two).
     const int player = Joystick_.get() ? Joystick_->player : 0;
@@ -44,8 +46,8 @@ void Player_Conn::on_fixed_step() {
     }
 
     if (input.button_held("Fire1", player) && Stats_->stamina > 0 && conn_b) {
-        const float jx = Joystick_->Horizontal();
-        const float jy = Joystick_->Vertical();
+        const float jx = Joystick_->horizontal();
+        const float jy = Joystick_->vertical();
         joystick_v = {jx, jy};
         joystick_x_abs = std::fabs(jx);
         joystick_y_abs = std::fabs(jy);
@@ -89,3 +91,5 @@ void Player_Conn::Stay_Balance(float multiplier) {
     lead_body_of(objs, "Player_Conn").set_velocity({0, balance_f * multiplier});
     Stats_->stamina = Stats_->stamina + kBalanceRefillPerSecond * dt();
 }
+
+}  // namespace ragbrawl

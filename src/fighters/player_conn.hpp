@@ -7,13 +7,15 @@
 #include <vector>
 
 #include "fighters/stats.hpp"
-#include "platform/input.hpp"
-#include "platform/math.hpp"
-#include "platform/physics.hpp"
-#include "platform/runtime.hpp"
-#include "platform/ui.hpp"
+#include "platform/services/input.hpp"
+#include "platform/core/math.hpp"
+#include "platform/services/physics.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/services/ui.hpp"
 #include "run/admob.hpp"
 #include "run/scenes_conn.hpp"
+
+namespace ragbrawl {
 
 class Player_Conn : public Component {
 public:
@@ -96,3 +98,5 @@ private:
     // Game over, once: readout red, the advertising offer, the scene change.
     void Death();
 };
+
+}  // namespace ragbrawl

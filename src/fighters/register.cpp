@@ -1,3 +1,5 @@
+#include "fighters/register.hpp"
+
 #include "fighters/conn_obj.hpp"
 #include "fighters/grab.hpp"
 #include "fighters/ground_sensors.hpp"
@@ -6,8 +8,9 @@
 #include "fighters/player_conn.hpp"
 #include "fighters/rigi_com.hpp"
 #include "fighters/stats.hpp"
-#include "game/register_all.hpp"
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
 
 void register_fighters(ComponentRegistry& r) {
     r.add<Stats>();
@@ -23,3 +26,5 @@ void register_fighters(ComponentRegistry& r) {
     r.add<Torso_3>();
     r.add<P_Head>();
 }
+
+}  // namespace ragbrawl

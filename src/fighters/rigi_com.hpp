@@ -1,8 +1,10 @@
 // Places the centre of mass of the rigid body on the same object.
 #pragma once
 
-#include "platform/math.hpp"
-#include "platform/runtime.hpp"
+#include "platform/core/math.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
 
 class Rigi_COM : public Component {
 public:
@@ -17,3 +19,5 @@ public:
 
     void on_start() override;
 };
+
+}  // namespace ragbrawl

@@ -2,7 +2,9 @@
 
 #include <string>
 
-#include "platform/random.hpp"
+#include "platform/core/random.hpp"
+
+namespace ragbrawl {
 
 namespace {
 
@@ -15,7 +17,14 @@ RigidBody2D& lead_body_of(const std::vector<ObjRef>& objs, const char* owner) {
     if (objs.empty()) throw MissingReference(std::string(owner) + ".objs[0] (the list is empty)");
     GameObject& lead = *objs[0];
     if (RigidBody2D* rb = lead.get<RigidBody2D>()) return *rb;
-    throw MissingReference("RigidBody2D on '" + lead.path() + "' (" + owner + ".objs[0])");
+    // The note is built only when the body is missing: this runs every step.
+    return lead.require<RigidBody2D>({}, "(" + std::string(owner) + ".objs[0])");
+}
+
+Stats& figure_stats(const GameObject& part) {
+    GameObject* root = part.parent();
+    if (!root) throw MissingReference("parent of '" + part.path() + "' (the figure root with Stats)");
+    return root->require<Stats>();
 }
 
 void Stats::on_start() {
@@ -53,5 +62,7 @@ void Stats::Stay_Balance(float multiplier) {
 void Stats::PlayRandomAudio(const AudioClipList& clips) {
     if (clips.empty()) return;
     const int pick = random().index(static_cast<int>(clips.size()));
-    audio_Source->PlayOneShot(clips[static_cast<std::size_t>(pick)]);
+    audio_Source->play_one_shot(clips[static_cast<std::size_t>(pick)]);
 }
+
+}  // namespace ragbrawl

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "fighters/ignore_coll.hpp"
-#include "platform/audio.hpp"
-#include "platform/physics.hpp"
-#include "platform/runtime.hpp"
+#include "platform/services/audio.hpp"
+#include "platform/services/physics.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
 
 class Stats : public Component {
 public:
@@ -63,3 +65,8 @@ private:
 // The rigid body of a pilot's lead body (element 0 of `objs`); throws MissingReference naming
 // `owner` when the list is empty, the object is gone or it has no rigid body.
 RigidBody2D& lead_body_of(const std::vector<ObjRef>& objs, const char* owner);
+// The Stats of the figure a body part belongs to, on the part's parent (the figure root); throws
+// MissingReference when there is no parent or it has no Stats.
+Stats& figure_stats(const GameObject& part);
+
+}  // namespace ragbrawl

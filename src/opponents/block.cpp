@@ -1,5 +1,7 @@
 #include "opponents/block.hpp"
 
+namespace ragbrawl {
+
 namespace {
 constexpr float kFallOutHeight = -30;
 }
@@ -7,3 +9,5 @@ constexpr float kFallOutHeight = -30;
 void Block::on_frame() {
     if (tran->position().y < kFallOutHeight) scene().destroy(object());
 }
+
+}  // namespace ragbrawl

@@ -1,7 +1,9 @@
 // Removes its object once the watched transform has fallen out of the arena.
 #pragma once
 
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
 
 class Block : public Component {
 public:
@@ -16,3 +18,5 @@ public:
 
     void on_frame() override;
 };
+
+}  // namespace ragbrawl

@@ -1,7 +1,9 @@
 #include "opponents/bot_0_conn.hpp"
 
-#include "platform/physics.hpp"
-#include "platform/random.hpp"
+#include "platform/services/physics.hpp"
+#include "platform/core/random.hpp"
+
+namespace ragbrawl {
 
 namespace {
 
@@ -100,3 +102,5 @@ void Bot_0_Conn::Coins_Drop() {
     invoke("Coins_Drop", random().range(0, 0.3f));
     Coins_Spawn_->Coin_0_Spawn();
 }
+
+}  // namespace ragbrawl

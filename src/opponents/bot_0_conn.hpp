@@ -8,9 +8,11 @@
 #include "fighters/stats.hpp"
 #include "opponents/bots_spawn.hpp"
 #include "pickups/coins_spawn.hpp"
-#include "platform/math.hpp"
-#include "platform/runtime.hpp"
+#include "platform/core/math.hpp"
+#include "platform/core/runtime.hpp"
 #include "run/manager.hpp"
+
+namespace ragbrawl {
 
 class Bot_0_Conn : public Component {
 public:
@@ -77,3 +79,5 @@ private:
 
     GameObject& lead_object() const;
 };
+
+}  // namespace ragbrawl

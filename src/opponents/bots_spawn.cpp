@@ -1,6 +1,8 @@
 #include "opponents/bots_spawn.hpp"
 
-#include "platform/random.hpp"
+#include "platform/core/random.hpp"
+
+namespace ragbrawl {
 
 namespace {
 constexpr std::int32_t kSpecialScore = 6;  // special kinds join from this score on
@@ -40,3 +42,5 @@ void Bots_Spawn::spawn(const ObjRef& tmpl, float min_height, float max_height) {
     GameObject& copy = scene().instantiate(*tmpl, Vec3{static_cast<float>(x), h, 0});
     copy.set_active(true);
 }
+
+}  // namespace ragbrawl

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
 #include "run/manager.hpp"
+
+namespace ragbrawl {
 
 class Bots_Spawn : public Component {
 public:
@@ -44,3 +46,5 @@ public:
 private:
     void spawn(const ObjRef& tmpl, float min_height, float max_height);
 };
+
+}  // namespace ragbrawl

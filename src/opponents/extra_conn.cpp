@@ -1,7 +1,9 @@
 #include "opponents/extra_conn.hpp"
 
-#include "platform/physics.hpp"
-#include "platform/random.hpp"
+#include "platform/services/physics.hpp"
+#include "platform/core/random.hpp"
+
+namespace ragbrawl {
 
 GameObject& Extra_Conn::lead() const {
     if (objs.empty()) throw MissingReference("Extra_Conn.objs[0] (the list is empty)");
@@ -31,3 +33,5 @@ void Extra_Conn::Aim_Refresh() {
 void Extra_Conn::on_frame() {
     vT = mathx::normalized(target->position() - lead().position() + vC + vR);
 }
+
+}  // namespace ragbrawl

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "fighters/stats.hpp"
-#include "platform/math.hpp"
-#include "platform/runtime.hpp"
+#include "platform/core/math.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
 
 class Extra_Conn : public Component {
 public:
@@ -41,3 +43,5 @@ private:
     void Aim_Refresh();
     GameObject& lead() const;
 };
+
+}  // namespace ragbrawl

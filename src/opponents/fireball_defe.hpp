@@ -1,9 +1,11 @@
 // Pulls a body toward a target with a constant force on every fixed step.
 #pragma once
 
-#include "platform/math.hpp"
-#include "platform/physics.hpp"
-#include "platform/runtime.hpp"
+#include "platform/core/math.hpp"
+#include "platform/services/physics.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
 
 class Fireball_Defe : public Component {
 public:
@@ -26,3 +28,5 @@ public:
 
     void on_fixed_step() override;
 };
+
+}  // namespace ragbrawl

@@ -1,9 +1,12 @@
-#include "game/register_all.hpp"
+#include "opponents/register.hpp"
+
 #include "opponents/block.hpp"
 #include "opponents/bot_0_conn.hpp"
 #include "opponents/bots_spawn.hpp"
 #include "opponents/extra_conn.hpp"
 #include "opponents/fireball_defe.hpp"
+
+namespace ragbrawl {
 
 void register_opponents(ComponentRegistry& r) {
     r.add<Bot_0_Conn>();
@@ -12,3 +15,5 @@ void register_opponents(ComponentRegistry& r) {
     r.add<Fireball_Defe>();
     r.add<Block>();
 }
+
+}  // namespace ragbrawl

@@ -1,6 +1,8 @@
 #include "pickups/coin.hpp"
 
-#include "platform/random.hpp"
+#include "platform/core/random.hpp"
+
+namespace ragbrawl {
 
 namespace {
 constexpr float kGrowToward = 3;      // the pop-in eases toward this, past the natural scale
@@ -57,3 +59,5 @@ void Coin::on_fixed_step() {
         rb->add_force(v * force);
     }
 }
+
+}  // namespace ragbrawl

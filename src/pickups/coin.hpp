@@ -2,11 +2,13 @@
 // and, once touched by it, counts itself once and shrinks away.
 #pragma once
 
-#include "platform/math.hpp"
-#include "platform/physics.hpp"
-#include "platform/rendering.hpp"
-#include "platform/runtime.hpp"
+#include "platform/core/math.hpp"
+#include "platform/services/physics.hpp"
+#include "platform/services/rendering.hpp"
+#include "platform/core/runtime.hpp"
 #include "run/manager.hpp"
+
+namespace ragbrawl {
 
 class Coin : public Component {
 public:
@@ -65,3 +67,5 @@ private:
     float natural_scale() const { return object().local_scale().x; }
     void set_scale(GameObject& obj, float s) const { obj.set_local_scale(Vec3{s, s, 1}); }
 };
+
+}  // namespace ragbrawl

@@ -1,6 +1,8 @@
 #include "pickups/coins_spawn.hpp"
 
-#include "platform/random.hpp"
+#include "platform/core/random.hpp"
+
+namespace ragbrawl {
 
 namespace {
 constexpr float kCoinDepth = -9;  // coins are drawn in front of the fighters
@@ -13,3 +15,5 @@ void Coins_Spawn::Coin_0_Spawn() {
     GameObject& copy = scene().instantiate(*coin_0_Pref, Vec3{at.x, at.y, kCoinDepth});
     copy.set_active(true);
 }
+
+}  // namespace ragbrawl

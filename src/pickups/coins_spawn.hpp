@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
 
 class Coins_Spawn : public Component {
 public:
@@ -21,3 +23,5 @@ public:
 
     void Coin_0_Spawn();
 };
+
+}  // namespace ragbrawl

@@ -4,6 +4,8 @@
 
 #include "fighters/grab.hpp"
 
+namespace ragbrawl {
+
 namespace {
 
 constexpr float kHoldSeconds = 10;
@@ -21,13 +23,7 @@ GameObject& figure_root(const Collider2D& grab_point) {
     return *root;
 }
 
-template <class T>
-T& required(GameObject& obj, const char* what) {
-    if (T* t = obj.get<T>()) return *t;
-    throw MissingReference(std::string(T::kTypeName) + " on " + what + " '" + obj.path() + "'");
-}
-
-Collider2D& first_collider(GameObject& obj) { return required<Collider2D>(obj, "object"); }
+Collider2D& first_collider(GameObject& obj) { return obj.require<Collider2D>("object"); }
 
 }  // namespace
 
@@ -51,7 +47,7 @@ void Item::on_frame() {
 
 void Item::on_trigger_begin(Collider2D& other) {
     if (!other.object().compare_tag("grab") || b_lock) return;
-    if (!(required<Stats>(figure_root(other), "figure root").hp > 0)) return;
+    if (!(figure_root(other).require<Stats>("figure root").hp > 0)) return;
     Trigger(other, 0);
 }
 
@@ -61,13 +57,13 @@ void Item::Trigger(Collider2D& c, int n) {
     GameObject* hand = c.object().parent();
     if (!hand) throw MissingReference("hand (parent) of grab point '" + c.object().path() + "'");
     HingeJoint2D& hj = joint(n);
-    hj.set_connected_body(&required<RigidBody2D>(*hand, "hand"));
+    hj.set_connected_body(&hand->require<RigidBody2D>("hand"));
     hj.set_enabled(true);
     GameObject& root = figure_root(c);
     Ignore_Coll_ = root.get<Ignore_Coll>();
     Item_Add();
     Stats_ = root.get<Stats>();
-    const int index = required<Grab>(c.object(), "grab point").i;
+    const int index = c.object().require<Grab>("grab point").i;
     const std::vector<ObjRef>& grabs = Ignore_Coll_->grab_Objs;
     if (index < 0 || static_cast<std::size_t>(index) >= grabs.size())
         throw MissingReference("Ignore_Coll.grab_Objs entry " + std::to_string(index) + " of '" + root.path() + "'");
@@ -81,7 +77,7 @@ void Item::Item_Add() { walk_parts(true); }
 void Item::Item_Remove_1() { walk_parts(false); }
 
 void Item::walk_parts(bool ignore) {
-    PhysicsWorld& physics = scene().physics();
+    PhysicsWorld& physics = physics_of(scene());
     for (;;) {
         if (item_numb < 0 || static_cast<std::size_t>(item_numb) >= item_objs.size())
             throw MissingReference("Item.item_objs has no entry " + std::to_string(item_numb));
@@ -119,3 +115,5 @@ void Item::Release_End() {
     x = 0;
     grab_Obj->set_active(true);
 }
+
+}  // namespace ragbrawl

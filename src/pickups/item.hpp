@@ -8,9 +8,11 @@
 
 #include "fighters/ignore_coll.hpp"
 #include "fighters/stats.hpp"
-#include "platform/math.hpp"
-#include "platform/physics.hpp"
-#include "platform/runtime.hpp"
+#include "platform/core/math.hpp"
+#include "platform/services/physics.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
 
 class Item : public Component {
 public:
@@ -64,3 +66,5 @@ private:
     HingeJoint2D& joint(int n) const;
     RigidBody2D& body(int n) const;
 };
+
+}  // namespace ragbrawl

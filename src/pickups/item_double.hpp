@@ -2,8 +2,10 @@
 #pragma once
 
 #include "pickups/item.hpp"
-#include "platform/physics.hpp"
-#include "platform/runtime.hpp"
+#include "platform/services/physics.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
 
 class Item_Double : public Component {
 public:
@@ -18,3 +20,5 @@ public:
 
     void on_trigger_begin(Collider2D& other) override;
 };
+
+}  // namespace ragbrawl

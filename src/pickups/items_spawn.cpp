@@ -1,6 +1,8 @@
 #include "pickups/items_spawn.hpp"
 
-#include "platform/random.hpp"
+#include "platform/core/random.hpp"
+
+namespace ragbrawl {
 
 namespace {
 constexpr float kFirstDrop = 5;
@@ -32,3 +34,5 @@ void Items_Spawn::spawn(const ObjRef& tmpl) {
     GameObject& copy = scene().instantiate(*tmpl, Vec3{spawn_X, h, 0});
     copy.set_active(true);
 }
+
+}  // namespace ragbrawl

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
 
 class Items_Spawn : public Component {
 public:
@@ -38,3 +40,5 @@ public:
 private:
     void spawn(const ObjRef& tmpl);
 };
+
+}  // namespace ragbrawl

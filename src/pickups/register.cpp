@@ -1,9 +1,12 @@
-#include "game/register_all.hpp"
+#include "pickups/register.hpp"
+
 #include "pickups/coin.hpp"
 #include "pickups/coins_spawn.hpp"
 #include "pickups/item.hpp"
 #include "pickups/item_double.hpp"
 #include "pickups/items_spawn.hpp"
+
+namespace ragbrawl {
 
 void register_pickups(ComponentRegistry& r) {
     r.add<Coin>();
@@ -12,3 +15,5 @@ void register_pickups(ComponentRegistry& r) {
     r.add<Item_Double>();
     r.add<Items_Spawn>();
 }
+
+}  // namespace ragbrawl

@@ -1,24 +1,26 @@
 #include "run/admob.hpp"
 
-#include "platform/app.hpp"
+#include "platform/app/app.hpp"
 #include "run/manager.hpp"
 
+namespace ragbrawl {
+
 void AdMob::on_start() {
-    set_handle(app().ads().create(app().settings().ad_unit_id));
+    set_handle(app_of(*this).ads().create(app_of(*this).settings().ad_unit_id));
     const GameObject* total = scene().find("total");
     log(total ? std::string_view(total->name()) : std::string_view("null"));
     InterstitialRequest();
 }
 
 void AdMob::InterstitialRequest() {
-    InterstitialService& ads = app().ads();
+    InterstitialService& ads = app_of(*this).ads();
     if (ads.is_loaded(handle_)) return;  // a ready ad waits for the next show
-    set_handle(ads.create(app().settings().ad_unit_id));
+    set_handle(ads.create(app_of(*this).settings().ad_unit_id));
     const AdRequest request = ads.build_request();
     ads.load(handle_, request);
 }
 
-void AdMob::InterstitialShow() { app().ads().show(handle_); }
+void AdMob::InterstitialShow() { app_of(*this).ads().show(handle_); }
 
 void AdMob::GameEnd() {
     const GameObject* total = scene().find("total");
@@ -33,3 +35,5 @@ void AdMob::set_handle(InterstitialService::Handle h) {
     handle_ = h;
     interstitial = static_cast<std::int32_t>(h);
 }
+
+}  // namespace ragbrawl

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
-#include "platform/ads.hpp"
-#include "platform/runtime.hpp"
+#include "platform/services/ads.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
 
 class AdMob : public Component {
 public:
@@ -41,3 +43,5 @@ private:
 
     InterstitialService::Handle handle_ = 0;
 };
+
+}  // namespace ragbrawl

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/app.hpp"
-#include "platform/prefs.hpp"
+#include "platform/app/app.hpp"
+#include "platform/services/prefs.hpp"
+
+namespace ragbrawl {
 
 namespace {
 
@@ -25,44 +27,46 @@ std::int32_t shown(const PrefStore& prefs, std::string_view key, std::int32_t va
 
 }  // namespace
 
-void Manager::on_create() { app().set_target_frame_rate(60); }
+void Manager::on_create() { app_of(*this).set_target_frame_rate(60); }
 
 void Manager::on_start() {
-    score_Best = app().prefs().get_int("score_Best");
-    coins = app().prefs().get_int("coins");
+    score_Best = app_of(*this).prefs().get_int("score_Best");
+    coins = app_of(*this).prefs().get_int("coins");
     write_score_line();
 }
 
 void Manager::Score_Plus(std::int32_t amount) {
     score = wrapping_add(score, amount);
     write_score_line();
-    if (score > score_Best) app().prefs().set_int("score_Best", score);
+    if (score > score_Best) app_of(*this).prefs().set_int("score_Best", score);
 }
 
 void Manager::Coins_Plus(std::int32_t amount) {
     coins = wrapping_add(coins, amount);
-    app().prefs().set_int("coins", coins);
+    app_of(*this).prefs().set_int("coins", coins);
     write_score_line();
 }
 
 void Manager::Coins_Minus(std::int32_t amount) {
     coins = wrapping_sub(coins, amount);
-    app().prefs().set_int("coins", coins);
+    app_of(*this).prefs().set_int("coins", coins);
     write_score_line();
 }
 
 void Manager::on_frame() {
-    if (line_behind_ && !app().prefs().unsaved("coins") && !app().prefs().unsaved("score_Best")) write_score_line();
+    if (line_behind_ && !app_of(*this).prefs().unsaved("coins") && !app_of(*this).prefs().unsaved("score_Best")) write_score_line();
 }
 
 std::string Manager::score_line() const {
-    const PrefStore& prefs = app().prefs();
+    const PrefStore& prefs = app_of(*this).prefs();
     return std::to_string(score) + "/" + std::to_string(shown(prefs, "score_Best", score_Best)) + "/" +
            std::to_string(shown(prefs, "coins", coins));
 }
 
 void Manager::write_score_line() {
-    const PrefStore& prefs = app().prefs();
+    const PrefStore& prefs = app_of(*this).prefs();
     score_UI_Text->set_text(score_line());
     line_behind_ = prefs.unsaved("coins") || prefs.unsaved("score_Best");
 }
+
+}  // namespace ragbrawl

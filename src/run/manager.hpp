@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/runtime.hpp"
-#include "platform/ui.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/services/ui.hpp"
+
+namespace ragbrawl {
 
 class Manager : public Component {
 public:
@@ -45,3 +47,5 @@ private:
     void write_score_line();
     bool line_behind_ = false;
 };
+
+}  // namespace ragbrawl

@@ -1,11 +1,16 @@
-#include "game/register_all.hpp"
-#include "platform/runtime.hpp"
+#include "run/register.hpp"
+
+#include "platform/core/runtime.hpp"
 #include "run/admob.hpp"
 #include "run/manager.hpp"
 #include "run/scenes_conn.hpp"
+
+namespace ragbrawl {
 
 void register_run(ComponentRegistry& r) {
     r.add<Manager>();
     r.add<Scenes_Conn>();
     r.add<AdMob>();
 }
+
+}  // namespace ragbrawl

@@ -1,17 +1,21 @@
 #include "run/scenes_conn.hpp"
 
-#include "platform/app.hpp"
+#include "platform/app/app.hpp"
 
-void Scenes_Conn::on_start() { i = app().active_build_index(); }
+namespace ragbrawl {
+
+void Scenes_Conn::on_start() { i = app_of(*this).active_build_index(); }
 
 void Scenes_Conn::on_frame() {
-    if (!app().input().key_down(Key::Escape)) return;
+    if (!app_of(*this).input().key_down(Key::Escape)) return;
     if (i != 0)
-        app().load_scene_async(0);
+        app_of(*this).load_scene_async(0);
     else
-        app().quit();
+        app_of(*this).quit();
 }
 
 void Scenes_Conn::Scene_0() { invoke("Scene_Reload", 1.0f); }
 
-void Scenes_Conn::Scene_Reload() { app().load_scene_async(i); }
+void Scenes_Conn::Scene_Reload() { app_of(*this).load_scene_async(i); }
+
+}  // namespace ragbrawl

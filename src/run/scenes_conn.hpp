@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
 
 class Scenes_Conn : public Component {
 public:
@@ -29,3 +31,5 @@ private:
     // Run only by the delayed call that Scene_0 schedules.
     void Scene_Reload();
 };
+
+}  // namespace ragbrawl

@@ -1,7 +1,9 @@
 // Button back to the fight scene (build index 0) from the shop, for screens without a back key.
 #pragma once
 
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
 
 class Back_UI : public Component {
 public:
@@ -14,3 +16,5 @@ public:
 
     void Back_UI_Tap();
 };
+
+}  // namespace ragbrawl

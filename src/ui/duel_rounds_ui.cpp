@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/app.hpp"
+#include "platform/app/app.hpp"
+
+namespace ragbrawl {
 
 namespace {
 constexpr const char* kWins0 = "duel_wins_0";
@@ -17,7 +19,7 @@ std::string upper(std::string s) {
 }  // namespace
 
 void Duel_Rounds_UI::on_start() {
-    auto& memo = app().scene_memo();
+    auto& memo = app_of(*this).scene_memo();
     wins_0_ = memo[kWins0];
     wins_1_ = memo[kWins1];
     round_ = memo[kRounds] + 1;
@@ -27,12 +29,12 @@ void Duel_Rounds_UI::on_start() {
 }
 
 void Duel_Rounds_UI::on_frame() {
-    if (app().time_scale() > 0) banner_age_ += app().real_frame_delta();
+    if (app_of(*this).time_scale() > 0) banner_age_ += app_of(*this).real_frame_delta();
     if (!decided_) {
         const bool dead_0 = Stats_0->hp <= 0, dead_1 = Stats_1->hp <= 0;
         if (dead_0 || dead_1) {
             decided_ = true;
-            auto& memo = app().scene_memo();
+            auto& memo = app_of(*this).scene_memo();
             if (dead_0 && dead_1) {
                 banner_Text->set_text("DRAW IN ROUND " + std::to_string(round_));
             } else {
@@ -54,3 +56,5 @@ void Duel_Rounds_UI::on_frame() {
 void Duel_Rounds_UI::show_score() {
     score_Text->set_text(name_0 + " " + std::to_string(wins_0_) + " : " + std::to_string(wins_1_) + " " + name_1);
 }
+
+}  // namespace ragbrawl

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "fighters/stats.hpp"
-#include "platform/runtime.hpp"
-#include "platform/ui.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/services/ui.hpp"
+
+namespace ragbrawl {
 
 class Duel_Rounds_UI : public Component {
 public:
@@ -44,3 +46,5 @@ private:
     bool decided_ = false;
     float banner_age_ = 0;  // real seconds the round banner has been up
 };
+
+}  // namespace ragbrawl

@@ -1,9 +1,11 @@
 #include "ui/first_run_hint.hpp"
 
-#include "platform/app.hpp"
+#include "platform/app/app.hpp"
+
+namespace ragbrawl {
 
 void First_Run_Hint::on_start() {
-    if (app().device_settings().get(kSeenKey, 0) >= 1) {
+    if (app_of(*this).device_settings().get(kSeenKey, 0) >= 1) {
         scene().destroy(object());
         return;
     }
@@ -18,6 +20,8 @@ void First_Run_Hint::on_frame() {
     }
     // A steering step leaves a non-zero deflection sum behind.
     if (Player_Conn_->joystick_v_Summ <= 0) return;
-    if (!app().device_settings().set(kSeenKey, 1)) log(app().device_settings().last_error());
+    if (!app_of(*this).device_settings().set(kSeenKey, 1)) log(app_of(*this).device_settings().last_error());
     scene().destroy(object());
 }
+
+}  // namespace ragbrawl

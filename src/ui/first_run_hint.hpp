@@ -3,7 +3,9 @@
 #pragma once
 
 #include "fighters/player_conn.hpp"
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
 
 class First_Run_Hint : public Component {
 public:
@@ -22,3 +24,5 @@ public:
     void on_start() override;
     void on_frame() override;
 };
+
+}  // namespace ragbrawl

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+namespace ragbrawl {
+
 void Game_Over_UI::on_frame() {
     const Manager& m = *Manager_;
     if (!seen_) {
@@ -21,3 +23,5 @@ void Game_Over_UI::on_frame() {
     if (GameObject* r = record.get()) r->set_active(beaten);
     panel->set_active(true);
 }
+
+}  // namespace ragbrawl

@@ -5,9 +5,11 @@
 #include <cstdint>
 
 #include "fighters/stats.hpp"
-#include "platform/runtime.hpp"
-#include "platform/ui.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/services/ui.hpp"
 #include "run/manager.hpp"
+
+namespace ragbrawl {
 
 class Game_Over_UI : public Component {
 public:
@@ -40,3 +42,5 @@ private:
     bool shown_ = false;
     std::int32_t coins_at_start_ = 0;
 };
+
+}  // namespace ragbrawl

@@ -2,8 +2,10 @@
 #pragma once
 
 #include "fighters/stats.hpp"
-#include "platform/runtime.hpp"
-#include "platform/ui.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/services/ui.hpp"
+
+namespace ragbrawl {
 
 class HP_UI : public Component {
 public:
@@ -19,3 +21,5 @@ public:
     // Rebuilt every frame, changed or not: the label always shows the last frame's value.
     void on_frame() override;
 };
+
+}  // namespace ragbrawl

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/app.hpp"
+#include "platform/app/app.hpp"
+
+namespace ragbrawl {
 
 namespace {
 constexpr Color32 kWarn{255, 70, 40, 255};
@@ -20,7 +22,7 @@ void HUD_Gauge::on_frame() {
     fraction_ = capacity > 0 && std::isfinite(value) ? std::clamp(value / capacity, 0.0f, 1.0f) : 0.0f;
     low_ = fraction_ < low_fraction && s.hp > 0;
     if (UIRect* r = bar.get()) r->size.x = full_width * fraction_;
-    clock_ += app().real_frame_delta();
+    clock_ += app_of(*this).real_frame_delta();
     if (Image* img = bar_Image.get()) {
         if (low_) {
             const float k = 0.5f + 0.5f * std::sin(clock_ * 12.0f);  // about two pulses a second
@@ -34,3 +36,5 @@ void HUD_Gauge::on_frame() {
     }
     if (GameObject* w = warning.get(); w && w->active() != low_) w->set_active(low_);
 }
+
+}  // namespace ragbrawl

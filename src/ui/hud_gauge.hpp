@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "fighters/stats.hpp"
-#include "platform/runtime.hpp"
-#include "platform/ui.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/services/ui.hpp"
+
+namespace ragbrawl {
 
 class HUD_Gauge : public Component {
 public:
@@ -45,3 +47,5 @@ private:
     bool low_ = false;
     float clock_ = 0;  // real seconds, for the pulse
 };
+
+}  // namespace ragbrawl

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 
-#include "platform/runtime.hpp"
-#include "platform/ui.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/services/ui.hpp"
 #include "run/manager.hpp"
+
+namespace ragbrawl {
 
 class KO_Banner : public Component {
 public:
@@ -35,3 +37,5 @@ private:
     std::int32_t kills_ = 0;
     float age_ = kShowSeconds;  // real seconds since the last kill
 };
+
+}  // namespace ragbrawl

@@ -1,7 +1,9 @@
 // Button to the game's own store page.
 #pragma once
 
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
 
 class Link_UI : public Component {
 public:
@@ -14,3 +16,5 @@ public:
 
     void Link_UI_Tap();
 };
+
+}  // namespace ragbrawl

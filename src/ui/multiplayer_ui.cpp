@@ -1,7 +1,11 @@
 #include "ui/multiplayer_ui.hpp"
 
-#include "platform/app.hpp"
+#include "platform/app/app.hpp"
 
-void Multiplayer_UI::Multiplayer_UI_Button_Tap() { app().load_scene("2"); }
+namespace ragbrawl {
+
+void Multiplayer_UI::Multiplayer_UI_Button_Tap() { app_of(*this).load_scene("2"); }
 
 void Multiplayer_UI::Button_Remove() { scene().destroy(object()); }
+
+}  // namespace ragbrawl

@@ -1,7 +1,9 @@
 // Button to the multiplayer scene ("2"); it leaves the scene 3 seconds after it first shows.
 #pragma once
 
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
 
 class Multiplayer_UI : public Component {
 public:
@@ -20,3 +22,5 @@ public:
     // Run by the delayed call only.
     void Button_Remove();
 };
+
+}  // namespace ragbrawl

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "combat/slow_mo.hpp"
-#include "platform/runtime.hpp"
-#include "platform/ui.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/services/ui.hpp"
+
+namespace ragbrawl {
 
 class App;
 
@@ -70,3 +72,5 @@ public:
     }
     void Volume_Step_Tap();
 };
+
+}  // namespace ragbrawl

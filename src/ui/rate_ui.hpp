@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
 #include "run/manager.hpp"
+
+namespace ragbrawl {
 
 class Rate_UI : public Component {
 public:
@@ -28,3 +30,5 @@ public:
 private:
     void Panel_Check();
 };
+
+}  // namespace ragbrawl

@@ -1,5 +1,6 @@
-#include "game/register_all.hpp"
-#include "platform/runtime.hpp"
+#include "ui/register.hpp"
+
+#include "platform/core/runtime.hpp"
 #include "ui/back_ui.hpp"
 #include "ui/duel_rounds_ui.hpp"
 #include "ui/first_run_hint.hpp"
@@ -17,6 +18,8 @@
 #include "ui/sound_ui.hpp"
 #include "ui/stamina_ui.hpp"
 #include "ui/stats_tablo.hpp"
+
+namespace ragbrawl {
 
 void register_ui(ComponentRegistry& r) {
     r.add<Back_UI>();
@@ -38,3 +41,5 @@ void register_ui(ComponentRegistry& r) {
     r.add<Shop_Offer_UI>();
     r.add<Duel_Rounds_UI>();
 }
+
+}  // namespace ragbrawl

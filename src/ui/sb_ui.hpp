@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
 
 class SB_UI : public Component {
 public:
@@ -23,3 +25,5 @@ public:
     void SB_UI_Tap();
     void Close();
 };
+
+}  // namespace ragbrawl

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace ragbrawl {
+
 namespace {
 constexpr Color32 kDisabledImage{70, 74, 86, 255};
 constexpr Color32 kDisabledText{150, 154, 165, 255};
@@ -25,3 +27,5 @@ void Shop_Offer_UI::on_frame() {
     if (Image* img = button_Image.get()) img->color = affordable_ ? image_color_ : kDisabledImage;
     if (Text* t = button_Text.get()) t->color = affordable_ ? text_color_ : kDisabledText;
 }
+
+}  // namespace ragbrawl

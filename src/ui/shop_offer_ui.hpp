@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime.hpp"
-#include "platform/ui.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/services/ui.hpp"
 #include "ui/stats_tablo.hpp"
+
+namespace ragbrawl {
 
 class Shop_Offer_UI : public Component {
 public:
@@ -42,3 +44,5 @@ private:
     Color32 text_color_{};
     std::string click_clip_;
 };
+
+}  // namespace ragbrawl

@@ -1,7 +1,9 @@
 // Button to the shop scene ("1"); it leaves the scene 4 seconds after it first shows.
 #pragma once
 
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
 
 class Shop_UI : public Component {
 public:
@@ -20,3 +22,5 @@ public:
     // Run by the delayed call only.
     void Button_Remove();
 };
+
+}  // namespace ragbrawl

@@ -1,11 +1,13 @@
 #include "ui/sound_ui.hpp"
 
-#include "platform/app.hpp"
-#include "platform/prefs.hpp"
+#include "platform/app/app.hpp"
+#include "platform/services/prefs.hpp"
+
+namespace ragbrawl {
 
 // A saved value other than 0 or 1 leaves the sound as it is, here and on taps.
 void Sound_UI::on_create() {
-    const std::int32_t saved = app().prefs().get_int(kKey);
+    const std::int32_t saved = app_of(*this).prefs().get_int(kKey);
     if (saved == 0)
         Sound_On();
     else if (saved == 1)
@@ -13,13 +15,13 @@ void Sound_UI::on_create() {
 }
 
 void Sound_UI::SoundUIButtonTap() {
-    const std::int32_t saved = app().prefs().get_int(kKey);
+    const std::int32_t saved = app_of(*this).prefs().get_int(kKey);
     if (saved == 1) {
         Sound_On();
-        app().prefs().set_int(kKey, 0);
+        app_of(*this).prefs().set_int(kKey, 0);
     } else if (saved == 0) {
         Sound_Off();
-        app().prefs().set_int(kKey, 1);
+        app_of(*this).prefs().set_int(kKey, 1);
     }
 }
 
@@ -27,10 +29,12 @@ void Sound_UI::Button_Remove() { scene().destroy(object()); }
 
 void Sound_UI::Sound_On() {
     iconImage->set_sprite(soundOnSpite);
-    app().set_listener_volume(1);
+    app_of(*this).set_listener_volume(1);
 }
 
 void Sound_UI::Sound_Off() {
     iconImage->set_sprite(soundOffSprite);
-    app().set_listener_volume(0);
+    app_of(*this).set_listener_volume(0);
 }
+
+}  // namespace ragbrawl

@@ -4,8 +4,10 @@
 
 #include <string>
 
-#include "platform/runtime.hpp"
-#include "platform/ui.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/services/ui.hpp"
+
+namespace ragbrawl {
 
 class Sound_UI : public Component {
 public:
@@ -37,3 +39,5 @@ private:
     void Sound_On();
     void Sound_Off();
 };
+
+}  // namespace ragbrawl

@@ -2,8 +2,10 @@
 
 #include <string>
 
-#include "platform/app.hpp"
-#include "platform/prefs.hpp"
+#include "platform/app/app.hpp"
+#include "platform/services/prefs.hpp"
+
+namespace ragbrawl {
 
 namespace {
 
@@ -19,7 +21,7 @@ std::int32_t wrap_add(std::int32_t a, std::int32_t b) {
 }  // namespace
 
 void Stats_Tablo::Tablo_Refresh() {
-    PrefStore& prefs = app().prefs();
+    PrefStore& prefs = app_of(*this).prefs();
     hp_Bonus_Curr = prefs.get_int(kHpKey);
     hp_Buy_Price = wrap_mul(kHpPricePerLevel, hp_Bonus_Curr);
     hp_Text->set_text("hp +1  Price " + std::to_string(hp_Buy_Price));
@@ -34,9 +36,9 @@ void Stats_Tablo::HP_Buy() {
     if (hp_Buy_Price <= Manager_->coins) {
         {
             // Coins and level are saved together or not at all.
-            const PrefStore::Batch purchase = app().prefs().batch();
+            const PrefStore::Batch purchase = app_of(*this).prefs().batch();
             Manager_->Coins_Minus(hp_Buy_Price);
-            app().prefs().set_int(kHpKey, wrap_add(hp_Bonus_Curr, 1));
+            app_of(*this).prefs().set_int(kHpKey, wrap_add(hp_Bonus_Curr, 1));
         }
         Tablo_Refresh();
     }
@@ -45,10 +47,12 @@ void Stats_Tablo::HP_Buy() {
 void Stats_Tablo::Stamina_Buy() {
     if (stamina_Buy_Price <= Manager_->coins) {
         {
-            const PrefStore::Batch purchase = app().prefs().batch();
+            const PrefStore::Batch purchase = app_of(*this).prefs().batch();
             Manager_->Coins_Minus(stamina_Buy_Price);
-            app().prefs().set_int(kStaminaKey, wrap_add(stamina_Bonus_Curr, 1));
+            app_of(*this).prefs().set_int(kStaminaKey, wrap_add(stamina_Bonus_Curr, 1));
         }
         Tablo_Refresh();
     }
 }
+
+}  // namespace ragbrawl

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 
-#include "platform/runtime.hpp"
-#include "platform/ui.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/services/ui.hpp"
 #include "run/manager.hpp"
+
+namespace ragbrawl {
 
 class Stats_Tablo : public Component {
 public:
@@ -46,3 +48,5 @@ public:
 private:
     void Tablo_Refresh();
 };
+
+}  // namespace ragbrawl

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <memory>
 
+namespace ragbrawl {
+
 namespace {
 
 struct ConfigDeleter { void operator()(FcConfig* c) const { FcConfigDestroy(c); } };
@@ -43,3 +45,5 @@ std::optional<std::string> find_font_file(const std::vector<std::string>& patter
     }
     return std::nullopt;
 }
+
+}  // namespace ragbrawl

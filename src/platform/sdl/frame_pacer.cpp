@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+namespace ragbrawl {
+
 FramePacer::FramePacer() : frequency_(SDL_GetPerformanceFrequency()), last_(SDL_GetPerformanceCounter()) {}
 
 double FramePacer::pace(double target_fps) {
@@ -30,3 +32,5 @@ double FramePacer::pace(double target_fps) {
     last_ = now;
     return dt;
 }
+
+}  // namespace ragbrawl

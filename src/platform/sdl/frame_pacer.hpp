@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace ragbrawl {
+
 class FramePacer {
 public:
     FramePacer();
@@ -19,3 +21,5 @@ private:
     std::uint64_t deadline_ = 0;
     bool scheduled_ = false;
 };
+
+}  // namespace ragbrawl

@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <utility>
 
+namespace ragbrawl {
+
 template <class Key, class Value, class Hash = std::hash<Key>>
 class LruCache {
 public:
@@ -46,3 +48,5 @@ private:
     std::list<Entry> order_;  // most recent first
     std::unordered_map<Key, typename std::list<Entry>::iterator, Hash> index_;
 };
+
+}  // namespace ragbrawl

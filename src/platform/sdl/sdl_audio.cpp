@@ -5,6 +5,8 @@
 
 #include "platform/sdl/synth.hpp"
 
+namespace ragbrawl {
+
 namespace {
 
 float clamp_volume(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
@@ -100,3 +102,5 @@ void SdlAudio::apply_volume(int channel) {
     const float v = channel_volume_[static_cast<std::size_t>(channel)] * listener_;
     Mix_Volume(channel, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
 }
+
+}  // namespace ragbrawl

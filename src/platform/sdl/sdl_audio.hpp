@@ -11,8 +11,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/backend.hpp"
+#include "platform/device/backend.hpp"
 #include "platform/sdl/sdl_handles.hpp"
+
+namespace ragbrawl {
 
 class SdlAudio : public AudioBackend {
 public:
@@ -53,3 +55,5 @@ private:
     std::unordered_map<std::string, sdl::ChunkPtr, Hash, std::equal_to<>> clips_;
     std::unordered_set<std::string, Hash, std::equal_to<>> unknown_logged_;
 };
+
+}  // namespace ragbrawl

@@ -6,6 +6,8 @@
 #include "platform/sdl/sdl_mesh.hpp"
 #include "platform/sdl/sdl_renderer.hpp"
 
+namespace ragbrawl {
+
 namespace {
 // Margin around the target, as a share of its height: how far the view may pan before the
 // texture is painted again.
@@ -100,3 +102,5 @@ void BackdropCache::end(const DrawList& list, std::size_t count) {
     valid_ = true;
     painted_this_frame_ = true;
 }
+
+}  // namespace ragbrawl

@@ -10,8 +10,10 @@
 
 #include <SDL.h>
 
-#include "platform/draw_list.hpp"
+#include "platform/device/draw_list.hpp"
 #include "platform/sdl/sdl_handles.hpp"
+
+namespace ragbrawl {
 
 struct WorldView;
 
@@ -57,3 +59,5 @@ private:
     bool painted_last_frame_ = false;
     bool painted_this_frame_ = false;
 };
+
+}  // namespace ragbrawl

@@ -5,6 +5,8 @@
 
 #include "platform/sdl/sdl_icons.hpp"
 
+namespace ragbrawl {
+
 namespace {
 
 // A stick fighter seen from the front: head, torso capsule, limbs as thick lines, and a baton.
@@ -80,3 +82,5 @@ void draw_card_close(Mesh& mesh, const ScreenRect& r) {
     mesh.line(c + Vec2{-k, -k}, c + Vec2{k, k}, w, {28, 32, 44, 255});
     mesh.line(c + Vec2{-k, k}, c + Vec2{k, -k}, w, {28, 32, 44, 255});
 }
+
+}  // namespace ragbrawl

@@ -9,6 +9,8 @@
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
+namespace ragbrawl {
+
 // A required SDL resource could not be created; the message names what and SDL's reason.
 class SdlError : public std::runtime_error {
 public:
@@ -61,3 +63,5 @@ private:
 };
 
 }  // namespace sdl
+
+}  // namespace ragbrawl

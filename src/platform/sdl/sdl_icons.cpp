@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+namespace ragbrawl {
+
 namespace {
 
 // Icons are designed on a unit square centred on the origin, y down like the screen.
@@ -86,7 +88,7 @@ namespace {
 using IconPainter = void (*)(Mesh&, const IconFrame&, SDL_Color);
 struct IconEntry {
     std::string_view name;
-    IconPainter paint;
+    IconPainter paint_shape;
 };
 constexpr IconEntry kIcons[] = {{"icon_sound_on", sound_on}, {"icon_sound_off", sound_off},
                                 {"icon_shop", shop},         {"icon_duel", duel},
@@ -104,8 +106,10 @@ bool draw_icon(Mesh& mesh, std::string_view name, const ScreenRect& rect, SDL_Co
         if (e.name != name) continue;
         const IconFrame frame{{rect.x + rect.w * 0.5f, rect.y + rect.h * 0.5f},
                               std::min(std::fabs(rect.w), std::fabs(rect.h))};
-        if (frame.size > 0) e.paint(mesh, frame, color);
+        if (frame.size > 0) e.paint_shape(mesh, frame, color);
         return true;
     }
     return false;
 }
+
+}  // namespace ragbrawl

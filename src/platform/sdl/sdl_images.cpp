@@ -4,6 +4,8 @@
 
 #include <system_error>
 
+namespace ragbrawl {
+
 ImageCache::ImageCache(SDL_Renderer* renderer, std::filesystem::path asset_dir)
     : renderer_(renderer), asset_dir_(std::move(asset_dir)) {}
 
@@ -32,3 +34,5 @@ SDL_Texture* ImageCache::get(const std::string& path) {
     }
     return textures_.emplace(path, std::move(tex)).first->second.get();
 }
+
+}  // namespace ragbrawl

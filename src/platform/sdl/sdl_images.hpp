@@ -8,6 +8,8 @@
 
 #include "platform/sdl/sdl_handles.hpp"
 
+namespace ragbrawl {
+
 class ImageCache {
 public:
     // Relative paths are looked up under `asset_dir` first, then as given.
@@ -23,3 +25,5 @@ private:
     std::filesystem::path asset_dir_;
     std::unordered_map<std::string, sdl::TexturePtr> textures_;  // null entry: failed before
 };
+
+}  // namespace ragbrawl

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace ragbrawl {
+
 namespace {
 
 float axis_value(Sint16 v) { return std::clamp(static_cast<float>(v) / 32767.0f, -1.0f, 1.0f); }
@@ -244,3 +246,5 @@ int SdlInput::pad_index(SDL_JoystickID id) const {
         if (pads_[i].id == id) return static_cast<int>(i);
     return -1;
 }
+
+}  // namespace ragbrawl

@@ -11,9 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/backend.hpp"
+#include "platform/device/backend.hpp"
 #include "platform/sdl/pointer_space.hpp"
 #include "platform/sdl/sdl_handles.hpp"
+
+namespace ragbrawl {
 
 // Radial dead zone: sticks inside `dead` read zero, the rest is rescaled to reach 1 at the rim.
 Vec2 apply_dead_zone(Vec2 raw, float dead);
@@ -69,3 +71,5 @@ private:
     std::map<std::pair<SDL_TouchID, SDL_FingerID>, std::pair<std::int64_t, Vec2>> fingers_;
     std::int64_t next_finger_id_ = 1;
 };
+
+}  // namespace ragbrawl

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace ragbrawl {
+
 namespace {
 
 constexpr float kFeather = 1.5f;  // width of the soft edge, pixels
@@ -295,3 +297,5 @@ void Mesh::flush(SDL_Renderer* renderer) {
     }
     clear();
 }
+
+}  // namespace ragbrawl

@@ -8,7 +8,9 @@
 
 #include <SDL.h>
 
-#include "platform/math.hpp"
+#include "platform/core/math.hpp"
+
+namespace ragbrawl {
 
 SDL_Color to_sdl(Color c);
 SDL_Color to_sdl(Color32 c);
@@ -76,3 +78,5 @@ private:
     std::vector<float> widths_;
     std::vector<SDL_Color> colors_;
 };
+
+}  // namespace ragbrawl

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <utility>
 
+namespace ragbrawl {
+
 namespace {
 constexpr int kMaxSide = 16384;
 }
@@ -37,3 +39,5 @@ bool OffscreenVideo::save_png(const std::string& path, std::string& error) {
     }
     return true;
 }
+
+}  // namespace ragbrawl

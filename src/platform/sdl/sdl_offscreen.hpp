@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/backend.hpp"
+#include "platform/device/backend.hpp"
 #include "platform/sdl/sdl_handles.hpp"
 #include "platform/sdl/sdl_renderer.hpp"
+
+namespace ragbrawl {
 
 class OffscreenVideo : public VideoBackend {
 public:
@@ -31,3 +33,5 @@ private:
     sdl::RendererPtr renderer_;
     std::unique_ptr<DrawListPainter> painter_;
 };
+
+}  // namespace ragbrawl

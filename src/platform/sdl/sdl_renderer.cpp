@@ -4,9 +4,11 @@
 #include <cmath>
 #include <numeric>
 
-#include "platform/card_layout.hpp"
+#include "platform/device/card_layout.hpp"
 #include "platform/sdl/sdl_card_art.hpp"
 #include "platform/sdl/sdl_icons.hpp"
+
+namespace ragbrawl {
 
 namespace {
 
@@ -327,3 +329,5 @@ void DrawListPainter::paint_warning(const std::string& warning, int width, int h
     text_.draw(DrawText{warning, {x + pad, 8 + pad, tw, th}, {255, 255, 255, 255}, static_cast<float>(px)},
                FontFace::Regular);
 }
+
+}  // namespace ragbrawl

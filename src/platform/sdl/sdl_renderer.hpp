@@ -4,12 +4,14 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/draw_list.hpp"
+#include "platform/device/draw_list.hpp"
 #include "platform/sdl/sdl_backdrop.hpp"
 #include "platform/sdl/sdl_images.hpp"
 #include "platform/sdl/sdl_mesh.hpp"
 #include "platform/sdl/sdl_shape_cache.hpp"
 #include "platform/sdl/sdl_text.hpp"
+
+namespace ragbrawl {
 
 // Maps world units to target pixels: the target shows world y from
 // view_center.y - view_half_height to view_center.y + view_half_height, x at the same scale,
@@ -88,3 +90,5 @@ private:
     std::vector<SDL_Color> colors_;
     std::vector<std::size_t> trail_order_;
 };
+
+}  // namespace ragbrawl

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace ragbrawl {
+
 namespace {
 constexpr int kPad = 2;             // room for the soft edge around the rectangle
 constexpr float kMaxSide = 1024;    // bigger shapes are drawn directly
@@ -102,3 +104,5 @@ bool ShapeCache::stamp_disc(Vec2 centre, float radius, SDL_Color color, Mesh& pe
                        static_cast<int>(std::lround(centre.y - static_cast<float>(d.side) * 0.5f)), d.side, d.side};
     return SDL_RenderCopy(renderer_, d.texture.get(), nullptr, &dst) == 0;
 }
+
+}  // namespace ragbrawl

@@ -10,10 +10,12 @@
 
 #include <SDL.h>
 
-#include "platform/draw_list.hpp"
+#include "platform/device/draw_list.hpp"
 #include "platform/sdl/lru_cache.hpp"
 #include "platform/sdl/sdl_handles.hpp"
 #include "platform/sdl/sdl_mesh.hpp"
+
+namespace ragbrawl {
 
 class ShapeCache {
 public:
@@ -67,3 +69,5 @@ private:
     LruCache<Key, Entry, KeyHash> cache_{96};
     Disc discs_[kMaxDiscRadius * kDiscSteps + 1];
 };
+
+}  // namespace ragbrawl

@@ -5,6 +5,8 @@
 
 #include "platform/sdl/font_lookup.hpp"
 
+namespace ragbrawl {
+
 namespace {
 
 constexpr int kMinPx = 6;
@@ -121,3 +123,5 @@ void TextRenderer::draw(const DrawText& text, FontFace face, bool wrap) {
     SDL_SetTextureAlphaMod(t->texture.get(), text.color.a);
     SDL_RenderCopyF(renderer_, t->texture.get(), nullptr, &dst);
 }
+
+}  // namespace ragbrawl

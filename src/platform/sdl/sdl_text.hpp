@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/draw_list.hpp"
+#include "platform/device/draw_list.hpp"
 #include "platform/sdl/lru_cache.hpp"
 #include "platform/sdl/sdl_handles.hpp"
+
+namespace ragbrawl {
 
 enum class FontFace { Bold, Regular, Mono };
 
@@ -66,3 +68,5 @@ private:
     LruCache<int, sdl::FontPtr, FontKeyHash> fonts_{24};
     LruCache<TextKey, TextTexture, TextKeyHash> textures_;
 };
+
+}  // namespace ragbrawl

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace ragbrawl {
+
 SdlWindow::SdlWindow(const WindowOptions& options) : video_(SDL_INIT_VIDEO | SDL_INIT_EVENTS) {
     if (!video_.ok()) throw SdlError("cannot start SDL video (is there a display?)");
     // Hints are read when the window and renderer are made.
@@ -98,3 +100,5 @@ std::string SdlWindow::renderer_name() const {
     if (SDL_GetRendererInfo(renderer_.get(), &info) != 0 || !info.name) return "unknown";
     return info.name;
 }
+
+}  // namespace ragbrawl

@@ -7,11 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/backend.hpp"
+#include "platform/device/backend.hpp"
 #include "platform/sdl/frame_pacer.hpp"
 #include "platform/sdl/pointer_space.hpp"
 #include "platform/sdl/sdl_handles.hpp"
 #include "platform/sdl/sdl_renderer.hpp"
+
+namespace ragbrawl {
 
 struct WindowOptions {
     std::string title = "Ragbrawl";
@@ -59,3 +61,5 @@ private:
     DrawList last_;
     bool presented_ = false;
 };
+
+}  // namespace ragbrawl

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+namespace ragbrawl {
+
 namespace synth {
 namespace {
 
@@ -293,3 +295,5 @@ std::vector<std::uint8_t> to_wav(std::span<const std::int16_t> samples, int samp
 }
 
 }  // namespace synth
+
+}  // namespace ragbrawl

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace ragbrawl {
+
 namespace synth {
 
 inline constexpr int kSampleRate = 44100;
@@ -22,3 +24,5 @@ std::vector<std::int16_t> make_clip(std::string_view name, int sample_rate = kSa
 std::vector<std::uint8_t> to_wav(std::span<const std::int16_t> samples, int sample_rate);
 
 }  // namespace synth
+
+}  // namespace ragbrawl

@@ -1,8 +1,0 @@
-// The "--profile" report printed when a run ends: time per phase of the frame loop.
-#pragma once
-
-#include <iosfwd>
-
-#include "platform/app.hpp"
-
-void print_profile(const FrameProfile& p, std::ostream& out);

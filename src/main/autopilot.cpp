@@ -1,0 +1,84 @@
+#include "main/autopilot.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "fighters/player_conn.hpp"
+#include "fighters/stats.hpp"
+#include "opponents/bot_0_conn.hpp"
+#include "platform/services/ads.hpp"
+#include "platform/app/app.hpp"
+#include "platform/core/math.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
+
+namespace {
+// Where a figure is: its lead body, else the object itself.
+bool lead_position(const std::vector<ObjRef>& objs, Vec2& out) {
+    if (objs.empty()) return false;
+    const GameObject* o = objs[0].get();
+    if (!o || !o->active()) return false;
+    out = o->position().xy();
+    return true;
+}
+}  // namespace
+
+void Autopilot::drive(Scene& scene, std::uint64_t frame, InputState& state) {
+    state.joystick[0] = {};
+    state.fire1_held[0] = false;
+    // Like a player, close an interstitial as soon as its close button is up.
+    if (InterstitialService& ads = scene.service<App>().ads(); ads.showing()) {
+        if (ads.can_close()) state.escape_down = true;
+        return;
+    }
+
+    Player_Conn* pilot = nullptr;
+    scene.for_each<Player_Conn>([&](Player_Conn& p) {
+        if (!pilot && p.object().active()) pilot = &p;
+    });
+    if (!pilot) return;
+    Stats* stats = pilot->Stats_.get();
+    Vec2 me;
+    if (!stats || stats->hp <= 0 || !lead_position(pilot->objs, me)) return;
+
+    if (stats->stamina < kRestBelow) resting_ = true;
+    if (resting_ && stats->stamina > kResumeAbove) resting_ = false;
+    if (resting_) return;
+
+    // The nearest living bot, by its head when it has one.
+    Vec2 target{0, 4};
+    float best = std::numeric_limits<float>::max();
+    scene.for_each<Bot_0_Conn>([&](Bot_0_Conn& bot) {
+        const Stats* s = bot.Stats_.get();
+        if (!s || s->hp <= 0 || !bot.object().active()) return;
+        Vec2 at;
+        if (const GameObject* head = bot.head_Obj.get()) at = head->position().xy();
+        else if (!lead_position(bot.objs, at)) return;
+        if (at.y < -15) return;  // falling out: not worth chasing
+        const float d = (at - me).length();
+        if (d < best) {
+            best = d;
+            target = at;
+        }
+    });
+
+    // Swing across the target: a sideways weave that grows as we close in, so the weapons hit
+    // with speed instead of pushing.
+    const Vec2 to = target - me;
+    const Vec2 dir = mathx::normalized(to);
+    const Vec2 side{-dir.y, dir.x};
+    const float t = static_cast<float>(frame) / 60.0f;
+    const float weave = best < 6 ? 0.9f : 0.35f;
+    Vec2 stick = dir + side * (weave * std::sin(t * 2 * mathx::kPi * 0.8f));
+    // Stay clear of the arena's edges and of the floor.
+    if (me.y < 1.5f) stick.y += 0.6f;
+    if (me.x > 35) stick.x -= 0.8f;
+    if (me.x < -35) stick.x += 0.8f;
+    const float len = stick.length();
+    if (len > 1) stick = stick / len;
+    state.joystick[0] = stick;
+    state.fire1_held[0] = true;
+}
+
+}  // namespace ragbrawl

@@ -1,0 +1,98 @@
+#include "main/game_setup.hpp"
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "main/locations.hpp"
+
+namespace ragbrawl {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+json read_json(const fs::path& file, const char* what) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw SetupError(std::string("cannot open ") + what + " " + file.string());
+    std::stringstream ss;
+    ss << in.rdbuf();
+    try {
+        return json::parse(ss.str());
+    } catch (const json::exception& e) {
+        throw SetupError(file.string() + ": not valid JSON: " + e.what());
+    }
+}
+}  // namespace
+
+fs::path resolve_asset_dir(const std::string& given) { return find_data_dir(given); }
+
+AppSettings load_settings(const fs::path& file) {
+    const json j = read_json(file, "settings file");
+    if (!j.is_object()) throw SetupError(file.string() + ": expected an object of settings");
+    AppSettings s;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        std::string* slot = it.key() == "ad_unit_id"        ? &s.ad_unit_id
+                            : it.key() == "own_store_url"   ? &s.own_store_url
+                            : it.key() == "other_store_url" ? &s.other_store_url
+                                                            : nullptr;
+        if (!slot) throw SetupError(file.string() + ": unknown setting \"" + it.key() + "\"");
+        if (!it.value().is_string()) throw SetupError(file.string() + ": setting \"" + it.key() + "\" must be a string");
+        *slot = it.value().get<std::string>();
+    }
+    return s;
+}
+
+std::vector<SceneEntry> load_scene_list(const fs::path& asset_dir) {
+    const fs::path file = asset_dir / "scenes" / "scenes.json";
+    const json j = read_json(file, "scene list");
+    if (!j.is_array()) throw SetupError(file.string() + ": expected a list of scenes");
+    std::vector<SceneEntry> out;
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        const json& e = j[i];
+        const std::string where = file.string() + ": entry " + std::to_string(i);
+        if (!e.is_object() || !e.contains("build_index") || !e.contains("name") || !e.contains("file"))
+            throw SetupError(where + ": needs build_index, name and file");
+        if (!e["build_index"].is_number_integer() || !e["name"].is_string() || !e["file"].is_string())
+            throw SetupError(where + ": build_index must be a whole number, name and file strings");
+        SceneEntry s;
+        s.build_index = e["build_index"].get<int>();
+        s.name = e["name"].get<std::string>();
+        const std::string f = e["file"].get<std::string>();
+        if (f.find("..") != std::string::npos || fs::path(f).is_absolute())
+            throw SetupError(where + ": file must be a plain name inside scenes/");
+        s.file = asset_dir / "scenes" / f;
+        for (const SceneEntry& o : out)
+            if (o.build_index == s.build_index || o.name == s.name)
+                throw SetupError(where + ": build index or name used twice");
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+SceneEntry pick_scene(const std::vector<SceneEntry>& list, const std::string& name_or_file) {
+    if (name_or_file.empty()) {
+        for (const SceneEntry& e : list)
+            if (e.build_index == 0) return e;
+        throw SetupError("the scene list has no scene with build index 0");
+    }
+    for (const SceneEntry& e : list)
+        if (e.name == name_or_file) return e;
+    const fs::path p(name_or_file);
+    if (p.extension() == ".json") {
+        std::error_code ec;
+        for (const SceneEntry& e : list)
+            if (fs::equivalent(e.file, p, ec)) return e;
+        SceneEntry s;
+        s.build_index = -1;
+        s.name = p.stem().string();
+        s.file = p;
+        return s;
+    }
+    std::string names;
+    for (const SceneEntry& e : list) names += (names.empty() ? "" : ", ") + e.name;
+    throw SetupError("no scene named \"" + name_or_file + "\" (scenes: " + names + ")");
+}
+
+}  // namespace ragbrawl

@@ -1,0 +1,30 @@
+// What a run of the game needs before its first frame: deployment settings, the scene list and
+// the asset folder.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/app/app.hpp"
+
+namespace ragbrawl {
+
+class SetupError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The folder given, else the one beside the binary (see game/locations.hpp).
+std::filesystem::path resolve_asset_dir(const std::string& given);
+// {"ad_unit_id": "...", "own_store_url": "...", "other_store_url": "..."}; throws SetupError
+// naming the file and key.
+AppSettings load_settings(const std::filesystem::path& file);
+// scenes/scenes.json: [{"build_index": 0, "name": "0", "file": "fight.json"}, ...]
+std::vector<SceneEntry> load_scene_list(const std::filesystem::path& asset_dir);
+// A scene name from the list, or a path to a scene file (then it gets build index -1 unless it
+// is one of the listed files).
+SceneEntry pick_scene(const std::vector<SceneEntry>& list, const std::string& name_or_file);
+
+}  // namespace ragbrawl

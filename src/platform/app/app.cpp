@@ -1,0 +1,278 @@
+#include "platform/app/app.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <iostream>
+
+#include "platform/services/ads.hpp"
+#include "platform/device/backend.hpp"
+#include "platform/services/physics.hpp"
+#include "platform/services/prefs.hpp"
+#include "platform/app/scene_loader.hpp"
+#include "platform/services/ui.hpp"
+
+namespace ragbrawl {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+struct PhaseTimer {
+    bool on;
+    double& slot;
+    Clock::time_point t0;
+    PhaseTimer(bool enabled, double& s) : on(enabled), slot(s), t0(on ? Clock::now() : Clock::time_point{}) {}
+    ~PhaseTimer() {
+        if (on) slot += std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+};
+
+constexpr std::size_t kMaxPlayedKept = 4096;
+}  // namespace
+
+// The sound output lent to scenes: through the app, so that played clips are logged and source
+// names stay unique across scene loads.
+struct App::SceneAudio final : SceneSound {
+    explicit SceneAudio(App& a) : app(a) {}
+    void play(std::string_view clip, float volume, AudioSourceId source) override { app.play_clip(clip, volume, source); }
+    void set_source_volume(AudioSourceId source, float volume) override { app.set_source_volume(source, volume); }
+    void set_listener_volume(float volume) override { app.set_listener_volume(volume); }
+    AudioSourceId new_source_id() override { return app.new_audio_source_id(); }
+    App& app;
+};
+
+// The profiler's ear on each scene's physics step.
+struct App::PhysicsTimer final : PhysicsStepObserver {
+    explicit PhysicsTimer(App& a) : app(a) {}
+    bool timing() const override { return app.profiling_; }
+    void box2d_step_took(double seconds) override { app.profile_.box2d += seconds; }
+    App& app;
+};
+
+App::App(ComponentRegistry& registry, PrefStore& prefs, AudioBackend& audio, InterstitialService& ads,
+         AppSettings settings, std::uint32_t seed)
+    : SceneHost(registry, seed), prefs_(prefs), audio_(audio), ads_(ads), settings_(std::move(settings)),
+      scene_audio_(std::make_unique<SceneAudio>(*this)), physics_timer_(std::make_unique<PhysicsTimer>(*this)) {
+    played_.reserve(256);
+}
+
+App::~App() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Scenes
+
+const SceneEntry* App::scene_entry(std::string_view name) const {
+    for (const SceneEntry& e : scene_list_)
+        if (e.name == name) return &e;
+    return nullptr;
+}
+
+const SceneEntry* App::scene_entry(int build_index) const {
+    for (const SceneEntry& e : scene_list_)
+        if (e.build_index == build_index) return &e;
+    return nullptr;
+}
+
+void App::load_scene(std::string_view name) {
+    if (const SceneEntry* e = scene_entry(name))
+        pending_load_ = *e;
+    else
+        log("scene load refused: no scene named \"" + std::string(name) + "\"");
+}
+
+void App::load_scene_async(int build_index) {
+    if (const SceneEntry* e = scene_entry(build_index))
+        pending_load_ = *e;
+    else
+        log("scene load refused: no scene with build index " + std::to_string(build_index));
+}
+
+Scene& App::load_scene_now(const SceneEntry& entry) {
+    SceneSource src;
+    src.file = entry.file;
+    src.prefab_dir = prefab_dir_.empty() ? entry.file.parent_path().parent_path() / "prefabs" : prefab_dir_;
+    src.name = entry.name;
+    src.build_index = entry.build_index;
+    std::unique_ptr<Scene> next = load_scene_file(*this, src);
+    return adopt_scene(std::move(next));
+}
+
+Scene& App::adopt_scene(std::unique_ptr<Scene> scene) {
+    // The old scene goes first: nothing outlives a load but the app's own state.
+    if (scene_ && scene && scene_->build_index() != scene->build_index()) scene_memo_.clear();
+    scene_.reset();
+    scene_ = std::move(scene);
+    accumulator_ = 0;
+    ++scene_loads_;
+    return *scene_;
+}
+
+std::unique_ptr<Scene> App::make_empty_scene(std::string name, int build_index) {
+    auto scene = std::make_unique<Scene>(*this, std::move(name), build_index);
+    scene->attach(std::make_unique<PhysicsWorld>(*scene)).set_step_observer(physics_timer_.get());
+    scene->provide<App>(*this);
+    scene->provide<Input>(input_);
+    scene->provide<AudioBackend>(*scene_audio_);
+    scene->provide<SceneSound>(*scene_audio_);  // the same output, naming audio sources
+    return scene;
+}
+
+int App::active_build_index() const { return scene_ ? scene_->build_index() : -1; }
+
+void App::apply_pending_load() {
+    if (!pending_load_) return;
+    const SceneEntry entry = *pending_load_;
+    pending_load_.reset();
+    try {
+        load_scene_now(entry);
+    } catch (const std::exception& e) {
+        // A scene that fails to load leaves the current one running.
+        log(std::string("scene load failed: ") + e.what());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Services
+
+bool App::set_time_scale(float s) {
+    if (std::isfinite(s) && s >= 0) {
+        time_scale_ = s;
+        return true;
+    }
+    if (!time_scale_refused_) {
+        time_scale_refused_ = true;
+        log("time scale " + std::to_string(s) + " refused (it must be a finite number of 0 or more); it stays " +
+            std::to_string(time_scale_));
+    }
+    return false;
+}
+
+bool App::open_url(std::string_view url) {
+    const bool http = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+    bool clean = http && url.size() > 8;
+    for (char c : url)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) clean = false;
+    if (!clean) {
+        log("open URL refused (only http and https addresses are opened): \"" + std::string(url) + "\"");
+        return false;
+    }
+    opened_urls_.emplace_back(url);
+    if (url_opener_) url_opener_(std::string(url));
+    return true;
+}
+
+void App::play_clip(std::string_view clip, float volume, AudioSourceId source) {
+    if (played_.size() >= kMaxPlayedKept) played_.erase(played_.begin(), played_.begin() + kMaxPlayedKept / 2);
+    played_.push_back({std::string(clip), volume, scene_ ? scene_->game_time() : 0.0});
+    audio_.play(clip, volume, source);
+}
+
+void App::set_source_volume(AudioSourceId source, float volume) { audio_.set_source_volume(source, volume); }
+
+void App::set_listener_volume(float v) {
+    listener_volume_ = v;
+    audio_.set_listener_volume(v * master_volume_);
+}
+
+void App::set_master_volume(float v) {
+    master_volume_ = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f;
+    audio_.set_listener_volume(listener_volume_ * master_volume_);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+void App::dispatch_taps() {
+    if (!scene_) return;
+    for (const std::string& path : input_.taps()) {
+        GameObject* o = scene_->find_path(path);
+        if (!o || !o->active()) {
+            log("tap ignored: no active UI object \"" + path + "\"");
+            continue;
+        }
+        if (Button* b = o->get<Button>())
+            b->tap();
+        else
+            log("tap ignored: \"" + path + "\" has no button");
+    }
+}
+
+void App::run_frame(float real_dt) {
+    if (!scene_) return;
+    ++frame_count_;
+    ++profile_.frames;
+    if (!(real_dt >= 0)) real_dt = 0;
+    real_dt_ = std::min(real_dt, kMaxFrameDelta);
+    frame_dt_ = real_dt_ * time_scale_;
+    ads_.update(real_dt_);
+    audio_.advance(real_dt_);
+    // An interstitial takes the screen: no game time passes and the game hears no input while it
+    // shows; Escape (Back) or the close button, both arriving as Escape, close it once it may be.
+    if (ads_.showing()) {
+        frame_dt_ = 0;
+        if (input_.key_down(Key::Escape) && ads_.can_close()) ads_.dismiss();
+        retry_failed_saves();
+        return;
+    }
+    Scene* scene = scene_.get();
+    scene->advance_game_time(frame_dt_);
+
+    {
+        PhaseTimer t(profiling_, profile_.input);
+        // Components waiting for their first-enabled hook (a scene loaded at the end of the last
+        // frame, or objects switched on since) start before this frame's taps can reach them.
+        set_context_dt(frame_dt_);
+        scene->run_pending_starts();
+        dispatch_taps();
+    }
+
+    // Fixed steps on game time.
+    accumulator_ += frame_dt_;
+    int steps = 0;
+    while (accumulator_ >= kFixedStep && steps < kMaxStepsPerFrame) {
+        set_context_dt(kFixedStep);
+        if (fixed_observer_) fixed_observer_(true);
+        {
+            PhaseTimer t(profiling_, profile_.fixed_hooks);
+            scene->run_pending_starts();
+            scene->run_fixed_step();
+        }
+        {
+            PhaseTimer t(profiling_, profile_.physics);
+            physics_of(*scene).step(kFixedStep);
+        }
+        {
+            PhaseTimer t(profiling_, profile_.contacts);
+            physics_of(*scene).dispatch_contacts();
+        }
+        if (fixed_observer_) fixed_observer_(false);
+        accumulator_ -= kFixedStep;
+        ++steps;
+        ++profile_.fixed_steps;
+    }
+    if (steps == kMaxStepsPerFrame && accumulator_ >= kFixedStep) accumulator_ = 0;  // no spiral
+    alpha_ = static_cast<float>(accumulator_ / kFixedStep);
+
+    set_context_dt(frame_dt_);
+    {
+        PhaseTimer t(profiling_, profile_.frame_hooks);
+        scene->run_pending_starts();
+        scene->run_frame();
+    }
+    {
+        PhaseTimer t(profiling_, profile_.delayed);
+        scene->run_due_calls();
+    }
+    scene->flush_destroyed();
+    apply_pending_load();
+    retry_failed_saves();
+}
+
+// Saves that failed (locked file, full disk) are tried again now and then, never in a way that
+// holds the frame up for more than the store's short wait.
+void App::retry_failed_saves() {
+    prefs_.retry_if_due();
+    if (std::optional<std::string> line = prefs_.take_status_line()) log(*line);
+}
+
+}  // namespace ragbrawl

@@ -1,0 +1,188 @@
+// Application services and the frame loop: time and time scale, the scene list and loading,
+// quitting, URLs, the debug log, the seeded random generator, and the services every scene
+// shares (preferences, audio, input, advertising). The app hosts its scenes: each one it makes
+// gets its physics world and is lent the app itself, its input and its sound output.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/services/audio.hpp"
+#include "platform/services/device_settings.hpp"
+#include "platform/services/input.hpp"
+#include "platform/core/random.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/core/host.hpp"
+
+namespace ragbrawl {
+
+class PrefStore;
+class AudioBackend;
+class InterstitialService;
+
+// Values of the deployment, not of the code.
+struct AppSettings {
+    std::string ad_unit_id;
+    std::string own_store_url;
+    std::string other_store_url;
+};
+
+struct SceneEntry {
+    int build_index = 0;
+    std::string name;
+    std::filesystem::path file;
+};
+
+// Time spent per phase of the loop, accumulated over a run (seconds).
+struct FrameProfile {
+    double input = 0, fixed_hooks = 0, physics = 0, box2d = 0, contacts = 0, frame_hooks = 0, delayed = 0, render = 0;
+    std::uint64_t frames = 0, fixed_steps = 0;
+};
+
+// The registry, the context delta time, the random generator and the debug log come with the
+// SceneHost base.
+class App final : public SceneHost {
+public:
+    static constexpr float kFixedStep = 0.02f;
+    static constexpr int kMaxStepsPerFrame = 8;
+    static constexpr float kMaxFrameDelta = 0.1f;
+
+    App(ComponentRegistry& registry, PrefStore& prefs, AudioBackend& audio, InterstitialService& ads,
+        AppSettings settings, std::uint32_t seed);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // -- time
+    float time_scale() const { return time_scale_; }
+    // A NaN, infinite or negative scale is refused (the old one stays; the first refusal is
+    // logged): it would make game time run backwards or stop meaning anything.
+    bool set_time_scale(float s);
+    float frame_delta() const { return frame_dt_; }          // scaled
+    float real_frame_delta() const { return real_dt_; }
+    float interpolation_alpha() const { return alpha_; }
+    std::uint64_t frame_count() const { return frame_count_; }
+    int target_frame_rate() const { return target_frame_rate_; }
+    void set_target_frame_rate(int fps) { target_frame_rate_ = fps; }
+
+    // -- scenes
+    void set_scene_list(std::vector<SceneEntry> list) { scene_list_ = std::move(list); }
+    const std::vector<SceneEntry>& scene_list() const { return scene_list_; }
+    const SceneEntry* scene_entry(std::string_view name) const;
+    const SceneEntry* scene_entry(int build_index) const;
+    // Both take effect at the end of the current frame, replacing the current scene.
+    void load_scene(std::string_view name);
+    void load_scene_async(int build_index);
+    // Where scene files find their prefabs (default: prefabs/ beside the scenes/ folder).
+    void set_prefab_dir(std::filesystem::path dir) { prefab_dir_ = std::move(dir); }
+    // Immediate load (start-up, tests). Throws SceneError on bad scene data.
+    Scene& load_scene_now(const SceneEntry& entry);
+    // Adopts a scene built in code (tests, benchmarks).
+    Scene& adopt_scene(std::unique_ptr<Scene> scene);
+    std::unique_ptr<Scene> make_empty_scene(std::string name, int build_index = -1);
+    Scene* active_scene() const { return scene_.get(); }
+    int active_build_index() const;
+    std::uint64_t scene_loads() const { return scene_loads_; }
+
+    // -- services
+    void quit() { quit_requested_ = true; }
+    bool quit_requested() const { return quit_requested_; }
+    // Only http and https URLs are handed to the opener; anything else is refused and logged.
+    bool open_url(std::string_view url);
+    void set_url_opener(std::function<void(const std::string&)> f) { url_opener_ = std::move(f); }
+    const std::vector<std::string>& opened_urls() const { return opened_urls_; }
+
+    Input& input() { return input_; }
+    PrefStore& prefs() { return prefs_; }
+    AudioBackend& audio() { return audio_; }
+    void play_clip(std::string_view clip, float volume, AudioSourceId source = 0);
+    void set_source_volume(AudioSourceId source, float volume);
+    // A name for a new audio source, never 0 and never reused by this app.
+    AudioSourceId new_audio_source_id() { return ++audio_sources_; }
+    const std::vector<PlayedClip>& played_clips() const { return played_; }
+    float listener_volume() const { return listener_volume_; }
+    void set_listener_volume(float v);
+    // The player's master volume (0..1) from the pause overlay: it scales the listener volume
+    // the game sets, is saved among the device settings, and is not one of the game's keys.
+    float master_volume() const { return master_volume_; }
+    void set_master_volume(float v);
+    DeviceSettings& device_settings() { return device_settings_; }
+    // Values a scene keeps across reloads of itself (the duel's round score); cleared when a
+    // scene with another build index loads.
+    std::map<std::string, std::int32_t, std::less<>>& scene_memo() { return scene_memo_; }
+    // Whether the device has keys to show hints for (desktops); phones steer by touch only.
+    static constexpr bool has_keyboard() {
+#if defined(__ANDROID__) || defined(__IPHONEOS__)
+        return false;
+#else
+        return true;
+#endif
+    }
+    InterstitialService& ads() { return ads_; }
+    const AppSettings& settings() const { return settings_; }
+    FrameProfile& profile() { return profile_; }
+    void set_profiling(bool on) { profiling_ = on; }
+    bool profiling() const { return profiling_; }
+
+    // -- the loop: one frame with the given real delta time (input already begun).
+    void run_frame(float real_dt);
+    // Fires the tap handlers of the buttons named in this frame's input (object paths).
+    void dispatch_taps();
+
+    // Called at the start and end of each fixed step (hooks, physics, contacts), for measuring.
+    void set_fixed_step_observer(std::function<void(bool begin)> f) { fixed_observer_ = std::move(f); }
+
+private:
+    struct SceneAudio;
+    struct PhysicsTimer;
+    void apply_pending_load();
+    void retry_failed_saves();
+
+    PrefStore& prefs_;
+    AudioBackend& audio_;
+    InterstitialService& ads_;
+    AppSettings settings_;
+    Input input_;
+    // Lent to every scene the app makes; declared before the scene so that they outlive it.
+    std::unique_ptr<SceneAudio> scene_audio_;
+    std::unique_ptr<PhysicsTimer> physics_timer_;
+    std::vector<SceneEntry> scene_list_;
+    std::filesystem::path prefab_dir_;
+    std::unique_ptr<Scene> scene_;
+    std::optional<SceneEntry> pending_load_;
+    std::uint64_t scene_loads_ = 0;
+
+    float time_scale_ = 1;
+    float frame_dt_ = 0;
+    float real_dt_ = 0;
+    float alpha_ = 0;
+    double accumulator_ = 0;
+    std::uint64_t frame_count_ = 0;
+    int target_frame_rate_ = 60;
+    float listener_volume_ = 1;
+    float master_volume_ = 1;
+    DeviceSettings device_settings_;
+    std::map<std::string, std::int32_t, std::less<>> scene_memo_;
+    AudioSourceId audio_sources_ = 0;
+    bool quit_requested_ = false;
+    bool time_scale_refused_ = false;
+    bool profiling_ = false;
+    FrameProfile profile_;
+
+    std::function<void(bool)> fixed_observer_;
+    std::function<void(const std::string&)> url_opener_;
+    std::vector<std::string> opened_urls_;
+    std::vector<PlayedClip> played_;
+};
+
+// The app a component's scene runs in: game code reaches the application services through it.
+inline App& app_of(const Component& c) { return c.scene().service<App>(); }
+
+}  // namespace ragbrawl

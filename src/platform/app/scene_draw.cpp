@@ -1,0 +1,99 @@
+#include "platform/app/scene_draw.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/services/physics.hpp"
+#include "platform/services/rendering.hpp"
+#include "platform/services/ui.hpp"
+
+namespace ragbrawl {
+
+namespace {
+
+struct Pose2 {
+    Vec2 pos;
+    float rot = 0;
+    Vec2 scale{1, 1};
+};
+
+using mathx::rotate;
+
+// World pose for drawing: bodies between their last two physics states, the rest by hierarchy.
+Pose2 render_pose(const GameObject& o, float alpha) {
+    const Vec3 ls = o.local_scale();
+    const GameObject* parent = o.parent();
+    Pose2 pp = parent ? render_pose(*parent, alpha) : Pose2{};
+    if (const RigidBody2D* rb = o.get<RigidBody2D>(); rb && rb->body() && rb->body_type != RigidBody2D::Static) {
+        Pose2 p;
+        p.pos = mathx::lerp(rb->previous_position(), rb->position(), alpha);
+        p.rot = rb->previous_angle() + (rb->angle() - rb->previous_angle()) * mathx::clamp01(alpha);
+        p.scale = {pp.scale.x * ls.x, pp.scale.y * ls.y};
+        return p;
+    }
+    const Vec3 lp = o.local_position();
+    Pose2 p;
+    p.pos = pp.pos + rotate({lp.x * pp.scale.x, lp.y * pp.scale.y}, pp.rot);
+    p.rot = pp.rot + o.local_rotation();
+    p.scale = {pp.scale.x * ls.x, pp.scale.y * ls.y};
+    return p;
+}
+
+// No simulated body on the object or above it.
+bool fixed_in_world(const GameObject& o) {
+    for (const GameObject* p = &o; p; p = p->parent())
+        if (const RigidBody2D* rb = p->get<RigidBody2D>(); rb && rb->body_type != RigidBody2D::Static) return false;
+    return true;
+}
+
+SpriteShape shape_of(const std::string& sprite) {
+    if (sprite == "box") return SpriteShape::Box;
+    if (sprite == "circle") return SpriteShape::Circle;
+    if (sprite == "capsule") return SpriteShape::Capsule;
+    return SpriteShape::Image;
+}
+
+}  // namespace
+
+void collect_draw_list(Scene& scene, float alpha, float dt, int width, int height, DrawList& out) {
+    out.clear();
+    bool have_camera = false;
+    const Vec2 gravity = physics_of(scene).gravity();
+    for (SlotId id : scene.component_order()) {
+        Component* c = scene.component_at(id);
+        if (!c || !c->alive()) continue;
+        GameObject& o = c->object();
+        if (!o.active()) continue;
+        if (auto* cam = dynamic_cast<Camera*>(c); cam && !have_camera) {
+            have_camera = true;
+            out.view_center = render_pose(o, alpha).pos + cam->shake_offset;
+            out.view_half_height = cam->orthographic_size;
+            out.background = cam->background;
+        } else if (auto* sr = dynamic_cast<SpriteRenderer*>(c)) {
+            const Pose2 p = render_pose(o, alpha);
+            DrawSprite s;
+            s.shape = shape_of(sr->sprite);
+            if (s.shape == SpriteShape::Image) s.image = sr->sprite;
+            s.center = p.pos + rotate({sr->offset.x * p.scale.x, sr->offset.y * p.scale.y}, p.rot);
+            s.angle = p.rot;
+            s.size = {sr->size.x * std::fabs(p.scale.x), sr->size.y * std::fabs(p.scale.y)};
+            s.color = sr->color;
+            s.order = sr->order;
+            s.fixed = fixed_in_world(o);
+            out.sprites.push_back(std::move(s));
+        } else if (auto* tr = dynamic_cast<TrailRenderer*>(c)) {
+            tr->advance(render_pose(o, alpha).pos, dt);
+            DrawTrail t;
+            tr->fill(t);
+            if (t.points.size() >= 2) out.trails.push_back(std::move(t));
+        } else if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {
+            ps->advance(dt, gravity);
+            ps->fill(out.particles);
+        }
+    }
+    std::stable_sort(out.sprites.begin(), out.sprites.end(),
+                     [](const DrawSprite& a, const DrawSprite& b) { return a.order < b.order; });
+    collect_ui(scene, width, height, out);
+}
+
+}  // namespace ragbrawl

@@ -1,0 +1,37 @@
+// Scene data: JSON scenes and prefabs loaded into objects and components through the components'
+// self-descriptions. (The dump of a running scene is core/scene_dump.hpp.)
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace ragbrawl {
+
+class App;
+class Scene;
+
+// Bad scene data: the message names the file, the object path and the field.
+class SceneError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct SceneSource {
+    std::filesystem::path file;          // for messages; may be empty for in-memory text
+    std::filesystem::path prefab_dir;    // where "prefab" names are looked up
+    std::string name;                    // scene name
+    int build_index = -1;
+};
+
+// Limits that keep hostile data from exhausting the stack.
+inline constexpr int kMaxSceneObjectDepth = 64;   // nesting of "children"
+inline constexpr int kMaxPrefabNesting = 16;      // prefabs inside prefabs
+
+// Builds a scene from a JSON file or text. All creation hooks run before any first-enabled hook
+// (the latter run at the first frame). Throws SceneError; on error nothing reaches the app.
+std::unique_ptr<Scene> load_scene_file(App& app, const SceneSource& source);
+std::unique_ptr<Scene> load_scene_text(App& app, const std::string& json_text, const SceneSource& source);
+
+}  // namespace ragbrawl

@@ -1,0 +1,36 @@
+// Interstitial advertising service as the game uses it: create for an ad-unit id, build an
+// empty request, load in the background, ask whether loaded, show.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/device/draw_list.hpp"
+
+namespace ragbrawl {
+
+struct AdRequest {};  // empty: no targeting, keywords or test settings
+
+class InterstitialService {
+public:
+    using Handle = std::uint32_t;  // 0 = none
+    virtual ~InterstitialService() = default;
+    virtual Handle create(std::string_view ad_unit_id) = 0;
+    virtual AdRequest build_request() { return {}; }
+    virtual void load(Handle h, const AdRequest& request) = 0;
+    virtual bool is_loaded(Handle h) const = 0;
+    virtual void show(Handle h) = 0;
+
+    // Background progress on real time; the default service finishes loads here.
+    virtual void update(double /*real_dt*/) {}
+    // Whether a full-screen ad is on screen, and what it shows.
+    virtual bool showing() const { return false; }
+    virtual void fill_card(DrawCard&) const {}
+    // Whether the card may be closed yet (its close button is up).
+    virtual bool can_close() const { return showing(); }
+    // Takes the card down; returns false when none was up.
+    virtual bool dismiss() { return false; }
+};
+
+}  // namespace ragbrawl

@@ -1,0 +1,40 @@
+// Settings of the device rather than of the game: the master volume and which one-time hints
+// were seen. They live apart from the game's saved progress (its six integer keys), in a small
+// JSON file of their own beside it, so progress tools never list or change them.
+//
+// A store that was never opened keeps its values in memory only (tests, --headless without a
+// data folder). Every set() is written through at once: beside the file, then renamed over it.
+// A damaged file is moved aside and reported, and the defaults apply.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace ragbrawl {
+
+class DeviceSettings {
+public:
+    static constexpr const char* kFileName = "device.json";
+
+    // Reads `file` if it exists. Returns a notice for the player when the file was damaged (and
+    // moved aside) or cannot be written; empty when all is well.
+    std::string open(const std::filesystem::path& file);
+
+    // The number saved under `key`, or `fallback` when none is.
+    double get(std::string_view key, double fallback) const;
+    // Saves a finite number; a NaN or infinity is refused (returns false) and nothing changes.
+    bool set(std::string_view key, double value);
+
+    const std::string& last_error() const { return last_error_; }
+
+private:
+    bool write();
+
+    std::filesystem::path file_;
+    std::map<std::string, double, std::less<>> values_;
+    std::string last_error_;
+};
+
+}  // namespace ragbrawl

@@ -1,0 +1,59 @@
+// Headless input timeline: a JSON script of per-frame input for scripted runs and tests.
+//   {"version": 1, "frames": [
+//     {"frame": 0, "joystick": [x, y], "fire1": true},            held states, per player,
+//     {"frame": 30, "press": ["Space", "Escape", "Fire2"]},      until changed
+//     {"frame": 40, "tap": ["menu/shop_button"]},                 events of that frame only
+//     {"frame": 90, "player": 1, "joystick": [0, 0], "fire1": false} ]}
+// "press" also takes "Fire1": held for that frame only (per player), whatever the held state.
+// Entries may come in any order; entries of the same frame apply in file order.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/services/input.hpp"
+
+namespace ragbrawl {
+
+class InputScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A default-constructed script has no entries: neutral input on every frame.
+class InputScript {
+public:
+    static InputScript load_file(const std::filesystem::path& path);
+    static InputScript parse(const std::string& text, const std::string& source_name);
+
+    // Sets `state` to this frame's input: held states as of `frame`, and only this frame's
+    // events (earlier events are cleared).
+    void apply(std::uint64_t frame, InputState& state) const;
+    // The highest frame number any entry names (0 for a script without entries).
+    std::uint64_t last_frame() const { return last_frame_; }
+
+private:
+    template <class T>
+    struct Change {
+        std::uint64_t frame;
+        T value;
+    };
+    struct Events {
+        std::uint64_t frame = 0;
+        bool space = false, escape = false, fire2 = false;
+        std::array<bool, kMaxPlayers> fire1{};
+        std::vector<std::string> taps;
+    };
+
+    // Changes sorted by frame; the last one at or before a frame is the state then.
+    std::array<std::vector<Change<Vec2>>, kMaxPlayers> joystick_;
+    std::array<std::vector<Change<bool>>, kMaxPlayers> fire1_;
+    std::vector<Events> events_;  // one per frame that has any, sorted by frame
+    std::uint64_t last_frame_ = 0;
+};
+
+}  // namespace ragbrawl

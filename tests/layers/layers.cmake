@@ -1,0 +1,26 @@
+# Each layer sees its own folders and the layers below it, nothing above: a probe source compiled
+# with one layer's include path includes a header of a higher layer and must not find it. One
+# allowed include per row group shows that the probe itself works.
+set(RAGBRAWL_LAYER_PROBES
+  # layer            header                               expected
+  "ragbrawl_core     platform/core/runtime.hpp            compiles"
+  "ragbrawl_core     platform/services/physics.hpp        fails"
+  "ragbrawl_core     platform/app/app.hpp                 fails"
+  "ragbrawl_device   platform/core/runtime.hpp            fails"
+  "ragbrawl_services platform/app/app.hpp                 fails"
+  "ragbrawl_app      fighters/stats.hpp                   fails"
+  "ragbrawl_game     platform/app/app.hpp                 compiles"
+  "ragbrawl_game     main/register_all.hpp                fails"
+  "ragbrawl_sdl      platform/services/ui.hpp             fails")
+foreach(row IN LISTS RAGBRAWL_LAYER_PROBES)
+  string(REGEX REPLACE " +" ";" row "${row}")
+  list(GET row 0 layer)
+  list(GET row 1 header)
+  list(GET row 2 expect)
+  string(MAKE_C_IDENTIFIER "${header}" probe)
+  add_test(NAME "Layers.${layer}_${expect}_${probe}"
+    COMMAND ${CMAKE_COMMAND} -DCXX=${CMAKE_CXX_COMPILER}
+      "-DINCLUDES=$<JOIN:$<TARGET_PROPERTY:${layer},INTERFACE_INCLUDE_DIRECTORIES>,|>"
+      -DHEADER=${header} -DEXPECT=${expect} -DWORK=${CMAKE_BINARY_DIR}/layer_probes/${layer}
+      -P ${CMAKE_CURRENT_LIST_DIR}/probe_include.cmake)
+endforeach()
