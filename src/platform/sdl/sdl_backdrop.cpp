@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/sdl/sdl_mesh.hpp"
-#include "platform/sdl/sdl_renderer.hpp"
 
 namespace ragbrawl {
 

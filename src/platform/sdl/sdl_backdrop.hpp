@@ -12,10 +12,9 @@
 
 #include "platform/device/draw_list.hpp"
 #include "platform/sdl/sdl_handles.hpp"
+#include "platform/sdl/world_view.hpp"
 
 namespace ragbrawl {
-
-struct WorldView;
 
 class BackdropCache {
 public:

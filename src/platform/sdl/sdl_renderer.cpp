@@ -34,14 +34,6 @@ bool off_target(Vec2 p, float r, int width, int height) {
 
 }  // namespace
 
-WorldView WorldView::of(const DrawList& list, int width, int height) {
-    WorldView v;
-    v.center = list.view_center;
-    v.px_per_unit = height / (2.0f * list.view_half_height);
-    v.screen_center = {width * 0.5f, height * 0.5f};
-    return v;
-}
-
 DrawListPainter::DrawListPainter(SDL_Renderer* renderer, std::filesystem::path asset_dir)
     : renderer_(renderer),
       software_(is_software(renderer)),

@@ -10,28 +10,9 @@
 #include "platform/sdl/sdl_mesh.hpp"
 #include "platform/sdl/sdl_shape_cache.hpp"
 #include "platform/sdl/sdl_text.hpp"
+#include "platform/sdl/world_view.hpp"
 
 namespace ragbrawl {
-
-// Maps world units to target pixels: the target shows world y from
-// view_center.y - view_half_height to view_center.y + view_half_height, x at the same scale,
-// y up in the world and down on screen.
-struct WorldView {
-    Vec2 center;
-    float px_per_unit = 1;
-    Vec2 screen_center;
-
-    static WorldView of(const DrawList& list, int width, int height);
-    Vec2 to_screen(Vec2 world) const {
-        return {screen_center.x + (world.x - center.x) * px_per_unit,
-                screen_center.y - (world.y - center.y) * px_per_unit};
-    }
-    // A world-space offset rotated by `angle` (counter-clockwise), in pixels.
-    Vec2 rotate_to_screen(Vec2 local, float cos_a, float sin_a) const {
-        return {(local.x * cos_a - local.y * sin_a) * px_per_unit,
-                -(local.x * sin_a + local.y * cos_a) * px_per_unit};
-    }
-};
 
 class DrawListPainter {
 public:
