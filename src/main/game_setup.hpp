@@ -3,20 +3,15 @@
 #pragma once
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "main/setup_error.hpp"
 #include "platform/app/app.hpp"
 
 namespace ragbrawl {
 
-class SetupError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// The folder given, else the one beside the binary (see game/locations.hpp).
+// The folder given, else the one beside the binary (see main/locations.hpp).
 std::filesystem::path resolve_asset_dir(const std::string& given);
 // {"ad_unit_id": "...", "own_store_url": "...", "other_store_url": "..."}; throws SetupError
 // naming the file and key.

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "main/game_setup.hpp"
+#include "main/setup_error.hpp"
 
 namespace ragbrawl {
 
