@@ -17,11 +17,19 @@
 
 using namespace ragbrawl;
 
-extern "C" __attribute__((noipa)) void measured_steps(BenchGame& game, int steps) {
+// The measured functions stay calls of their own, so that callgrind's --toggle-collect finds
+// them: g++'s noipa also keeps it from cloning them; clang has noinline only.
+#if defined(__clang__)
+#define MEASURED __attribute__((noinline))
+#else
+#define MEASURED __attribute__((noipa))
+#endif
+
+extern "C" MEASURED void measured_steps(BenchGame& game, int steps) {
     for (int i = 0; i < steps; ++i) game.step();
 }
 
-extern "C" __attribute__((noipa)) void measured_frames(BenchGame& game, OffscreenVideo& video, DrawList& list) {
+extern "C" MEASURED void measured_frames(BenchGame& game, OffscreenVideo& video, DrawList& list) {
     collect_draw_list(game.scene(), game.app->interpolation_alpha(), App::kFixedStep, video.width(), video.height(),
                       list);
     video.present(list);

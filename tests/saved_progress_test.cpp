@@ -249,8 +249,8 @@ TEST_F(SavedProgress, ASecondCopyOnTheSameFolderRefusesToStart) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
     const std::string in_use = "another copy of ragbrawl is running on the data folder \"" + data.string() + "\"";
-    for (const std::string args : {"--headless --seconds 1 --scene " + scene("coin_rain.json"),
-                                   std::string("--headless --scene 1 --seconds 1")}) {
+    for (const std::string& args : {"--headless --seconds 1 --scene " + scene("coin_rain.json"),
+                                    std::string("--headless --scene 1 --seconds 1")}) {
         const Result second = run(args + on_data());
         EXPECT_EQ(second.code, 1) << args << "\n" << second.err;
         EXPECT_NE(second.err.find(in_use), std::string::npos) << second.err;

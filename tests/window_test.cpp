@@ -213,7 +213,9 @@ TEST_F(WindowTest, CrowdRunsReportTheirFrameTimesOnEitherRenderer) {
         ASSERT_EQ(run(env, "--autopilot --bots 3 --seconds 0.5 --frame-stats"), 0) << output();
         const std::string out = output();
         EXPECT_NE(out.find("frame times over 30 frames"), std::string::npos) << out;
-        if (!driver.empty()) EXPECT_NE(out.find("renderer " + driver), std::string::npos) << out;
+        if (!driver.empty()) {
+            EXPECT_NE(out.find("renderer " + driver), std::string::npos) << out;
+        }
         EXPECT_NE(out.find("whole frame: median "), std::string::npos) << out;
         EXPECT_NE(out.find("95th percentile"), std::string::npos) << out;
     }
