@@ -35,7 +35,7 @@ std::unique_ptr<GameSession> GameSession::start(const Options& o, AudioBackend& 
 }
 
 bool GameSession::save_before_exit(std::ostream& err) {
-    if (!prefs || prefs->flush(std::chrono::milliseconds(2000))) return true;
+    if (!prefs || prefs->flush(PrefStore::kCloseWait)) return true;
     err << "ragbrawl: progress not saved: " << prefs->save_error() << "\n";
     return false;
 }

@@ -91,7 +91,7 @@ int run_prefs_command(const std::vector<std::string>& args, const fs::path& data
             out << store->get_int(args[1]) << '\n';
         } else {
             store->set_int(args[1], value);
-            if (!store->flush(std::chrono::milliseconds(2000))) {
+            if (!store->flush(PrefStore::kCloseWait)) {
                 err << "prefs: " << store->save_error() << '\n';
                 return 1;
             }

@@ -24,7 +24,7 @@ PrefStore::PrefStore(std::unique_ptr<PrefBackend> backend, fs::path path, std::s
 }
 
 PrefStore::~PrefStore() {
-    if (unsaved()) flush();
+    if (unsaved()) flush(kCloseWait);
 }
 
 PrefStore::Batch::~Batch() {

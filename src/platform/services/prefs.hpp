@@ -108,6 +108,9 @@ public:
 
     // How long a commit made during a frame may wait for a busy storage.
     static constexpr std::chrono::milliseconds kFrameWait{2};
+    // How long closing the store may wait for a busy storage: nothing frame-bound is left to stall,
+    // and what is still pending would otherwise be lost.
+    static constexpr std::chrono::milliseconds kCloseWait{2000};
     static constexpr std::chrono::milliseconds kDefaultRetryInterval{250};
 
 private:
