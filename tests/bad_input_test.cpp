@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/scene_dump.hpp"
+#include "process_support.hpp"
 #include "test_support.hpp"
 
 using namespace ragbrawl;
@@ -30,35 +31,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void write(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
-}
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 std::string repeat(const std::string& unit, int n, const std::string& sep = ",") {
     std::string out;
     for (int i = 0; i < n; ++i) out += (i ? sep : "") + unit;
     return out;
 }
-
-struct Result {
-    int code = -1;    // exit status, or -1 when killed by a signal
-    int signal = 0;
-    std::string out, err;
-};
 
 class BadInput : public ::testing::Test {
 protected:
@@ -75,25 +52,12 @@ protected:
     }
 
     // The game binary as a player or tester starts it, without a display.
-    Result run(const std::string& args, const fs::path& data_dir) {
-        const fs::path out = dir / "stdout", err = dir / "stderr";
-        const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + quote(RAGBRAWL_BINARY) + " " + args +
-                                " --data-dir " + quote(data_dir.string()) + " >" + quote(out.string()) + " 2>" +
-                                quote(err.string());
-        const int status = std::system(cmd.c_str());
-        Result r;
-        if (WIFEXITED(status)) {
-            r.code = WEXITSTATUS(status);
-            // The shell reports a child killed by a signal as 128 + the signal.
-            if (r.code > 128) r.signal = r.code - 128;
-        } else if (WIFSIGNALED(status)) {
-            r.signal = WTERMSIG(status);
-        }
-        r.out = slurp(out);
-        r.err = slurp(err);
-        return r;
+    RunResult run(const std::string& args, const fs::path& data_dir) {
+        return run_shell("env -u DISPLAY -u WAYLAND_DISPLAY " + shell_quote(RAGBRAWL_BINARY) + " " + args +
+                             " --data-dir " + shell_quote(data_dir.string()),
+                         dir / "stdout", dir / "stderr");
     }
-    Result run(const std::string& args) { return run(args, data); }
+    RunResult run(const std::string& args) { return run(args, data); }
 
     void save_coins(std::int32_t coins) { PrefStore::open(prefs_file_in(data))->set_int("coins", coins); }
     // The store opens as it is (nothing moved aside) and still holds the coins.
@@ -105,7 +69,7 @@ protected:
             EXPECT_EQ(e.path().filename().string().find("damaged"), std::string::npos) << e.path();
     }
 
-    std::string tiny() const { return quote(std::string(RAGBRAWL_ASSET_DIR) + "/../tests/data/tiny_scene.json"); }
+    std::string tiny() const { return shell_quote(std::string(RAGBRAWL_ASSET_DIR) + "/../tests/data/tiny_scene.json"); }
 
     fs::path dir, data;
 };
@@ -123,11 +87,11 @@ struct SceneCase {
 TEST_F(BadInput, MalformedSceneStructureNamesFileAndPlace) {
     // Children nested past the limit only when the prefabs are counted too: seven prefabs, each
     // within the limit, nested in one another.
-    write(dir / "prefabs" / "tower.json",
+    write_file(dir / "prefabs" / "tower.json",
           R"({"object": {"name": "t0", "children": [)" + repeat(R"({"name": "t", "children": [)", 9, "") +
               repeat("]}", 9, "") + "]}}");
     for (int i = 0; i < 6; ++i) {
-        write(dir / "prefabs" / ("tower_" + std::to_string(i) + ".json"),
+        write_file(dir / "prefabs" / ("tower_" + std::to_string(i) + ".json"),
               R"({"object": {"name": "w", "children": [)" + repeat(R"({"name": "x", "children": [)", 10, "") +
                   R"({"name": "in", "prefab": ")" + (i ? "tower_" + std::to_string(i - 1) : std::string("tower")) +
                   R"("})" + repeat("]}", 10, "") + "]}}");
@@ -222,9 +186,9 @@ TEST_F(BadInput, ExtremeButValidNumbersAreRefusedOrContained) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path scene = dir / "extreme.json";
-        write(scene, R"({"objects": [{"name": "ground", "position": [0, -1], "components": [
+        write_file(scene, R"({"objects": [{"name": "ground", "position": [0, -1], "components": [
             {"type": "Collider2D", "shape": "box", "size": [20, 1]}]}, )" + c.object + "]}");
-        const Result r = run("--headless --scene " + quote(scene.string()) + " --seconds 1");
+        const RunResult r = run("--headless --scene " + shell_quote(scene.string()) + " --seconds 1");
         if (r.signal != 0) {
             ADD_FAILURE() << "the game died with signal " << r.signal << ": " << r.err;
         } else if (r.code == 0) {
@@ -250,8 +214,8 @@ TEST_F(BadInput, DamagedWriteAheadLogKeepsTheLastWholeCommit) {
         std::function<void()> damage;
         std::int32_t expected;
     } cases[] = {
-        {"garbage log beside a checkpointed store", [&] { write(file.string() + "-wal", std::string(5000, 'x')); }, 77},
-        {"garbage shared-memory index", [&] { write(file.string() + "-shm", std::string(40000, '\xee')); }, 77},
+        {"garbage log beside a checkpointed store", [&] { write_file(file.string() + "-wal", std::string(5000, 'x')); }, 77},
+        {"garbage shared-memory index", [&] { write_file(file.string() + "-shm", std::string(40000, '\xee')); }, 77},
         {"log cut inside its last commit",
          [&] {
              // Commits that live only in the log: the writer dies before any checkpoint.
@@ -276,7 +240,7 @@ TEST_F(BadInput, DamagedWriteAheadLogKeepsTheLastWholeCommit) {
         save_coins(77);
         c.damage();
         if (HasFatalFailure()) return;
-        const Result r = run("--headless --scene " + tiny() + " --seconds 0.5");
+        const RunResult r = run("--headless --scene " + tiny() + " --seconds 0.5");
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(r.err.find("damaged"), std::string::npos) << r.err;
         sqlite3* db = nullptr;
@@ -295,8 +259,8 @@ TEST_F(BadInput, DamagedWriteAheadLogKeepsTheLastWholeCommit) {
 // then plays on with fresh progress; a path it cannot use stops it with a message naming it.
 TEST_F(BadInput, UnusableStoresAreReportedByTheGame) {
     const fs::path file = prefs_file_in(data);
-    write(file, std::string(3000, '\x01'));
-    const Result moved = run("--headless --scene " + tiny() + " --seconds 0.5");
+    write_file(file, std::string(3000, '\x01'));
+    const RunResult moved = run("--headless --scene " + tiny() + " --seconds 0.5");
     EXPECT_EQ(moved.code, 0) << moved.err;
     EXPECT_NE(moved.err.find(file.string() + " was damaged"), std::string::npos) << moved.err;
     int copies = 0;
@@ -311,15 +275,15 @@ TEST_F(BadInput, UnusableStoresAreReportedByTheGame) {
     }
 
     const fs::path plain = dir / "plain_file";
-    write(plain, "not a folder");
-    const Result not_dir = run("--headless --scene " + tiny() + " --seconds 0.5", plain);
+    write_file(plain, "not a folder");
+    const RunResult not_dir = run("--headless --scene " + tiny() + " --seconds 0.5", plain);
     EXPECT_EQ(not_dir.code, 2) << "an unusable data folder is a usage error";
     EXPECT_NE(not_dir.err.find(plain.string()), std::string::npos) << not_dir.err;
     EXPECT_EQ(slurp(plain), "not a folder");
 
     const fs::path taken = dir / "taken";
     fs::create_directories(prefs_file_in(taken));  // the store's name is a folder
-    const Result folder = run("--headless --scene " + tiny() + " --seconds 0.5", taken);
+    const RunResult folder = run("--headless --scene " + tiny() + " --seconds 0.5", taken);
     EXPECT_EQ(folder.code, 1);
     EXPECT_NE(folder.err.find(prefs_file_in(taken).string()), std::string::npos) << folder.err;
     EXPECT_TRUE(fs::is_directory(prefs_file_in(taken)));
@@ -330,10 +294,10 @@ TEST_F(BadInput, UnusableStoresAreReportedByTheGame) {
 
 TEST_F(BadInput, BadOptionsAndTheirFilesFailCleanlyAndKeepProgress) {
     const auto file = [&](const std::string& name, const std::string& text) {
-        write(dir / name, text);
-        return quote((dir / name).string());
+        write_file(dir / name, text);
+        return shell_quote((dir / name).string());
     };
-    const std::string missing = quote((dir / "missing.json").string());
+    const std::string missing = shell_quote((dir / "missing.json").string());
     const std::string good_replay = R"({"format": "ragbrawl-replay", "version": 1, "seed": 1, "scene": "", "frames": []})";
     struct Case {
         std::string args;
@@ -364,9 +328,9 @@ TEST_F(BadInput, BadOptionsAndTheirFilesFailCleanlyAndKeepProgress) {
          {"s_key.json", "\"ad_unit\""}},
         {"--headless --scene " + tiny() + " --settings " + file("s_big.json", R"({"ad_unit_id": 1e999})"), 1, {"s_big.json"}},
         {"--headless --scene " + tiny() + " --settings " + file("s_list.json", "[]"), 1, {"s_list.json"}},
-        {"--headless --assets " + quote((dir / "no_assets").string()), 1, {"no_assets"}},
+        {"--headless --assets " + shell_quote((dir / "no_assets").string()), 1, {"no_assets"}},
         {"--headless --scene " + missing, 1, {"missing.json"}},
-        {"--headless --scene " + tiny() + " --seconds 0.1 --dump-state " + quote((dir / "no_dir" / "d.json").string()), 1,
+        {"--headless --scene " + tiny() + " --seconds 0.1 --dump-state " + shell_quote((dir / "no_dir" / "d.json").string()), 1,
          {"no_dir", "cannot write"}},
         {"prefs set coins 99999999999", 2, {"32-bit"}},
         {"prefs set coins", 2, {"KEY and VALUE"}},
@@ -375,7 +339,7 @@ TEST_F(BadInput, BadOptionsAndTheirFilesFailCleanlyAndKeepProgress) {
     save_coins(77);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        const Result r = run(c.args);
+        const RunResult r = run(c.args);
         EXPECT_EQ(r.signal, 0) << r.err;
         EXPECT_EQ(r.code, c.code) << r.err;
         for (const std::string& part : c.says) EXPECT_NE(r.err.find(part), std::string::npos) << r.err;

@@ -13,30 +13,13 @@
 #include <vector>
 
 #include "main/cli.hpp"
+#include "process_support.hpp"
 
 using namespace ragbrawl;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Result {
-    int code = -1;
-    std::string out, err;
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 struct CliTest : ::testing::Test {
     fs::path dir;
@@ -48,21 +31,14 @@ struct CliTest : ::testing::Test {
     }
     ~CliTest() override { fs::remove_all(dir); }
 
-    Result run(const std::string& args) {
-        const fs::path out = dir / "stdout", err = dir / "stderr";
+    RunResult run(const std::string& args) {
         const bool prefs = args.rfind("prefs", 0) == 0;
-        const std::string data = " --data-dir " + quote((dir / "data").string()) + " ";
-        const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + quote(RAGBRAWL_BINARY) +
-                                (prefs ? " " + args + data : data + args) + " >" + quote(out.string()) + " 2>" +
-                                quote(err.string());
-        const int status = std::system(cmd.c_str());
-        Result r;
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = slurp(out);
-        r.err = slurp(err);
-        return r;
+        const std::string data = " --data-dir " + shell_quote((dir / "data").string()) + " ";
+        return run_shell("env -u DISPLAY -u WAYLAND_DISPLAY " + shell_quote(RAGBRAWL_BINARY) +
+                             (prefs ? " " + args + data : data + args),
+                         dir / "stdout", dir / "stderr");
     }
-    std::string tiny() const { return quote(std::string(RAGBRAWL_ASSET_DIR) + "/../tests/data/tiny_scene.json"); }
+    std::string tiny() const { return shell_quote(std::string(RAGBRAWL_ASSET_DIR) + "/../tests/data/tiny_scene.json"); }
     fs::path write(const std::string& name, const std::string& text) {
         std::ofstream(dir / name) << text;
         return dir / name;
@@ -71,8 +47,8 @@ struct CliTest : ::testing::Test {
 
 TEST_F(CliTest, SameSeedGivesByteIdenticalDumps) {
     const std::string base = "--headless --scene " + tiny() + " --seconds 2 --seed 42 --dump-state ";
-    ASSERT_EQ(run(base + quote((dir / "a.json").string())).code, 0);
-    ASSERT_EQ(run(base + quote((dir / "b.json").string())).code, 0);
+    ASSERT_EQ(run(base + shell_quote((dir / "a.json").string())).code, 0);
+    ASSERT_EQ(run(base + shell_quote((dir / "b.json").string())).code, 0);
     const std::string a = slurp(dir / "a.json");
     EXPECT_GT(a.size(), 200u);
     EXPECT_EQ(a, slurp(dir / "b.json"));
@@ -82,25 +58,25 @@ TEST_F(CliTest, SameSeedGivesByteIdenticalDumps) {
 TEST_F(CliTest, MalformedSceneNamesFileObjectAndField) {
     const fs::path bad = write("bad.json", R"({"objects": [{"name": "box", "components": [
         {"type": "Collider2D", "size": "big"}]}]})");
-    const Result r = run("--headless --scene " + quote(bad.string()) + " --seconds 1");
+    const RunResult r = run("--headless --scene " + shell_quote(bad.string()) + " --seconds 1");
     EXPECT_NE(r.code, 0);
     EXPECT_NE(r.err.find(bad.string()), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("\"box\""), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("\"size\""), std::string::npos) << r.err;
 
     const fs::path broken = write("broken.json", "{\"objects\": [");
-    const Result r2 = run("--headless --scene " + quote(broken.string()));
+    const RunResult r2 = run("--headless --scene " + shell_quote(broken.string()));
     EXPECT_NE(r2.code, 0);
     EXPECT_NE(r2.err.find("broken.json"), std::string::npos) << r2.err;
 }
 
 TEST_F(CliTest, PrefsRoundTripAcrossProcesses) {
     EXPECT_EQ(run("prefs set coins 1234").code, 0);
-    const Result got = run("prefs get coins");
+    const RunResult got = run("prefs get coins");
     EXPECT_EQ(got.code, 0);
     EXPECT_EQ(got.out, "1234\n");
     EXPECT_EQ(run("prefs get never_written").out, "0\n");
-    const Result list = run("prefs list");
+    const RunResult list = run("prefs list");
     EXPECT_NE(list.out.find("coins 1234"), std::string::npos) << list.out;
 }
 
@@ -121,11 +97,11 @@ TEST_F(CliTest, BadCommandLineValuesAreUsageErrors) {
         {"--bots -2", "--bots"},
     };
     for (const Case& c : cases) {
-        const Result r = run(std::string("--headless ") + c.args);
+        const RunResult r = run(std::string("--headless ") + c.args);
         EXPECT_EQ(r.code, 2) << c.args;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
     }
-    const Result unknown = run("--headless --scene no_such_scene --seconds 1");
+    const RunResult unknown = run("--headless --scene no_such_scene --seconds 1");
     EXPECT_EQ(unknown.code, 1);
     EXPECT_NE(unknown.err.find("no_such_scene"), std::string::npos) << unknown.err;
 }
@@ -136,16 +112,16 @@ TEST_F(CliTest, BotsJoinTheFirstSceneAndAreReportedWhenThereIsNoTemplate) {
         const auto from = out.rfind(' ', at - 1) + 1;
         return at == std::string::npos ? -1 : std::stoi(out.substr(from, at - from));
     };
-    const Result plain = run("--headless --scene 0 --seconds 0.2");
-    const Result crowd = run("--headless --scene 0 --seconds 0.2 --bots 4");
+    const RunResult plain = run("--headless --scene 0 --seconds 0.2");
+    const RunResult crowd = run("--headless --scene 0 --seconds 0.2 --bots 4");
     ASSERT_EQ(plain.code, 0) << plain.err;
     ASSERT_EQ(crowd.code, 0) << crowd.err;
-    const Result one = run("--headless --scene 0 --seconds 0.2 --bots 1");
+    const RunResult one = run("--headless --scene 0 --seconds 0.2 --bots 1");
     const int per_bot = objects(one.out) - objects(plain.out);
     EXPECT_GT(per_bot, 10) << "a bot is a whole figure";
     EXPECT_EQ(objects(crowd.out) - objects(plain.out), 4 * per_bot);
 
-    const Result none = run("--headless --scene " + tiny() + " --seconds 0.2 --bots 3");
+    const RunResult none = run("--headless --scene " + tiny() + " --seconds 0.2 --bots 3");
     EXPECT_EQ(none.code, 0) << none.err;
     EXPECT_NE(none.err.find("no bot template"), std::string::npos) << none.err;
 }
@@ -154,12 +130,12 @@ TEST_F(CliTest, RecordedRunReplaysToTheSameDumpAndBadReplaysAreRefused) {
     const fs::path input = write("input.json", R"({"version": 1, "frames": [
         {"frame": 0, "joystick": [1, 0], "fire1": true}, {"frame": 40, "press": ["Space"]},
         {"frame": 50, "press": ["Space"]}, {"frame": 70, "fire1": false}]})");
-    const std::string rec = quote((dir / "run.replay").string());
-    ASSERT_EQ(run("--headless --scene " + tiny() + " --seconds 2 --seed 9 --input " + quote(input.string()) +
-                  " --record " + rec + " --dump-state " + quote((dir / "live.json").string()))
+    const std::string rec = shell_quote((dir / "run.replay").string());
+    ASSERT_EQ(run("--headless --scene " + tiny() + " --seconds 2 --seed 9 --input " + shell_quote(input.string()) +
+                  " --record " + rec + " --dump-state " + shell_quote((dir / "live.json").string()))
                   .code,
               0);
-    const Result r = run("--headless --replay " + rec + " --dump-state " + quote((dir / "again.json").string()));
+    const RunResult r = run("--headless --replay " + rec + " --dump-state " + shell_quote((dir / "again.json").string()));
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(slurp(dir / "live.json"), slurp(dir / "again.json"));
 
@@ -176,7 +152,7 @@ TEST_F(CliTest, RecordedRunReplaysToTheSameDumpAndBadReplaysAreRefused) {
     };
     for (const Bad& b : bads) {
         const fs::path f = write("bad.replay", b.text);
-        const Result br = run("--headless --replay " + quote(f.string()));
+        const RunResult br = run("--headless --replay " + shell_quote(f.string()));
         EXPECT_EQ(br.code, 1) << b.text;
         EXPECT_NE(br.err.find(b.says), std::string::npos) << b.text << ": " << br.err;
     }

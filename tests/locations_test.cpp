@@ -12,6 +12,7 @@
 
 #include "main/game_setup.hpp"
 #include "main/locations.hpp"
+#include "process_support.hpp"
 
 using namespace ragbrawl;
 
@@ -148,23 +149,12 @@ TEST(DefaultConfigDir, FollowsXdgThenHome) {
         {std::nullopt, "", std::nullopt},
         {std::nullopt, std::nullopt, std::nullopt},
     };
-    const auto saved = [](const char* name) -> std::optional<std::string> {
-        const char* v = std::getenv(name);
-        return v ? std::optional<std::string>(v) : std::nullopt;
-    };
-    const auto put = [](const char* name, const std::optional<std::string>& v) {
-        if (v) ::setenv(name, v->c_str(), 1);
-        else ::unsetenv(name);
-    };
-    const auto old_xdg = saved("XDG_CONFIG_HOME");
-    const auto old_home = saved("HOME");
+    const ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt), home("HOME", std::nullopt);
     for (const Case& c : cases) {
-        put("XDG_CONFIG_HOME", c.xdg);
-        put("HOME", c.home);
+        xdg.set(c.xdg);
+        home.set(c.home);
         EXPECT_EQ(default_config_dir(), c.expected) << c.xdg.value_or("(unset)") << " " << c.home.value_or("(unset)");
     }
-    put("XDG_CONFIG_HOME", old_xdg);
-    put("HOME", old_home);
 }
 
 }  // namespace

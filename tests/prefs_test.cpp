@@ -2,6 +2,7 @@
 #include "platform/services/prefs.hpp"
 
 #include "main/saved_keys.hpp"
+#include "process_support.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -362,23 +363,12 @@ TEST(DefaultDataDir, FollowsXdgThenHomeThenWorkingFolder) {
         {std::nullopt, "", "./ragbrawl-data"},
         {std::nullopt, std::nullopt, "./ragbrawl-data"},
     };
-    const auto saved = [](const char* name) -> std::optional<std::string> {
-        const char* v = std::getenv(name);
-        return v ? std::optional<std::string>(v) : std::nullopt;
-    };
-    const auto put = [](const char* name, const std::optional<std::string>& v) {
-        if (v) ::setenv(name, v->c_str(), 1);
-        else ::unsetenv(name);
-    };
-    const auto old_xdg = saved("XDG_DATA_HOME");
-    const auto old_home = saved("HOME");
+    const ScopedEnv xdg("XDG_DATA_HOME", std::nullopt), home("HOME", std::nullopt);
     for (const Case& c : cases) {
-        put("XDG_DATA_HOME", c.xdg);
-        put("HOME", c.home);
+        xdg.set(c.xdg);
+        home.set(c.home);
         EXPECT_EQ(default_data_dir(), c.expected) << c.xdg.value_or("(unset)") << " " << c.home.value_or("(unset)");
     }
-    put("XDG_DATA_HOME", old_xdg);
-    put("HOME", old_home);
     EXPECT_EQ(prefs_file_in("/d"), fs::path("/d/prefs.sqlite3"));
 }
 

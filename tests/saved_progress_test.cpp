@@ -27,26 +27,13 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/services/prefs.hpp"
+#include "process_support.hpp"
 
 using namespace ragbrawl;
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void write(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
-}
 
 void raw_exec(const fs::path& file, const std::string& sql) {
     sqlite3* db = nullptr;
@@ -73,11 +60,6 @@ std::map<std::string, long long> file_values(const fs::path& file) {
     sqlite3_close(db);
     return out;
 }
-
-struct Result {
-    int code = -1;  // exit status; -1 when killed by a signal
-    std::string out, err;
-};
 
 // The values after the last "pref KEY VALUE" line of a --trace-prefs run.
 std::map<std::string, long long> traced(const std::string& out) {
@@ -116,12 +98,6 @@ std::optional<long long> shown_coins(const fs::path& dump) {
     return std::nullopt;
 }
 
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 class SavedProgress : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -138,25 +114,19 @@ protected:
     }
 
     // The game binary, without a display, with a private home so nothing reaches the real one.
-    Result run(const std::string& args) {
-        const fs::path out = dir / "stdout", err = dir / "stderr";
-        const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY HOME=" + quote((dir / "home").string()) +
-                                " XDG_DATA_HOME=" + quote((dir / "xdg").string()) + " " + quote(RAGBRAWL_BINARY) +
-                                " " + args + " >" + quote(out.string()) + " 2>" + quote(err.string());
-        const int status = std::system(cmd.c_str());
-        Result r;
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = slurp(out);
-        r.err = slurp(err);
-        return r;
+    RunResult run(const std::string& args) {
+        return run_shell("env -u DISPLAY -u WAYLAND_DISPLAY HOME=" + shell_quote((dir / "home").string()) +
+                             " XDG_DATA_HOME=" + shell_quote((dir / "xdg").string()) + " " +
+                             shell_quote(RAGBRAWL_BINARY) + " " + args,
+                         dir / "stdout", dir / "stderr");
     }
-    std::string on_data() const { return " --data-dir " + quote(data.string()); }
+    std::string on_data() const { return " --data-dir " + shell_quote(data.string()); }
     std::string scene(const std::string& name) const {
-        return quote(std::string(RAGBRAWL_ASSET_DIR) + "/../tests/data/" + name);
+        return shell_quote(std::string(RAGBRAWL_ASSET_DIR) + "/../tests/data/" + name);
     }
     fs::path taps_at(int frame, const std::string& path) {
         const fs::path f = dir / "taps.json";
-        write(f, R"({"version": 1, "frames": [{"frame": )" + std::to_string(frame) + R"(, "tap": [")" + path + R"("]}]})");
+        write_file(f, R"({"version": 1, "frames": [{"frame": )" + std::to_string(frame) + R"(, "tap": [")" + path + R"("]}]})");
         return f;
     }
     void save(const std::map<std::string, std::int32_t>& values) {
@@ -199,32 +169,17 @@ TEST_F(SavedProgress, APurchaseIsSavedWholeOrNotAtAll) {
                            "CREATE TRIGGER refuse_update BEFORE UPDATE ON prefs WHEN NEW.key = '" + c.refused_key +
                            "' BEGIN SELECT RAISE(ABORT, 'refused by test'); END;");
         const std::string args = "--headless --scene " + std::string(c.scene) + " --seconds 0.5 --input " +
-                                 quote(taps_at(3, c.tap).string()) + on_data();
-        const Result refused = run(args);
+                                 shell_quote(taps_at(3, c.tap).string()) + on_data();
+        const RunResult refused = run(args);
         EXPECT_EQ(file_values(file), c.before) << refused.err;
         EXPECT_NE(refused.code, 0) << "a run that could not save its progress must say so";
         EXPECT_NE(refused.err.find("progress not saved"), std::string::npos) << refused.err;
 
         raw_exec(file, "DROP TRIGGER refuse_insert; DROP TRIGGER refuse_update;");
-        const Result saved = run(args);
+        const RunResult saved = run(args);
         EXPECT_EQ(saved.code, 0) << saved.err;
         EXPECT_EQ(file_values(file), c.after) << saved.err;
     }
-}
-
-// Starts the game in the background; returns its pid.
-pid_t spawn(const std::vector<std::string>& args, const fs::path& out, const fs::path& err) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
 }
 
 int exit_code_of(pid_t pid) {
@@ -251,22 +206,22 @@ TEST_F(SavedProgress, ASecondCopyOnTheSameFolderRefusesToStart) {
     const std::string in_use = "another copy of ragbrawl is running on the data folder \"" + data.string() + "\"";
     for (const std::string& args : {"--headless --seconds 1 --scene " + scene("coin_rain.json"),
                                     std::string("--headless --scene 1 --seconds 1")}) {
-        const Result second = run(args + on_data());
+        const RunResult second = run(args + on_data());
         EXPECT_EQ(second.code, 1) << args << "\n" << second.err;
         EXPECT_NE(second.err.find(in_use), std::string::npos) << second.err;
         EXPECT_EQ(second.out.find("ran "), std::string::npos) << "the second copy played: " << second.out;
     }
-    const Result set = run("prefs set coins 5" + on_data());
+    const RunResult set = run("prefs set coins 5" + on_data());
     EXPECT_EQ(set.code, 1) << set.err;
     EXPECT_NE(set.err.find(in_use), std::string::npos) << set.err;
-    const Result get = run("prefs get coins" + on_data());
+    const RunResult get = run("prefs get coins" + on_data());
     EXPECT_EQ(get.code, 0) << get.err;
     EXPECT_GE(std::stoll(get.out.empty() ? "-1" : get.out), 1000) << get.out;
 
     ::kill(first, SIGKILL);
     exit_code_of(first);
     // The lock went with the process: the folder is free again at once.
-    const Result after = run("--headless --seconds 0.5 --scene " + scene("coin_rain.json") + on_data());
+    const RunResult after = run("--headless --seconds 0.5 --scene " + scene("coin_rain.json") + on_data());
     EXPECT_EQ(after.code, 0) << after.err;
 }
 
@@ -327,20 +282,20 @@ TEST_F(SavedProgress, AFullDiskNeverShowsCoinsThatWereNotSaved) {
     };
     const fs::path disk = dir / "disk";
     fs::create_directories(disk);
-    const std::string game = quote(RAGBRAWL_BINARY) + " --headless --scene " + scene("coin_rain.json") +
-                             " --seconds 20 --trace-prefs --dump-state " + quote((dir / "dump.json").string());
+    const std::string game = shell_quote(RAGBRAWL_BINARY) + " --headless --scene " + scene("coin_rain.json") +
+                             " --seconds 20 --trace-prefs --dump-state " + shell_quote((dir / "dump.json").string());
     int ran = 0;
     for (const char* way : {"tmpfs", "file size limit"}) {
         SCOPED_TRACE(way);
         const bool tmpfs = std::string(way) == "tmpfs";
         const fs::path where = tmpfs ? disk / "data" : data;
         fs::remove_all(where);
-        const std::string data_arg = " --data-dir " + quote(where.string());
-        const std::string outs = " >" + quote((dir / "out").string()) + " 2>" + quote((dir / "err").string());
+        const std::string data_arg = " --data-dir " + shell_quote(where.string());
+        const std::string outs = " >" + shell_quote((dir / "out").string()) + " 2>" + shell_quote((dir / "err").string());
         // The store starts with progress of its own, which must come through untouched.
-        const std::string seed = quote(RAGBRAWL_BINARY) + " prefs set score_Best 99" + data_arg + " && ";
-        const std::string read_back = "; echo $? >" + quote((dir / "code").string()) + "; " + quote(RAGBRAWL_BINARY) +
-                                      " prefs list" + data_arg + " >" + quote((dir / "list").string());
+        const std::string seed = shell_quote(RAGBRAWL_BINARY) + " prefs set score_Best 99" + data_arg + " && ";
+        const std::string read_back = "; echo $? >" + shell_quote((dir / "code").string()) + "; " + shell_quote(RAGBRAWL_BINARY) +
+                                      " prefs list" + data_arg + " >" + shell_quote((dir / "list").string());
         std::optional<int> script_code;
         if (tmpfs) {
             script_code = in_small_tmpfs(disk, "256k", seed + game + data_arg + outs + read_back);
@@ -348,7 +303,7 @@ TEST_F(SavedProgress, AFullDiskNeverShowsCoinsThatWereNotSaved) {
         } else {
             // Only the game gets the limit (200 KiB, in the 512-byte blocks of sh); SIGXFSZ is the game's to ignore.
             const std::string script = seed + "(ulimit -f 400; exec " + game + data_arg + ")" + outs + read_back;
-            script_code = std::system(("/bin/sh -c " + quote(script)).c_str());
+            script_code = std::system(("/bin/sh -c " + shell_quote(script)).c_str());
         }
         ++ran;
         ASSERT_EQ(script_code, 0) << slurp(dir / "err");
@@ -377,7 +332,7 @@ TEST_F(SavedProgress, AFullDiskNeverShowsCoinsThatWereNotSaved) {
 // A data folder given as an empty string, or one that cannot be made or written, is a usage
 // error that names it; nothing falls back to the real save folder.
 TEST_F(SavedProgress, AnEmptyOrUnusableDataFolderIsAUsageError) {
-    write(dir / "plain_file", "x");
+    write_file(dir / "plain_file", "x");
     struct Case {
         std::string args;
         std::string names;  // part of the message
@@ -386,14 +341,14 @@ TEST_F(SavedProgress, AnEmptyOrUnusableDataFolderIsAUsageError) {
         {"--headless --seconds 0.2 --data-dir ''", "--data-dir needs a folder"},
         {"prefs list --data-dir ''", "--data-dir needs a folder"},
         {"prefs set coins 1 --data-dir ''", "--data-dir needs a folder"},
-        {"--headless --seconds 0.2 --data-dir " + quote((dir / "plain_file").string()), (dir / "plain_file").string()},
-        {"--headless --seconds 0.2 --data-dir " + quote((dir / "plain_file" / "below").string()),
+        {"--headless --seconds 0.2 --data-dir " + shell_quote((dir / "plain_file").string()), (dir / "plain_file").string()},
+        {"--headless --seconds 0.2 --data-dir " + shell_quote((dir / "plain_file" / "below").string()),
          (dir / "plain_file" / "below").string()},
-        {"prefs set coins 1 --data-dir " + quote((dir / "plain_file" / "below").string()),
+        {"prefs set coins 1 --data-dir " + shell_quote((dir / "plain_file" / "below").string()),
          (dir / "plain_file" / "below").string()},
     };
     for (const Case& c : cases) {
-        const Result r = run(c.args);
+        const RunResult r = run(c.args);
         EXPECT_EQ(r.code, 2) << c.args << "\n" << r.err;
         EXPECT_NE(r.err.find(c.names), std::string::npos) << c.args << "\n" << r.err;
     }
