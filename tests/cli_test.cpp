@@ -138,6 +138,7 @@ TEST_F(CliTest, RecordedRunReplaysToTheSameDumpAndBadReplaysAreRefused) {
     const RunResult r = run("--headless --replay " + rec + " --dump-state " + shell_quote((dir / "again.json").string()));
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(slurp(dir / "live.json"), slurp(dir / "again.json"));
+    EXPECT_NE(r.out.find("with seed 9:"), std::string::npos) << "the summary names the replay's seed: " << r.out;
 
     struct Bad {
         const char* text;

@@ -149,7 +149,7 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
     }
     Scene& scene = *app.active_scene();
     out << "ran " << frame << " frames (" << static_cast<double>(frame) / 60.0 << " s) of scene \"" << scene.name()
-        << "\" with seed " << o.seed << ": " << scene.object_count() << " objects, " << app.scene_loads()
+        << "\" with seed " << run.seed << ": " << scene.object_count() << " objects, " << app.scene_loads()
         << " scene loads" << (app.quit_requested() ? ", quit requested" : "") << "\n";
     if (GameObject* total = scene.find("total"))
         if (const Manager* m = total->get<Manager>())
