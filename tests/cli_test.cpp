@@ -101,6 +101,12 @@ TEST_F(CliTest, BadCommandLineValuesAreUsageErrors) {
         EXPECT_EQ(r.code, 2) << c.args;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
     }
+    // What only a headless run can do is refused in a window rather than silently skipped.
+    for (const char* args : {"--replay r.json", "--dump-state d.json", "--trace-prefs", "--stats-every 1"}) {
+        const RunResult r = run(args);
+        EXPECT_EQ(r.code, 2) << args;
+        EXPECT_NE(r.err.find("needs --headless"), std::string::npos) << args << ": " << r.err;
+    }
     const RunResult unknown = run("--headless --scene no_such_scene --seconds 1");
     EXPECT_EQ(unknown.code, 1);
     EXPECT_NE(unknown.err.find("no_such_scene"), std::string::npos) << unknown.err;
@@ -189,7 +195,8 @@ TEST(CommandLine, EveryOptionInTheHelpParsesAsListed) {
             SCOPED_TRACE(row);
             std::vector<std::string> args{name};
             if (takes_value) args.push_back(samples.at(word));
-            args.insert(args.end(), {"--screenshot", "shot.png"});  // what --at needs
+            // What --at needs, and what the headless-only options need.
+            args.insert(args.end(), {"--screenshot", "shot.png", "--headless"});
             EXPECT_NO_THROW(parse_options(args));
             if (takes_value) {
                 EXPECT_THROW(parse_options({name}), UsageError) << "a value option without its value";

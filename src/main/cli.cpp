@@ -141,6 +141,13 @@ Options parse_options(const std::vector<std::string>& args) {
     if (!o.input_file.empty() && !o.replay_file.empty()) throw UsageError("--input and --replay cannot be combined");
     if (o.autopilot && !o.replay_file.empty()) throw UsageError("--autopilot and --replay cannot be combined");
     if (o.screenshot_at && o.screenshot_file.empty()) throw UsageError("--at needs --screenshot");
+    // The window loop has no use for these; ignoring them would look like a run that did its job.
+    if (!o.headless) {
+        if (!o.replay_file.empty()) throw UsageError("--replay needs --headless");
+        if (!o.dump_state_file.empty()) throw UsageError("--dump-state needs --headless");
+        if (o.trace_prefs) throw UsageError("--trace-prefs needs --headless");
+        if (o.stats_every) throw UsageError("--stats-every needs --headless");
+    }
     return o;
 }
 
