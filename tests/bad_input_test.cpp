@@ -326,7 +326,7 @@ TEST_F(BadInput, BadOptionsAndTheirFilesFailCleanlyAndKeepProgress) {
         {"--headless --scene " + tiny() + " --settings " + missing, 1, {"missing.json"}},
         {"--headless --scene " + tiny() + " --settings " + file("s_key.json", R"({"ad_unit": "x"})"), 1,
          {"s_key.json", "\"ad_unit\""}},
-        {"--headless --scene " + tiny() + " --settings " + file("s_big.json", R"({"ad_unit_id": 1e999})"), 1, {"s_big.json"}},
+        {"--headless --scene " + tiny() + " --settings " + file("s_big.json", R"({"ad_unit_id": 1e999})"), 1, {"s_big.json", "malformed JSON"}},
         {"--headless --scene " + tiny() + " --settings " + file("s_list.json", "[]"), 1, {"s_list.json"}},
         {"--headless --assets " + shell_quote((dir / "no_assets").string()), 1, {"no_assets"}},
         {"--headless --scene " + missing, 1, {"missing.json"}},

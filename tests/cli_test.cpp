@@ -150,7 +150,7 @@ TEST_F(CliTest, RecordedRunReplaysToTheSameDumpAndBadReplaysAreRefused) {
         const char* text;
         const char* says;
     } bads[] = {
-        {"not json", "invalid JSON"},
+        {"not json", "malformed JSON"},
         {R"({"format": "something-else"})", "not a replay"},
         {R"({"format": "ragbrawl-replay", "version": 99, "seed": 1, "scene": "", "frames": []})", "version 99"},
         {R"({"format": "ragbrawl-replay", "version": 1, "seed": 1, "scene": "", "frames": [[0.016, 5, 0, true, 0, 0, false, 0, []]]})",

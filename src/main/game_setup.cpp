@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "main/locations.hpp"
+#include "platform/core/json_values.hpp"
 
 namespace ragbrawl {
 
@@ -19,9 +20,9 @@ json read_json(const fs::path& file, const char* what) {
     std::stringstream ss;
     ss << in.rdbuf();
     try {
-        return json::parse(ss.str());
-    } catch (const json::exception& e) {
-        throw SetupError(file.string() + ": not valid JSON: " + e.what());
+        return parse_json(ss.str());
+    } catch (const ValueError& e) {
+        throw SetupError(file.string() + ": " + e.what);
     }
 }
 }  // namespace

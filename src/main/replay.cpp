@@ -1,10 +1,13 @@
 #include "main/replay.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/core/json_values.hpp"
 
 namespace ragbrawl {
 
@@ -27,17 +30,29 @@ json frame_json(const ReplayFrame& f) {
     throw ReplayError(source + ": " + where + ": " + what);
 }
 
+// One value read by the shared readers; their message gets the place in the replay.
+template <class F>
+decltype(auto) read_at(const std::string& source, const std::string& where, F&& read) {
+    try {
+        return read();
+    } catch (const ValueError& e) {
+        fail(source, where, e.what);
+    }
+}
+
+const json& member(const json& j, const char* key, const std::string& source) {
+    if (!j.contains(key)) fail(source, in_quotes(key), "missing");
+    return j[key];
+}
+
 float number(const json& v, const std::string& source, const std::string& where, float lo, float hi) {
-    if (!v.is_number()) fail(source, where, "expected a number");
-    const double d = v.get<double>();
-    if (!std::isfinite(d) || d < lo || d > hi)
-        fail(source, where, "must be between " + std::to_string(lo) + " and " + std::to_string(hi));
+    const double d = read_at(source, where, [&] { return read_number(v); });
+    if (d < lo || d > hi) fail(source, where, "must be between " + std::to_string(lo) + " and " + std::to_string(hi));
     return static_cast<float>(d);
 }
 
 bool boolean(const json& v, const std::string& source, const std::string& where) {
-    if (!v.is_boolean()) fail(source, where, "expected true or false");
-    return v.get<bool>();
+    return read_at(source, where, [&] { return read_bool(v); });
 }
 }  // namespace
 
@@ -77,29 +92,27 @@ Replay Replay::load(const std::filesystem::path& file) {
 Replay Replay::parse(const std::string& text, const std::string& source) {
     json j;
     try {
-        j = json::parse(text);
-    } catch (const json::exception& e) {
-        throw ReplayError(source + ": not a replay (invalid JSON: " + e.what() + ")");
+        j = parse_json(text);
+    } catch (const ValueError& e) {
+        throw ReplayError(source + ": not a replay (" + e.what + ")");
     }
     if (!j.is_object() || !j.contains("format") || !j["format"].is_string() || j["format"].get<std::string>() != kFormat)
         fail(source, "top level", std::string("not a replay (\"format\" must be \"") + kFormat + "\")");
-    if (!j.contains("version") || !j["version"].is_number_integer())
-        fail(source, "\"version\"", "missing or not a whole number");
-    if (j["version"].get<long long>() != kVersion)
-        fail(source, "\"version\"", "version " + j["version"].dump() + " is not supported (this game reads version " +
+    const json& version = member(j, "version", source);
+    if (read_at(source, "\"version\"", [&] { return read_integer(version, INT64_MIN, INT64_MAX); }) != kVersion)
+        fail(source, "\"version\"", "version " + version.dump() + " is not supported (this game reads version " +
                                         std::to_string(kVersion) + ")");
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "format" && it.key() != "version" && it.key() != "seed" && it.key() != "scene" &&
             it.key() != "frames")
-            fail(source, "\"" + it.key() + "\"", "unknown key");
+            fail(source, in_quotes(it.key()), "unknown key");
     Replay r;
-    if (!j.contains("seed") || !j["seed"].is_number_unsigned() || j["seed"].get<std::uint64_t>() > UINT32_MAX)
-        fail(source, "\"seed\"", "missing or not a whole number from 0 to 4294967295");
-    r.seed = static_cast<std::uint32_t>(j["seed"].get<std::uint64_t>());
-    if (!j.contains("scene") || !j["scene"].is_string()) fail(source, "\"scene\"", "missing or not a string");
-    r.scene = j["scene"].get<std::string>();
-    if (!j.contains("frames") || !j["frames"].is_array()) fail(source, "\"frames\"", "missing or not a list");
-    const json& frames = j["frames"];
+    r.seed = static_cast<std::uint32_t>(
+        read_at(source, "\"seed\"", [&] { return read_integer(member(j, "seed", source), 0, UINT32_MAX); }));
+    r.scene = read_at(source, "\"scene\"", [&] { return read_string(member(j, "scene", source)); });
+    const json& frames = read_at(source, "\"frames\"", [&]() -> const json& {
+        return expect_list(member(j, "frames", source), "frames");
+    });
     r.frames.reserve(frames.size());
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const json& f = frames[i];
@@ -113,17 +126,13 @@ Replay Replay::parse(const std::string& text, const std::string& source) {
                                                               number(f[k + 2], source, where + " joystick y", -1, 1)};
             rf.input.fire1_held[static_cast<std::size_t>(p)] = boolean(f[k + 3], source, where + " fire1");
         }
-        if (!f[7].is_number_integer() || f[7].get<long long>() < 0 || f[7].get<long long>() > kAllFlags)
-            fail(source, where, "flags must be a whole number from 0 to 7");
-        const int flags = f[7].get<int>();
-        rf.input.space_down = flags & kSpace;
-        rf.input.escape_down = flags & kEscape;
-        rf.input.fire2_down = flags & kFire2;
-        if (!f[8].is_array()) fail(source, where, "taps must be a list of object paths");
-        for (const json& t : f[8]) {
-            if (!t.is_string()) fail(source, where, "taps must be a list of object paths");
-            rf.input.taps.push_back(t.get<std::string>());
-        }
+        const auto flags = read_at(source, where + " flags", [&] { return read_integer(f[7], 0, kAllFlags); });
+        rf.input.space_down = (flags & kSpace) != 0;
+        rf.input.escape_down = (flags & kEscape) != 0;
+        rf.input.fire2_down = (flags & kFire2) != 0;
+        const json& taps = read_at(source, where + " taps", [&]() -> const json& { return expect_list(f[8], "object paths"); });
+        for (std::size_t t = 0; t < taps.size(); ++t)
+            rf.input.taps.push_back(read_at(source, where + " tap " + std::to_string(t), [&] { return read_string(taps[t]); }));
         r.frames.push_back(std::move(rf));
     }
     return r;
