@@ -112,6 +112,13 @@ TEST_F(CliTest, BadCommandLineValuesAreUsageErrors) {
     EXPECT_NE(unknown.err.find("no_such_scene"), std::string::npos) << unknown.err;
 }
 
+TEST_F(CliTest, VersionIsTheProjectsAndStartsNothing) {
+    const RunResult r = run("--version");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, std::string("ragbrawl ") + RAGBRAWL_VERSION + "\n");
+    EXPECT_FALSE(fs::exists(dir / "data")) << "printing the version touches no saves";
+}
+
 TEST_F(CliTest, BotsJoinTheFirstSceneAndAreReportedWhenThereIsNoTemplate) {
     const auto objects = [](const std::string& out) {
         const auto at = out.find(" objects,");

@@ -55,6 +55,7 @@ struct OptionRow {
 
 const OptionRow kOptions[] = {
     {"--help", "-h", nullptr, "print this text", [](Options& o, const std::string&, const std::string&) { o.help = true; }},
+    {"--version", nullptr, nullptr, "print the version", [](Options& o, const std::string&, const std::string&) { o.version = true; }},
     {"--headless", nullptr, nullptr, "run without a window, at exactly 1/60 s per frame",
      [](Options& o, const std::string&, const std::string&) { o.headless = true; }},
     {"--scene", nullptr, "NAME", "scene name from the scene list (\"0\" fight, \"1\" shop, \"2\" duel) or a scene file",

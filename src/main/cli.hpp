@@ -17,6 +17,7 @@ public:
 struct Options {
     bool headless = false;
     bool help = false;
+    bool version = false;
     std::string scene;             // name ("0", "1", "2") or a .json file; empty = build index 0
     std::optional<double> seconds; // headless length of the run
     std::uint32_t seed = 1;

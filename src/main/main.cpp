@@ -39,6 +39,10 @@ int main(int argc, char** argv) {
         std::cout << usage_text();
         return 0;
     }
+    if (options.version) {
+        std::cout << "ragbrawl " << RAGBRAWL_VERSION << "\n";
+        return 0;
+    }
     if (options.prefs) {
         const auto dir = options.data_dir.empty() ? default_data_dir() : std::filesystem::path(options.data_dir);
         return run_prefs_command(options.prefs_args, dir, kSavedKeys, std::cout, std::cerr);
