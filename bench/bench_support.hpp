@@ -22,13 +22,22 @@
 #include "platform/services/audio_recording.hpp"
 #include "platform/services/physics.hpp"
 #include "platform/services/prefs.hpp"
+#ifdef __EMSCRIPTEN__
+#include "platform/services/prefs_keyvalue.hpp"
+#endif
 #include "platform/core/runtime.hpp"
 
 namespace ragbrawl {
 
 struct BenchGame {
     ComponentRegistry registry;
+#ifdef __EMSCRIPTEN__
+    // The browser build has no SQLite: its own store, over an area in memory.
+    MemoryArea prefs_area;
+    std::unique_ptr<PrefStore> prefs = open_keyvalue_store(prefs_area, "prefs");
+#else
     std::unique_ptr<PrefStore> prefs = PrefStore::open(":memory:");
+#endif
     RecordingAudio audio;
     RecordingAds ads;
     std::unique_ptr<App> app;
