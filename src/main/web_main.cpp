@@ -18,6 +18,7 @@
 #include "main/game_session.hpp"
 #include "main/page_options.hpp"
 #include "main/window_frame.hpp"
+#include "platform/device/card_layout.hpp"
 #include "platform/services/ads_default.hpp"
 #include "platform/services/device_settings.hpp"
 #include "platform/services/prefs.hpp"
@@ -128,8 +129,7 @@ void WebGame::report_saving() {
     const bool failed = !prefs.save_error().empty();
     if (failed == saving_failed_) return;
     saving_failed_ = failed;
-    page_message(PageMessage::Notice, failed ? "Progress could not be saved: " + prefs.save_error() +
-                                                   ". The game keeps trying."
+    page_message(PageMessage::Notice, failed ? "Progress could not be saved (still trying): " + prefs.save_error()
                                              : std::string("Progress is being saved again."));
 }
 
@@ -180,6 +180,7 @@ const char* WebGame::query(std::string_view what) {
     answer_ = "null";
     if (what == "state") {
         const InputState& in = app.input().state();
+        const ScreenRect close = card_layout(window_.width(), window_.height()).close;
         answer_ = json{{"scene", scene.name()},
                        {"build_index", scene.build_index()},
                        {"frames", app.frame_count()},
@@ -189,6 +190,7 @@ const char* WebGame::query(std::string_view what) {
                        {"paused", !frame_->running()},
                        {"card", ads_.showing()},
                        {"card_closable", ads_.can_close()},
+                       {"card_close", {{"x", close.x}, {"y", close.y}, {"w", close.w}, {"h", close.h}}},
                        {"unsaved", prefs.unsaved()},
                        {"save_error", prefs.save_error()},
                        {"volume", app.master_volume()},

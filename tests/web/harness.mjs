@@ -135,6 +135,11 @@ export async function uiCenter(page, path) {
   return { x: (r.x + r.w / 2) / dpr, y: (r.y + r.h / 2) / dpr, rect: r };
 }
 
+export async function tapUi(page, touch, path) {
+  const { x, y } = await uiCenter(page, path);
+  await touch.tap(x, y);
+}
+
 // Touches through the DevTools protocol, as a phone's touch screen sends them.
 export class Touch {
   constructor(cdp) { this.cdp = cdp; }

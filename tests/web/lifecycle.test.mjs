@@ -2,7 +2,7 @@
 // tab is hidden, one running copy per browser, and clear errors for bad page parameters.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { launchBrowser, openGame, pageStatus, phone, query, startServer, Touch, waitFrames, waitState } from './harness.mjs';
+import { launchBrowser, openGame, pageStatus, phone, query, startServer, tapUi, Touch, waitFrames, waitState } from './harness.mjs';
 
 let server, browser;
 before(async () => {
@@ -41,21 +41,28 @@ test('sound starts on the first tap, with full screen and landscape where grante
   }
 });
 
-test('a hidden tab pauses the game and a shown one resumes it', async () => {
+test('a hidden tab pauses the game into the pause overlay, and the player resumes from there', async () => {
   const { ctx, page, problems } = await openGame(browser, server);
   try {
     await waitFrames(page, 10);
+    assert.equal((await query(page, 'object:pause/panel')).active, false);
     await setHidden(page, true);
     const paused = await waitState(page, (s) => s.paused, 'the pause');
-    assert.equal(paused.visible, false);
     await sleep(800);
     const still = await query(page, 'state');
     assert.equal(still.game_time, paused.game_time, 'no game time passes while hidden');
     assert.equal(still.fixed_steps, paused.fixed_steps, 'no physics steps while hidden');
     await setHidden(page, false);
-    const resumed = await waitState(page, (s) => !s.paused && s.game_time > paused.game_time + 0.2, 'game time again');
-    // Coming back does not make up for the hidden time in one jump.
-    assert.ok(resumed.game_time < paused.game_time + 0.8 + 0.5, `resumed at ${resumed.game_time}, paused at ${paused.game_time}`);
+    // Back on the page, the player finds the pause overlay, as after the window lost the focus.
+    const shown = await waitState(page, (s) => !s.paused, 'the page shown again');
+    assert.equal(shown.time_scale, 0);
+    assert.equal((await query(page, 'object:pause/panel')).active, true, 'the pause overlay is up');
+    await sleep(300);
+    assert.equal((await query(page, 'state')).game_time, paused.game_time, 'the game waits for the player');
+    const touch = await Touch.of(page);
+    await tapUi(page, touch, 'pause/panel/card/resume');
+    await waitState(page, (s) => s.time_scale > 0 && s.game_time > paused.game_time + 0.2, 'game time again');
+    assert.equal((await query(page, 'object:pause/panel')).active, false);
     assert.deepEqual(problems, []);
   } finally {
     await ctx.close();

@@ -2,7 +2,7 @@
 // levels, which survive a reload and a killed tab; damaged storage is kept aside and reported.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { launchBrowser, openGame, pageStatus, phone, query, startServer, Touch, uiCenter, waitStarted,
+import { launchBrowser, openGame, pageStatus, phone, query, startServer, tapUi, Touch, waitStarted,
   waitState } from './harness.mjs';
 
 let server, browser;
@@ -33,10 +33,6 @@ async function waitPref(page, key, value) {
   await page.waitForFunction(([k, v]) => window.Module.ragbrawlQuery(`pref:${k}`) === v, [key, value], { timeout: 5000 });
 }
 
-async function tapUi(page, touch, path) {
-  const { x, y } = await uiCenter(page, path);
-  await touch.tap(x, y);
-}
 
 test('shop purchases by taps are saved and survive a reload and a killed tab', async () => {
   const ctx = await browser.newContext(phone);
@@ -109,13 +105,17 @@ test('damaged saved progress is kept aside, reported on the page, and a fresh st
   }
 });
 
-test('a browser that refuses to save says so and still plays', async () => {
+test('a browser that refuses to save shows the progress as unsaved, plays on, and saves once it can', async () => {
   const ctx = await browser.newContext(phone);
   try {
-    // Storage that is full: every write fails the way browsers report it.
+    await seedStorage(ctx, { [KEY]: JSON.stringify({ format: 1, prefs: { coins: 40 } }) });
+    // Storage that is full: every write fails the way browsers report it, until the test lets go.
     await ctx.addInitScript(() => {
-      Storage.prototype.setItem = function () {
-        throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      const setItem = Storage.prototype.setItem;
+      window.refuseStorage = true;
+      Storage.prototype.setItem = function (...args) {
+        if (window.refuseStorage) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+        return setItem.apply(this, args);
       };
     });
     const { page, problems } = await openGame(browser, server, { context: ctx });
@@ -123,10 +123,52 @@ test('a browser that refuses to save says so and still plays', async () => {
     await tapUi(page, touch, 'menu/sound');
     await page.waitForFunction(() => window.ragbrawlStatus.notice !== null, null, { timeout: 10000 });
     const status = await pageStatus(page);
-    assert.match(status.notice, /Progress could not be saved: cannot save preference 'soundOnOff' .*QuotaExceededError/);
+    assert.match(status.notice, /Progress could not be saved \(still trying\): cannot save 'soundOnOff' in this browser's local storage .*QuotaExceededError/);
     assert.equal(status.error, null);
+    // Pending, as on a full disk: the game has the new value, the storage the old one, and the
+    // canvas says progress is not being saved.
+    const pending = await waitState(page, (s) => s.unsaved, 'the write pending');
+    assert.match(pending.save_error, /QuotaExceededError/);
+    assert.equal(await query(page, 'pref:soundOnOff'), 1);
+    assert.equal(await query(page, 'stored:soundOnOff'), 0);
+    assert.deepEqual(await storedPrefs(page), { format: 1, prefs: { coins: 40 } }, 'nothing stored is touched');
     await waitState(page, (s) => s.game_time > 1, 'the game playing on');
+
+    await page.evaluate(() => { window.refuseStorage = false; });
+    await waitState(page, (s) => !s.unsaved, 'the pending write landing');
+    assert.deepEqual(await storedPrefs(page), { format: 1, prefs: { coins: 40, soundOnOff: 1 } });
+    assert.match((await pageStatus(page)).notice, /being saved again/);
     assert.deepEqual(problems, []);
+  } finally {
+    await ctx.close();
+  }
+});
+
+test('device settings (the volume) are kept in the browser too; damaged ones are set aside', async () => {
+  const ctx = await browser.newContext(phone);
+  try {
+    const { page, problems } = await openGame(browser, server, { context: ctx });
+    const touch = await Touch.of(page);
+    await page.keyboard.press('Space');
+    await waitState(page, (s) => s.time_scale === 0, 'the pause overlay');
+    await tapUi(page, touch, 'pause/panel/card/volume/down');
+    await tapUi(page, touch, 'pause/panel/card/volume/down');
+    const turned = await waitState(page, (s) => Math.abs(s.volume - 0.8) < 1e-6, 'the volume at 80 %');
+    assert.equal(turned.volume.toFixed(1), '0.8');
+    const saved = await page.evaluate(() => JSON.parse(localStorage.getItem('ragbrawl/device')));
+    assert.equal(saved.volume.toFixed(1), '0.8');
+    await page.reload();
+    await waitStarted(page);
+    assert.equal((await query(page, 'state')).volume.toFixed(1), '0.8', 'the volume after a reload');
+    assert.deepEqual(problems, []);
+
+    await page.evaluate(() => localStorage.setItem('ragbrawl/device', '{"volume": "loud"'));
+    await page.reload();
+    await waitStarted(page);
+    const status = await pageStatus(page);
+    assert.match(status.notice ?? '', /device settings 'ragbrawl\/device' in this browser's local storage were unreadable .*kept as 'ragbrawl\/device.damaged'/);
+    assert.equal(await page.evaluate(() => localStorage.getItem('ragbrawl/device.damaged')), '{"volume": "loud"');
+    assert.equal((await query(page, 'state')).volume, 1, 'the default volume');
   } finally {
     await ctx.close();
   }
