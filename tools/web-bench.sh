@@ -9,7 +9,7 @@ rounds="${1:-3}"
 case "$rounds" in '' | *[!0-9]* | 0) echo "web-bench: ROUNDS must be a whole number above 0, got '$rounds'" >&2; exit 2 ;; esac
 tools/install-deps.sh --web-tests
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAGBRAWL_BUILD_TESTS=OFF >/dev/null
-cmake --build build-bench --target bench_fight_steps
+cmake --build build-bench --target bench_fight_steps ${BENCH_JOBS:+-j "$BENCH_JOBS"}
 tools/web.sh --build-only
 NODE_PATH=/usr/share/nodejs cmake --build build-web --target bench_fight_steps
 if [ ! -d tests/web/node_modules/playwright-core ]; then (cd tests/web && npm ci --no-audit --no-fund --loglevel=error); fi
