@@ -9,11 +9,12 @@
 
 namespace ragbrawl {
 
-std::unique_ptr<GameSession> GameSession::start(const Options& o, SessionSaves saves, AudioBackend& audio,
-                                                InterstitialService& ads, std::ostream& err) {
+std::unique_ptr<GameSession> GameSession::start(const Options& o, const std::function<SessionSaves()>& open_saves,
+                                                AudioBackend& audio, InterstitialService& ads, std::ostream& err) {
     auto s = std::make_unique<GameSession>();
     register_all_components(s->registry);
     s->asset_dir = resolve_asset_dir(o.asset_dir);
+    SessionSaves saves = open_saves();
     s->data_lock = std::move(saves.lock);
     s->prefs = std::move(saves.prefs);
     if (!s->prefs->notice().empty()) err << s->prefs->notice() << "\n";

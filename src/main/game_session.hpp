@@ -42,10 +42,11 @@ struct GameSession {
     std::vector<SceneEntry> scenes;
     std::filesystem::path asset_dir;
 
-    // Takes over `saves`, reads settings and the scene list and loads the first scene. Throws
-    // SetupError or SceneError with a message for the player.
-    static std::unique_ptr<GameSession> start(const Options& options, SessionSaves saves, AudioBackend& audio,
-                                              InterstitialService& ads, std::ostream& err);
+    // Finds the data folder, opens the saves with `open_saves`, reads settings and the scene list
+    // and loads the first scene. Throws SetupError or SceneError with a message for the player,
+    // and what `open_saves` throws.
+    static std::unique_ptr<GameSession> start(const Options& options, const std::function<SessionSaves()>& open_saves,
+                                              AudioBackend& audio, InterstitialService& ads, std::ostream& err);
     // The same over data_dir_saves(options); also throws what that throws.
     static std::unique_ptr<GameSession> start(const Options& options, AudioBackend& audio, InterstitialService& ads,
                                               std::ostream& err);

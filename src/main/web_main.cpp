@@ -64,13 +64,16 @@ Options in_page(Options o) {
 class WebGame {
 public:
     explicit WebGame(const Options& options) : options_(in_page(options)), window_(page_window()) {
-        SessionSaves saves;
-        saves.prefs = open_keyvalue_store(storage_, kPrefsKey);
-        saves.open_device_settings = [this](DeviceSettings& settings) {
-            device_notice_ = settings.open(storage_, kDeviceKey);
-            return device_notice_;
+        auto open_saves = [this] {
+            SessionSaves saves;
+            saves.prefs = open_keyvalue_store(storage_, kPrefsKey);
+            saves.open_device_settings = [this](DeviceSettings& settings) {
+                device_notice_ = settings.open(storage_, kDeviceKey);
+                return device_notice_;
+            };
+            return saves;
         };
-        session_ = GameSession::start(options_, std::move(saves), audio_, ads_, std::cerr);
+        session_ = GameSession::start(options_, open_saves, audio_, ads_, std::cerr);
         App& app = *session_->app;
         app.set_url_opener([](const std::string& url) { page_open_url(url); });
         app.set_profiling(options_.profile);
