@@ -80,8 +80,10 @@ public:
         frame_ = std::make_unique<WindowFrame>(app, *session_->prefs, ads_, kUnsavedWarning);
         if (options_.autopilot)
             adjust_ = [this](InputState& state) { autopilot_.drive(*session_->app->active_scene(), frames_, state); };
-        if (!session_->prefs->notice().empty()) page_message(PageMessage::Notice, session_->prefs->notice());
-        if (!device_notice_.empty()) page_message(PageMessage::Notice, device_notice_);
+        // The page shows one notice at a time: both problems in one.
+        std::string notice = session_->prefs->notice();
+        if (!device_notice_.empty()) notice += (notice.empty() ? "" : " ") + device_notice_;
+        if (!notice.empty()) page_message(PageMessage::Notice, notice);
         last_ = now_seconds();
     }
 

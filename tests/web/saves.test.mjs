@@ -162,11 +162,16 @@ test('device settings (the volume) are kept in the browser too; damaged ones are
     assert.equal((await query(page, 'state')).volume.toFixed(1), '0.8', 'the volume after a reload');
     assert.deepEqual(problems, []);
 
-    await page.evaluate(() => localStorage.setItem('ragbrawl/device', '{"volume": "loud"'));
+    // Both documents damaged at once: the one notice on the page names both.
+    await page.evaluate((k) => {
+      localStorage.setItem('ragbrawl/device', '{"volume": "loud"');
+      localStorage.setItem(k, '{"format":1,"prefs":{"coins":"many"}}');
+    }, KEY);
     await page.reload();
     await waitStarted(page);
     const status = await pageStatus(page);
     assert.match(status.notice ?? '', /device settings 'ragbrawl\/device' in this browser's local storage were unreadable .*kept as 'ragbrawl\/device.damaged'/);
+    assert.match(status.notice, /Saved progress .* was damaged .*kept as 'ragbrawl\/prefs\.damaged-/);
     assert.equal(await page.evaluate(() => localStorage.getItem('ragbrawl/device.damaged')), '{"volume": "loud"');
     assert.equal((await query(page, 'state')).volume, 1, 'the default volume');
   } finally {
