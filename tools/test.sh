@@ -12,6 +12,12 @@ case "$web" in ON | OFF) ;; *) echo "test: RAGBRAWL_WEB_TESTS must be ON or OFF,
 if [ "$web" = ON ]; then
   tools/install-deps.sh --web-tests
   tools/web.sh --build-only
+  # playwright-core, the driver, needs Node.js 20 (this machine image's); Debian 12's own is 18.
+  if ! node -e 'process.exit(Number(process.versions.node.split(".")[0]) >= 20 ? 0 : 1)'; then
+    echo "test: the browser tests need Node.js 20 or newer, found $(node --version);" \
+      "RAGBRAWL_WEB_TESTS=OFF leaves them out" >&2
+    exit 2
+  fi
   # The browser driver, pinned by tests/web/package-lock.json.
   if [ ! -d tests/web/node_modules/playwright-core ] || [ tests/web/package-lock.json -nt tests/web/node_modules ]; then
     (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
