@@ -15,7 +15,8 @@ export NODE_PATH=/usr/share/nodejs  # emcc's JavaScript optimiser needs acorn fr
 packages=(box2d libsdl2 libsdl2-ttf libsdl2-mixer libsdl2-image freetype)
 
 source_index_ready() {
-  apt-cache showsrc box2d 2>/dev/null | grep -q '^Package: box2d'
+  # grep reads all of it (-q would stop early and break the pipe, failing under pipefail).
+  apt-cache showsrc box2d 2>/dev/null | grep '^Package: box2d' >/dev/null
 }
 
 # Adds the deb-src twin of the binary sources, once; `apt-get update` then keeps both.
@@ -39,7 +40,7 @@ ensure_source_index() {
 source_dir() {  # package
   local version upstream dir
   # The candidate apt would fetch: its .dsc file name carries the version.
-  version=$(apt-get source --print-uris -qq "$1" | awk '$2 ~ /\.dsc$/ {print $2; exit}')
+  version=$(apt-get source --print-uris -qq "$1" | awk '$2 ~ /\.dsc$/ && !seen {print $2; seen = 1}')
   version=${version%.dsc}
   version=${version#*_}
   [ -n "$version" ] || { echo "web-deps: no source package $1 in the package lists" >&2; exit 1; }
@@ -64,8 +65,10 @@ build_cmake() {  # name source-dir cmake-args...
   local name=$1 dir=$2
   shift 2
   local stamp="$root/stamps/$name"
-  local want
-  want="$(basename "$dir") $(emcc --version | head -1) $*"
+  local want emcc_version
+  # The whole output is read: a reader that stops at the first line can break emcc's pipe.
+  emcc_version=$(emcc --version)
+  want="$(basename "$dir") ${emcc_version%%$'\n'*} $*"
   if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
     return 0
   fi
