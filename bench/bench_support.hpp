@@ -22,13 +22,24 @@
 #include "platform/services/audio_recording.hpp"
 #include "platform/services/physics.hpp"
 #include "platform/services/prefs.hpp"
+#ifdef __EMSCRIPTEN__
+#include "platform/services/prefs_keyvalue.hpp"
+#endif
 #include "platform/core/runtime.hpp"
 
 namespace ragbrawl {
 
 struct BenchGame {
     ComponentRegistry registry;
+#ifdef __EMSCRIPTEN__
+    // The browser build has no SQLite: its own store, over an area in memory.
+    MemoryArea prefs_area;
+    std::unique_ptr<PrefStore> prefs = open_keyvalue_store(prefs_area, "prefs");
+    static constexpr const char* kAssets = "/assets";  // the data file's mount point
+#else
+    static constexpr const char* kAssets = "";  // found from the binary
     std::unique_ptr<PrefStore> prefs = PrefStore::open(":memory:");
+#endif
     RecordingAudio audio;
     RecordingAds ads;
     std::unique_ptr<App> app;
@@ -36,7 +47,7 @@ struct BenchGame {
 
     explicit BenchGame(std::uint32_t seed = 1) {
         register_all_components(registry);
-        const auto assets = resolve_asset_dir("");
+        const auto assets = resolve_asset_dir(kAssets);
         app = std::make_unique<App>(registry, *prefs, audio, ads,
                                     load_settings(assets / "settings.json"), seed);
         scenes = load_scene_list(assets);

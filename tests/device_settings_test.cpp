@@ -97,3 +97,51 @@ TEST(DeviceSettings, SessionStartAppliesTheSavedVolume) {
         EXPECT_FLOAT_EQ(audio.listener_volume, c.volume * session->app->listener_volume());
     }
 }
+
+// Where there is no file system (a browser), the settings are one value of a key-value area.
+TEST(DeviceSettings, InAKeyValueAreaTheyPersistAndDamageIsKeptAside) {
+    constexpr const char* kKey = "ragbrawl/device";
+    MemoryArea area;
+    {
+        DeviceSettings s;
+        EXPECT_EQ(s.open(area, kKey), "");
+        EXPECT_TRUE(s.set("volume", 0.3));
+    }
+    DeviceSettings again;
+    EXPECT_EQ(again.open(area, kKey), "");
+    EXPECT_DOUBLE_EQ(again.get("volume", 1), 0.3);
+
+    for (const char* text : {"{not json", "{\"volume\": \"loud\"}"}) {
+        SCOPED_TRACE(text);
+        MemoryArea damaged;
+        damaged.values[kKey] = text;
+        DeviceSettings s;
+        const std::string notice = s.open(damaged, kKey);
+        EXPECT_NE(notice.find("kept as 'ragbrawl/device.damaged'"), std::string::npos) << notice;
+        EXPECT_EQ(damaged.values.at("ragbrawl/device.damaged"), text) << "kept byte for byte";
+        EXPECT_EQ(s.get("volume", 1), 1) << "the defaults apply";
+        EXPECT_TRUE(s.set("volume", 0.5));
+        DeviceSettings later;
+        EXPECT_EQ(later.open(damaged, kKey), "");
+        EXPECT_DOUBLE_EQ(later.get("volume", 1), 0.5);
+    }
+}
+
+TEST(DeviceSettings, AnAreaThatRefusesIsReportedAndThePlayKeepsItsValues) {
+    MemoryArea area;
+    area.values["ragbrawl/device"] = "{not json";
+    area.refuse_writes = "QuotaExceededError: the quota has been exceeded";
+    DeviceSettings s;
+    const std::string notice = s.open(area, "ragbrawl/device");
+    EXPECT_NE(notice.find("they stay in place"), std::string::npos) << notice;
+    EXPECT_EQ(area.values.at("ragbrawl/device"), "{not json") << "damage that cannot be kept aside is left alone";
+    EXPECT_FALSE(s.set("volume", 0.2));
+    EXPECT_NE(s.last_error().find("QuotaExceededError"), std::string::npos) << s.last_error();
+    EXPECT_DOUBLE_EQ(s.get("volume", 1), 0.2) << "the running game keeps the new value";
+
+    MemoryArea off;
+    off.refuse_reads = "SecurityError: storage is disabled";
+    DeviceSettings unread;
+    EXPECT_NE(unread.open(off, "ragbrawl/device").find("cannot be read (SecurityError"), std::string::npos);
+    EXPECT_EQ(unread.get("volume", 1), 1);
+}

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs that are not installed yet (nothing else).
+#   tools/install-deps.sh             the desktop build, its tests and tools
+#   tools/install-deps.sh --web       and the browser build (tools/web.sh)
+#   tools/install-deps.sh --web-tests and the browser build and its tests in headless Chromium
 set -euo pipefail
 
 packages=(
@@ -19,6 +22,22 @@ packages=(
   valgrind                   # instruction counts in tools/bench.sh
   libgl1-mesa-dri            # software OpenGL for the window benchmarks under Xvfb
 )
+# The browser build: emcc, whose JavaScript optimiser needs acorn; its libraries are compiled
+# from Debian's source packages (dpkg-dev unpacks them); gzip makes the compressed copies.
+web_packages=(emscripten node-acorn dpkg-dev gzip python3)
+# Its tests: headless Chromium, driven from Node.js by playwright-core (from npm).
+browser_packages=(chromium)
+
+case "${1:-}" in
+  "") ;;
+  --web) packages+=("${web_packages[@]}") ;;
+  --web-tests)
+    packages+=("${web_packages[@]}" "${browser_packages[@]}")
+    # A machine with a Node.js of its own (with npm) keeps it; otherwise Debian's.
+    command -v npm >/dev/null || packages+=(nodejs npm)
+    ;;
+  *) echo "install-deps: unknown option '$1' (--web or --web-tests)" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

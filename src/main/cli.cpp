@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/core/float_chars.hpp"
+
 namespace ragbrawl {
 
 namespace {
@@ -10,7 +12,7 @@ namespace {
 double parse_number(const std::string& opt, const std::string& v, double lo, double hi) {
     double d = 0;
     const char* end = v.data() + v.size();
-    auto [p, ec] = std::from_chars(v.data(), end, d);
+    auto [p, ec] = from_chars_double(v.data(), end, d);
     if (v.empty() || ec != std::errc() || p != end || !std::isfinite(d))
         throw UsageError(opt + " needs a number, got \"" + v + "\"");
     if (d < lo || d > hi)

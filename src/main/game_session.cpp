@@ -9,14 +9,14 @@
 
 namespace ragbrawl {
 
-std::unique_ptr<GameSession> GameSession::start(const Options& o, AudioBackend& audio, InterstitialService& ads,
-                                                std::ostream& err) {
+std::unique_ptr<GameSession> GameSession::start(const Options& o, const std::function<SessionSaves()>& open_saves,
+                                                AudioBackend& audio, InterstitialService& ads, std::ostream& err) {
     auto s = std::make_unique<GameSession>();
     register_all_components(s->registry);
     s->asset_dir = resolve_asset_dir(o.asset_dir);
-    const std::filesystem::path data_dir = o.data_dir.empty() ? default_data_dir() : std::filesystem::path(o.data_dir);
-    s->data_lock = DataDirLock::acquire(data_dir);
-    s->prefs = PrefStore::open(prefs_file_in(data_dir));
+    SessionSaves saves = open_saves();
+    s->data_lock = std::move(saves.lock);
+    s->prefs = std::move(saves.prefs);
     if (!s->prefs->notice().empty()) err << s->prefs->notice() << "\n";
     const AppSettings settings =
         load_settings(find_settings_file(o.settings_file, s->asset_dir));
@@ -25,8 +25,10 @@ std::unique_ptr<GameSession> GameSession::start(const Options& o, AudioBackend& 
     s->app->set_scene_list(s->scenes);
     s->app->set_prefab_dir(s->asset_dir / "prefabs");
     s->app->set_log_sink([&err](std::string_view line) { err << "[log] " << line << "\n"; });
-    const std::string device_notice = s->app->device_settings().open(data_dir / DeviceSettings::kFileName);
-    if (!device_notice.empty()) err << device_notice << "\n";
+    if (saves.open_device_settings) {
+        const std::string device_notice = saves.open_device_settings(s->app->device_settings());
+        if (!device_notice.empty()) err << device_notice << "\n";
+    }
     s->app->set_master_volume(static_cast<float>(s->app->device_settings().get("volume", 1.0)));
     Scene& first = s->app->load_scene_now(pick_scene(s->scenes, o.scene));
     if (o.bots > 0 && add_crowd(first, o.bots) == 0)

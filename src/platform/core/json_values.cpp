@@ -1,9 +1,10 @@
 #include "platform/core/json_values.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
+
+#include "platform/core/float_chars.hpp"
 
 namespace ragbrawl {
 
@@ -179,11 +180,7 @@ json parse_json(const std::string& text) {
 
 ojson number_value(float f) {
     if (!std::isfinite(f)) return nullptr;
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, f);
-    double d = f;
-    std::from_chars(buf, r.ptr, d);
-    return d;
+    return shortest_decimal(f);
 }
 
 ojson text_value(const std::string& s) {

@@ -1,0 +1,290 @@
+// Entry point of the browser build: the same session and frame as the desktop window, driven by
+// the browser's animation frames instead of a blocking loop. The page address may carry
+// ?scene=NAME&seed=N&autopilot=1&profile=1 (other parameters are left to the page).
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdint>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "main/autopilot.hpp"
+#include "main/cli.hpp"
+#include "main/game_session.hpp"
+#include "main/page_options.hpp"
+#include "main/window_frame.hpp"
+#include "platform/device/card_layout.hpp"
+#include "platform/services/ads_default.hpp"
+#include "platform/services/device_settings.hpp"
+#include "platform/services/prefs.hpp"
+#include "platform/services/prefs_keyvalue.hpp"
+#include "platform/services/ui.hpp"
+#include "platform/sdl/sdl_input.hpp"
+#include "platform/sdl/sdl_window.hpp"
+#include "platform/web/local_storage.hpp"
+#include "platform/web/web_audio.hpp"
+#include "platform/web/web_page.hpp"
+
+namespace ragbrawl {
+
+namespace {
+
+// One page origin is one player's data folder: saved progress and device settings are one
+// document each in its local storage.
+constexpr const char* kPrefsKey = "ragbrawl/prefs";
+constexpr const char* kDeviceKey = "ragbrawl/device";
+constexpr const char* kUnsavedWarning = "Progress is not being saved (browser storage full or blocked?) - still trying";
+
+// Window size in CSS pixels; SDL sizes the canvas from its style and the device pixel ratio.
+WindowOptions page_window() {
+    WindowOptions wo;
+    double w = 0, h = 0;
+    emscripten_get_element_css_size("#canvas", &w, &h);
+    if (w >= 1 && h >= 1) {
+        wo.width = static_cast<int>(w);
+        wo.height = static_cast<int>(h);
+    }
+    wo.asset_dir = "/assets";
+    return wo;
+}
+
+double now_seconds() { return emscripten_get_now() / 1000.0; }
+
+// The data file is mounted at /assets.
+Options in_page(Options o) {
+    if (o.asset_dir.empty()) o.asset_dir = "/assets";
+    return o;
+}
+
+class WebGame {
+public:
+    explicit WebGame(const Options& options) : options_(in_page(options)), window_(page_window()) {
+        auto open_saves = [this] {
+            SessionSaves saves;
+            saves.prefs = open_keyvalue_store(storage_, kPrefsKey);
+            saves.open_device_settings = [this](DeviceSettings& settings) {
+                device_notice_ = settings.open(storage_, kDeviceKey);
+                return device_notice_;
+            };
+            return saves;
+        };
+        session_ = GameSession::start(options_, open_saves, audio_, ads_, std::cerr);
+        App& app = *session_->app;
+        app.set_url_opener([](const std::string& url) { page_open_url(url); });
+        app.set_profiling(options_.profile);
+        frame_ = std::make_unique<WindowFrame>(app, *session_->prefs, ads_, kUnsavedWarning);
+        if (options_.autopilot)
+            adjust_ = [this](InputState& state) { autopilot_.drive(*session_->app->active_scene(), frames_, state); };
+        // The page shows one notice at a time: both problems in one.
+        std::string notice = session_->prefs->notice();
+        if (!device_notice_.empty()) notice += (notice.empty() ? "" : " ") + device_notice_;
+        if (!notice.empty()) page_message(PageMessage::Notice, notice);
+        last_ = now_seconds();
+    }
+
+    void frame();
+    void gesture() { audio_.start(); }
+    void set_visible(bool visible);
+    // A small read-only view of the running game for the page's tests and tools, as JSON;
+    // valid until the next call.
+    const char* query(std::string_view what);
+    bool stopped() const { return stopped_; }
+
+private:
+    // Saving failing, or working again, is told on the page as well as across the canvas.
+    void report_saving();
+
+    Options options_;
+    SdlWindow window_;
+    WebAudio audio_;
+    SdlInput input_;
+    DefaultInterstitialService ads_;
+    LocalStorageArea storage_;
+    std::string device_notice_;
+    std::unique_ptr<GameSession> session_;
+    std::unique_ptr<WindowFrame> frame_;
+    Autopilot autopilot_;
+    WindowFrame::Adjust adjust_;
+    RawInput raw_;
+    DrawList draw_;
+    bool stopped_ = false, shown_first_ = false, saving_failed_ = false;
+    double last_ = 0;
+    std::uint64_t frames_ = 0;
+    std::string answer_;
+    double busy_ = 0, busy_ms_ = 0;  // time inside frame(), per frame
+    double busy_clock_ = 0;
+    int busy_frames_ = 0;
+};
+
+void WebGame::set_visible(bool visible) {
+    frame_->set_visible(visible);
+    audio_.set_paused(!visible);
+    if (!visible) input_.release_all(raw_);
+    // No game time passes while hidden: the next frame starts its clock afresh.
+    last_ = now_seconds();
+}
+
+void WebGame::report_saving() {
+    const PrefStore& prefs = *session_->prefs;
+    const bool failed = !prefs.save_error().empty();
+    if (failed == saving_failed_) return;
+    saving_failed_ = failed;
+    page_message(PageMessage::Notice, failed ? "Progress could not be saved (still trying): " + prefs.save_error()
+                                             : std::string("Progress is being saved again."));
+}
+
+void WebGame::frame() {
+    App& app = *session_->app;
+    const double now = now_seconds();
+    const int fps = app.target_frame_rate();
+    // Screens faster than the target frame rate skip animation frames (2 ms of slack for jitter).
+    if (fps > 0 && now - last_ < 1.0 / fps - 0.002) return;
+    const double real_dt = now - last_;
+    last_ = now;
+
+    raw_.clear_events();
+    input_.pump(raw_, window_.pointer_space());
+    if (raw_.fullscreen_toggle) page_toggle_fullscreen();
+    if (raw_.render_reset) window_.invalidate_caches();
+    frame_->take_events(raw_);
+    if (raw_.focus_lost) input_.release_all(raw_);
+    frame_->run(raw_, real_dt, window_.width(), window_.height(), adjust_);
+    ++frames_;
+    frame_->draw(draw_, real_dt, window_.width(), window_.height());
+    window_.present(draw_);
+    report_saving();
+
+    busy_ += now_seconds() - now;
+    busy_clock_ += real_dt;
+    ++busy_frames_;
+    if (busy_clock_ >= 0.5) {
+        busy_ms_ = busy_ / busy_frames_ * 1000.0;
+        busy_ = busy_clock_ = 0;
+        busy_frames_ = 0;
+    }
+    if (!shown_first_) {
+        shown_first_ = true;
+        page_first_frame();
+    }
+    if (app.quit_requested()) {
+        stopped_ = true;
+        page_message(PageMessage::Ended, "Ragbrawl was closed. Reload the page to play again.");
+    }
+}
+
+const char* WebGame::query(std::string_view what) {
+    using nlohmann::json;
+    App& app = *session_->app;
+    Scene& scene = *app.active_scene();
+    const PrefStore& prefs = *session_->prefs;
+    answer_ = "null";
+    if (what == "state") {
+        const InputState& in = app.input().state();
+        const ScreenRect close = card_layout(window_.width(), window_.height()).close;
+        answer_ = json{{"scene", scene.name()},
+                       {"build_index", scene.build_index()},
+                       {"frames", app.frame_count()},
+                       {"fixed_steps", app.profile().fixed_steps},
+                       {"game_time", scene.game_time()},
+                       {"time_scale", app.time_scale()},
+                       {"paused", !frame_->running()},
+                       {"card", ads_.showing()},
+                       {"card_closable", ads_.can_close()},
+                       {"card_close", {{"x", close.x}, {"y", close.y}, {"w", close.w}, {"h", close.h}}},
+                       {"unsaved", prefs.unsaved()},
+                       {"save_error", prefs.save_error()},
+                       {"volume", app.master_volume()},
+                       {"fps", frame_->fps()},
+                       {"frame_ms", busy_ms_},
+                       {"audio", audio_.state()},
+                       {"width", window_.width()},
+                       {"height", window_.height()},
+                       {"joystick", {{in.joystick[0].x, in.joystick[0].y}, {in.joystick[1].x, in.joystick[1].y}}},
+                       {"fire1", {in.fire1_held[0], in.fire1_held[1]}},
+                       {"stopped", stopped_}}
+                      .dump();
+        return answer_.c_str();
+    }
+    const auto colon = what.find(':');
+    const std::string_view kind = what.substr(0, colon);
+    const std::string arg(colon == std::string_view::npos ? std::string_view() : what.substr(colon + 1));
+    if (kind == "object") {
+        const GameObject* o = scene.find_path(arg);
+        if (o) answer_ = json{{"x", o->position().x}, {"y", o->position().y}, {"active", o->active()}}.dump();
+    } else if (kind == "ui") {
+        GameObject* o = scene.find_path(arg);
+        const UIRect* r = o && o->active() ? o->get<UIRect>() : nullptr;
+        if (r) {
+            const ScreenRect s = r->screen_rect(window_.width(), window_.height());
+            answer_ = json{{"x", s.x}, {"y", s.y}, {"w", s.w}, {"h", s.h}}.dump();
+        }
+    } else if (kind == "pref") {
+        answer_ = std::to_string(prefs.get_int(arg));
+    } else if (kind == "stored") {
+        answer_ = std::to_string(prefs.stored_int(arg));
+    }
+    return answer_.c_str();
+}
+
+void run_frame(void* arg) {
+    auto* game = static_cast<WebGame*>(arg);
+    try {
+        game->frame();
+    } catch (const std::exception& e) {
+        page_message(PageMessage::Fatal, std::string("Ragbrawl stopped: ") + e.what());
+        emscripten_cancel_main_loop();
+        return;
+    }
+    if (game->stopped()) emscripten_cancel_main_loop();
+}
+
+}  // namespace
+
+}  // namespace ragbrawl
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void ragbrawl_gesture(ragbrawl::WebGame* game) {
+    if (!game) return;
+    try {
+        game->gesture();
+    } catch (const std::exception& e) {
+        ragbrawl::page_message(ragbrawl::PageMessage::Notice, std::string("Sound is off: ") + e.what());
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void ragbrawl_set_visible(ragbrawl::WebGame* game, int visible) {
+    if (game) game->set_visible(visible != 0);
+}
+
+// The answer lives until the next call.
+EMSCRIPTEN_KEEPALIVE const char* ragbrawl_query(ragbrawl::WebGame* game, const char* what) {
+    if (!game || !what) return "null";
+    try {
+        return game->query(what);
+    } catch (const std::exception&) {
+        return "null";
+    }
+}
+
+}  // extern "C"
+
+int main() {
+    using namespace ragbrawl;
+    std::unique_ptr<WebGame> game;
+    try {
+        game = std::make_unique<WebGame>(options_from_query(page_query()));
+    } catch (const std::exception& e) {
+        page_message(PageMessage::Fatal, std::string("Ragbrawl cannot start: ") + e.what());
+        return 1;
+    }
+    WebGame* handle = game.release();  // lives as long as the page
+    EM_ASM({ if (Module['ragbrawlStarted']) Module['ragbrawlStarted']($0); }, handle);
+    emscripten_set_main_loop_arg(run_frame, handle, 0, 0);
+    return 0;
+}

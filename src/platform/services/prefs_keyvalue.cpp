@@ -1,0 +1,158 @@
+#include "platform/services/prefs_keyvalue.hpp"
+
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace ragbrawl {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr int kFormat = 1;
+// Keys inside a damaged document can be arbitrarily long; messages show only the start.
+constexpr std::size_t kShownKeyLimit = 60;
+
+std::string shown(const std::string& key) {
+    if (key.size() <= kShownKeyLimit) return "'" + key + "'";
+    return "'" + key.substr(0, kShownKeyLimit) + "...'";
+}
+
+class KeyValueBackend final : public PrefBackend {
+public:
+    KeyValueBackend(KeyValueArea& area, std::string key, WallClock clock)
+        : area_(area), key_(std::move(key)), clock_(std::move(clock)) {
+        if (!clock_) clock_ = [] { return std::time(nullptr); };
+    }
+
+    // Reads the document; returns the notice for the player (empty when all is well).
+    std::string open() {
+        std::optional<std::string> text;
+        std::string error;
+        if (!area_.get(key_, text, error)) {
+            refusal_ = "cannot read " + where() + ": " + error;
+            return "Saved progress cannot be read from " + where() + " (" + error +
+                   "); the game plays on, but progress is not saved.";
+        }
+        if (!text) return {};
+        const std::optional<std::string> damage = decode_pref_document(*text, stored_);
+        if (!damage) return {};
+        stored_.clear();
+        std::string aside;
+        if (!set_aside(*text, aside, error)) {
+            refusal_ = "saved progress in " + where() + " is damaged (" + *damage + ") and could not be kept aside";
+            return "Saved progress in " + where() + " is damaged (" + *damage + ") and could not be kept aside (" +
+                   error + "); it is left as it is, and progress is not saved.";
+        }
+        return "Saved progress in " + where() + " was damaged (" + *damage + "); it was kept as '" + aside +
+               "' and fresh progress was started.";
+    }
+
+    std::vector<std::pair<std::string, std::int32_t>> load_all() override {
+        return {stored_.begin(), stored_.end()};
+    }
+
+    bool commit(std::span<const PrefWrite> batch, std::string& error) override {
+        if (!refusal_.empty()) {
+            error = refusal_;
+            return false;
+        }
+        std::map<std::string, std::int32_t> next = stored_;
+        for (const PrefWrite& w : batch) next.insert_or_assign(std::string(w.key), w.value);
+        if (!area_.set(key_, encode_pref_document(next), error)) return false;  // one write: all or nothing
+        stored_ = std::move(next);
+        return true;
+    }
+
+    // The area answers at once: there is nobody to wait for.
+    void set_wait(std::chrono::milliseconds) override {}
+
+    std::string where() const { return area_.describe() + " ('" + key_ + "')"; }
+
+private:
+    bool set_aside(const std::string& text, std::string& target, std::string& error) {
+        const std::time_t now = clock_();
+        std::tm local{};
+        localtime_r(&now, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+        const std::string base = key_ + ".damaged-" + stamp;
+        target = base;
+        std::optional<std::string> taken;
+        for (int n = 2;; ++n) {
+            if (!area_.get(target, taken, error)) return false;
+            if (!taken) break;
+            if (n > 10000) {
+                error = "no free name is left beside " + base;
+                return false;
+            }
+            target = base + "-" + std::to_string(n);
+        }
+        if (!area_.set(target, text, error)) return false;
+        area_.remove(key_);
+        return true;
+    }
+
+    KeyValueArea& area_;
+    std::string key_;
+    WallClock clock_;
+    std::map<std::string, std::int32_t> stored_;  // what the area holds, as last written
+    std::string refusal_;  // why every commit is refused, when the document must not be written over
+};
+
+}  // namespace
+
+std::string encode_pref_document(const std::map<std::string, std::int32_t>& entries) {
+    json prefs = json::object();
+    for (const auto& [key, value] : entries) prefs[key] = value;
+    return json{{"format", kFormat}, {"prefs", std::move(prefs)}}.dump();
+}
+
+std::optional<std::string> decode_pref_document(const std::string& text, std::map<std::string, std::int32_t>& out) {
+    out.clear();
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::exception& e) {
+        return std::string("it is not valid JSON: ") + e.what();
+    }
+    if (!doc.is_object()) return std::string("it is not a JSON object");
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        if (it.key() != "format" && it.key() != "prefs") return "it has an unknown field " + shown(it.key());
+    const auto format = doc.find("format");
+    if (format == doc.end() || !format->is_number_integer() || format->get<std::int64_t>() != kFormat)
+        return "its format is not " + std::to_string(kFormat);
+    const auto prefs = doc.find("prefs");
+    if (prefs == doc.end() || !prefs->is_object()) return std::string("it has no prefs object");
+    for (auto it = prefs->begin(); it != prefs->end(); ++it) {
+        const json& v = it.value();
+        if (!v.is_number_integer()) return "the value of " + shown(it.key()) + " is not an integer";
+        const bool in_range = v.is_number_unsigned()
+                                  ? v.get<std::uint64_t>() <= std::numeric_limits<std::int32_t>::max()
+                                  : v.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
+                                        v.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max();
+        if (!in_range) return "the value of " + shown(it.key()) + " (" + v.dump() + ") is outside the 32-bit range";
+        out.emplace(it.key(), static_cast<std::int32_t>(v.get<std::int64_t>()));
+    }
+    return std::nullopt;
+}
+
+std::unique_ptr<PrefBackend> open_keyvalue_prefs(KeyValueArea& area, const std::string& key, std::string& notice,
+                                                 WallClock clock) {
+    auto backend = std::make_unique<KeyValueBackend>(area, key, std::move(clock));
+    notice = backend->open();
+    return backend;
+}
+
+std::unique_ptr<PrefStore> open_keyvalue_store(KeyValueArea& area, const std::string& key, WallClock clock) {
+    std::string notice;
+    auto backend = std::make_unique<KeyValueBackend>(area, key, std::move(clock));
+    notice = backend->open();
+    std::string where = backend->where();
+    return std::make_unique<PrefStore>(std::move(backend), std::move(where), std::move(notice));
+}
+
+}  // namespace ragbrawl

@@ -1,0 +1,83 @@
+// Browser services behind the web backend's C++ classes: local storage for saved progress,
+// messages on the page, full screen and links. Each function is declared by a C++ file of
+// src/platform/web/; the page (web/ragbrawl-page.js) supplies Module.ragbrawlPage.
+mergeInto(LibraryManager.library, {
+  $ragbrawlCopyOut__deps: ['malloc'],
+  $ragbrawlCopyOut: function(text, out) {
+    var size = lengthBytesUTF8(text) + 1;
+    var ptr = _malloc(size);
+    if (ptr) stringToUTF8(text, ptr, size);
+    HEAPU32[out >> 2] = ptr;
+  },
+  $ragbrawlErrorText: function(e) {
+    if (e && e.name && e.message) return e.name + ': ' + e.message;
+    return String(e);
+  },
+
+  // 1 with *value set (malloc'd), 0 when the key holds nothing, -1 with *error set.
+  ragbrawl_storage_get__deps: ['$ragbrawlCopyOut', '$ragbrawlErrorText'],
+  ragbrawl_storage_get: function(key, value, error) {
+    try {
+      var text = window.localStorage.getItem(UTF8ToString(key));
+      if (text === null) return 0;
+      ragbrawlCopyOut(text, value);
+      return 1;
+    } catch (e) {
+      ragbrawlCopyOut(ragbrawlErrorText(e), error);
+      return -1;
+    }
+  },
+
+  // 0, or -1 with *error set; the old value stays when the browser refuses the new one.
+  ragbrawl_storage_set__deps: ['$ragbrawlCopyOut', '$ragbrawlErrorText'],
+  ragbrawl_storage_set: function(key, value, error) {
+    try {
+      window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
+      return 0;
+    } catch (e) {
+      ragbrawlCopyOut(ragbrawlErrorText(e), error);
+      return -1;
+    }
+  },
+
+  ragbrawl_storage_remove: function(key) {
+    try {
+      window.localStorage.removeItem(UTF8ToString(key));
+    } catch (e) {
+      // Only damaged copies already kept elsewhere are removed; a refusal loses nothing.
+    }
+  },
+
+  // kind 0: the game stopped (fatal); 1: a notice the player must see (saving failed, damaged
+  // progress set aside); 2: the game ended by itself.
+  ragbrawl_page_message: function(kind, text) {
+    var message = UTF8ToString(text);
+    var page = Module['ragbrawlPage'];
+    if (page) page.message(kind, message);
+    else if (kind === 0) console.error(message);
+    else console.warn(message);
+  },
+
+  // The page address's query ("?scene=2"), malloc'd into *out.
+  ragbrawl_page_query__deps: ['$ragbrawlCopyOut'],
+  ragbrawl_page_query: function(out) {
+    ragbrawlCopyOut(window.location.search || '', out);
+  },
+
+  // SDL's audio code calls autoResumeAudioContext and dynCall from its inline JavaScript.
+  ragbrawl_page_first_frame__deps: ['$autoResumeAudioContext', '$dynCall'],
+  ragbrawl_page_first_frame: function() {
+    var page = Module['ragbrawlPage'];
+    if (page) page.firstFrame();
+  },
+
+  ragbrawl_page_toggle_fullscreen: function() {
+    var page = Module['ragbrawlPage'];
+    if (page) page.toggleFullscreen();
+  },
+
+  ragbrawl_page_open_url: function(url) {
+    var page = Module['ragbrawlPage'];
+    if (page) page.openUrl(UTF8ToString(url));
+  },
+});

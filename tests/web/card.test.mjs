@@ -1,0 +1,63 @@
+// The interstitial card at a game's end: it pauses the game, a tap on its X closes it only once
+// the X is up, Escape closes it too, and the game goes on to its game-over card and the next fight.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { launchBrowser, openGame, phone, query, startServer, Touch, waitState } from './harness.mjs';
+
+let server, browser;
+before(async () => {
+  server = await startServer();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Nobody steers: the bots end the fight, and a fight that scored shows the card.
+async function fightToTheCard(page) {
+  await waitState(page, (s) => s.card, 'the card at the end of the fight', 90000);
+  const g = (await query(page, 'state')).game_time;
+  await sleep(400);
+  const s = await query(page, 'state');
+  assert.equal(s.game_time, g, 'no game time passes while the card shows');
+  return s;
+}
+
+test('the card pauses the game; its X closes it once it is up, and so does Escape', async () => {
+  const cases = [
+    { name: 'a tap on the X', close: async (page, touch, s) => {
+      const dpr = phone.deviceScaleFactor;
+      const x = (s.card_close.x + s.card_close.w / 2) / dpr, y = (s.card_close.y + s.card_close.h / 2) / dpr;
+      if (!s.card_closable) {
+        await touch.tap(x, y);
+        await sleep(200);
+        assert.equal((await query(page, 'state')).card, true, 'the X does nothing before it is up');
+      }
+      await waitState(page, (st) => st.card_closable, 'the X up');
+      await touch.tap(x, y);
+    } },
+    { name: 'Escape', close: async (page) => {
+      await waitState(page, (st) => st.card_closable, 'the X up');
+      await page.keyboard.press('Escape');
+    } },
+  ];
+  for (const c of cases) {
+    const { ctx, page, problems } = await openGame(browser, server, { query: '?seed=1' });
+    try {
+      const touch = await Touch.of(page);
+      const shown = await fightToTheCard(page);
+      await c.close(page, touch, shown);
+      const closed = await waitState(page, (st) => !st.card, `the card closed by ${c.name}`);
+      assert.equal(closed.stopped, false, `${c.name} closes the card, not the game`);
+      // The game goes on behind it: the next fight starts and its time runs.
+      const loads = closed.frames;
+      await waitState(page, (st) => st.frames > loads + 30 && st.game_time > 0.5 && !st.card, 'the game going on', 30000);
+      assert.deepEqual(problems, [], c.name);
+    } finally {
+      await ctx.close();
+    }
+  }
+});
