@@ -1,20 +1,10 @@
 // The interstitial card at a game's end: it pauses the game, a tap on its X closes it only once
 // the X is up, Escape closes it too, and the game goes on to its game-over card and the next fight.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { launchBrowser, openGame, phone, query, startServer, Touch, waitState } from './harness.mjs';
+import { test } from 'node:test';
+import { browser, openGame, phone, query, server, sleep, Touch, useBrowser, waitState } from './harness.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+useBrowser();
 
 // Nobody steers: the bots end the fight, and a fight that scored shows the card.
 async function fightToTheCard(page) {

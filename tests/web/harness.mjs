@@ -7,13 +7,14 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { inflateSync } from 'node:zlib';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const root = resolve(here, '..', '..');
 export const buildDir = resolve(process.env.RAGBRAWL_WEB_DIR || join(root, 'build-web'));
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Serves the build on 127.0.0.1 at a free port; stop() ends the server. With `count`, the
 // server logs the bytes of every response and bytesSent() adds them up.
@@ -77,6 +78,20 @@ export async function launchBrowser() {
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
       '--no-first-run', '--disable-quic',
     ],
+  });
+}
+
+// The server and the browser one test file shares: useBrowser() at its top starts them before
+// its tests and closes them after; `server` and `browser` are then set.
+export let server, browser;
+export function useBrowser() {
+  before(async () => {
+    server = await startServer();
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
   });
 }
 

@@ -2,20 +2,10 @@
 // player through the floating joystick, two fingers steer the duel's two players, a mouse drag
 // and the keyboard steer too.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { desktop, launchBrowser, openGame, phone, query, startServer, Touch, waitFrames, waitState } from './harness.mjs';
+import { test } from 'node:test';
+import { browser, desktop, openGame, phone, query, server, sleep, Touch, useBrowser, waitFrames, waitState } from './harness.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+useBrowser();
 
 test('a touch drag steers the player the way the finger goes', async () => {
   const { ctx, page, problems } = await openGame(browser, server, { device: phone });

@@ -1,20 +1,11 @@
 // The page's life around the game: sound and full screen on the first tap, a pause while the
 // tab is hidden, one running copy per browser, and clear errors for bad page parameters.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { launchBrowser, openGame, pageStatus, phone, query, startServer, tapUi, Touch, waitFrames, waitState } from './harness.mjs';
+import { test } from 'node:test';
+import { browser, openGame, pageStatus, phone, query, server, sleep, tapUi, Touch, useBrowser, waitFrames,
+  waitState } from './harness.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+useBrowser();
 
 // Headless Chromium keeps every tab visible, so the test reports the tab hidden the way the
 // browser does: document.hidden flips and a visibilitychange event fires.

@@ -1,19 +1,11 @@
 // The page loads cleanly, draws the arena and the HUD, and its canvas follows the window's size
 // and the device pixel ratio.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { desktop, launchBrowser, openGame, pageStatus, phone, query, readPng, regionStats, startServer,
-  uiCenter, waitFrames, waitState } from './harness.mjs';
+import { test } from 'node:test';
+import { browser, desktop, openGame, pageStatus, phone, query, readPng, regionStats, server, uiCenter,
+  useBrowser, waitFrames, waitState } from './harness.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+useBrowser();
 
 test('the fight scene loads with no console error and draws the arena and the HUD', async () => {
   const { ctx, page, problems } = await openGame(browser, server);

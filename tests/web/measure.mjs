@@ -3,7 +3,7 @@
 // load transfers, and frames per second at 1280x720, all in headless Chromium.
 //   node measure.mjs NATIVE_BENCH [ROUNDS]
 import { execFileSync } from 'node:child_process';
-import { desktop, launchBrowser, openGame, phone, query, startServer } from './harness.mjs';
+import { desktop, launchBrowser, openGame, phone, query, sleep, startServer } from './harness.mjs';
 
 const nativeBench = process.argv[2];
 const rounds = Number(process.argv[3] || 3);
@@ -11,7 +11,6 @@ if (!nativeBench || !(rounds >= 1)) {
   console.error('usage: node measure.mjs NATIVE_BENCH [ROUNDS]');
   process.exit(2);
 }
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const parseSteps = (text) => Object.fromEntries([...text.matchAll(/bots=(\d+) us_per_step=([\d.]+)/g)].map((m) => [m[1], +m[2]]));
 

@@ -1,18 +1,10 @@
 // Installable and offline: the manifest names the icons, and after one visit the service worker
 // starts the game with the network gone.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { launchBrowser, openGame, pageStatus, phone, startServer, waitFrames } from './harness.mjs';
+import { test } from 'node:test';
+import { browser, openGame, pageStatus, phone, server, useBrowser, waitFrames } from './harness.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+useBrowser();
 
 test('the manifest describes an installable landscape app whose icons load', async () => {
   const { ctx, page } = await openGame(browser, server);

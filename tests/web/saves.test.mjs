@@ -1,19 +1,10 @@
 // Saved progress in the browser: the shop's purchases by taps change the saved coins and
 // levels, which survive a reload and a killed tab; damaged storage is kept aside and reported.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { launchBrowser, openGame, pageStatus, phone, query, startServer, tapUi, Touch, waitStarted,
-  waitState } from './harness.mjs';
+import { test } from 'node:test';
+import { browser, openGame, pageStatus, phone, query, server, tapUi, Touch, useBrowser, waitStarted, waitState } from './harness.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+useBrowser();
 
 const KEY = 'ragbrawl/prefs';
 
