@@ -3,6 +3,7 @@
 
 #include "main/saved_keys.hpp"
 #include "process_support.hpp"
+#include "sqlite_support.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -39,19 +40,6 @@ std::string read_bytes(const fs::path& p) {
 
 void write_bytes(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// Runs SQL on a file through a plain connection, bypassing the store.
-void raw_exec(const fs::path& file, const std::string& sql, bool keep_wal = false) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-    const std::string message = error ? error : "";
-    sqlite3_free(error);
-    if (keep_wal) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << message;
 }
 
 std::string damage_stamp(std::time_t when) {

@@ -28,23 +28,13 @@
 
 #include "platform/services/prefs.hpp"
 #include "process_support.hpp"
+#include "sqlite_support.hpp"
 
 using namespace ragbrawl;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void raw_exec(const fs::path& file, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-    const std::string message = error ? error : "";
-    sqlite3_free(error);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << message;
-}
 
 // What the file holds, read without the game's store.
 std::map<std::string, long long> file_values(const fs::path& file) {

@@ -1,0 +1,28 @@
+// Saved-progress files read and changed behind the game's store, for the tests that damage,
+// lock or inspect them.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace ragbrawl {
+
+// Runs SQL on a file through a plain connection, bypassing the store. `keep_wal` leaves the log
+// beside the file instead of folding it in on close.
+inline void raw_exec(const std::filesystem::path& file, const std::string& sql, bool keep_wal = false) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    const std::string message = error ? error : "";
+    sqlite3_free(error);
+    if (keep_wal) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+}  // namespace ragbrawl
