@@ -96,7 +96,7 @@ void Weapon::resolve_block(const Contact2D& contact) {
     coll_Obj->require<RigidBody2D>().add_force(recoil_Dir * kBlockPushStruck);
     parent_Rigi->add_force(recoil_Dir * kBlockPushHolder);
 
-    apply_slow_motion();
+    slow_Mo->Slow_Mo_Go(hit_Speed);
 
     const std::int64_t sparks =
         static_cast<std::int64_t>(truncate_count(hit_Speed)) * static_cast<std::int64_t>(truncate_count(damage));
@@ -118,7 +118,7 @@ void Weapon::resolve_soft(const Contact2D& contact) {
     velo_Y = v.y;
     recoil_Dir = {velo_X, velo_Y};
 
-    apply_slow_motion();
+    slow_Mo->Slow_Mo_Go(hit_Speed);
 
     if (recoil_b) {
         coll_Obj->require<RigidBody2D>().add_force(recoil_Dir * kSoftPushStruck);
@@ -141,10 +141,6 @@ void Weapon::resolve_soft(const Contact2D& contact) {
     play(kHitVolume, &Body_Hit_Audio::body_Hit_Audio);
 
     if (stats.hp <= 0 && hit_Speed > kSeverSpeed) invoke(head ? "Head_Off" : "Limb_Off", kSeverDelay);
-}
-
-void Weapon::apply_slow_motion() {
-    if (hit_Speed > Slow_Mo::kMinSpeed && slow_Mo->slow_mo_b) slow_Mo->y = Slow_Mo::target_for(hit_Speed);
 }
 
 void Weapon::flash(GameObject& part) {

@@ -23,7 +23,9 @@ void Pause_UI::on_start() {
 }
 
 void Pause_UI::on_frame() {
-    const bool paused = Slow_Mo_->run_Mode == 0;
+    // The overlay is for the pauses the player ends; the card has a screen of its own.
+    const PauseReason why = app_of(*this).pause_reason();
+    const bool paused = why == PauseReason::Player || why == PauseReason::Focus;
     GameObject& p = *panel;
     if (p.active() != paused) p.set_active(paused);
     if (paused) refresh();
@@ -39,7 +41,8 @@ void Pause_UI::refresh() {
 }
 
 void Pause_UI::Resume_Tap() {
-    if (Slow_Mo_->run_Mode == 0) Slow_Mo_->Pause_Toggle();
+    App& a = app_of(*this);
+    if (a.paused()) a.request_resume();
 }
 
 void Pause_UI::Sound_Tap() {

@@ -18,7 +18,7 @@ public:
     static constexpr const char* kTypeName = "Pause_UI";
     static constexpr const char* kSoundKey = "soundOnOff";
 
-    Ref<Slow_Mo> Slow_Mo_;
+    Ref<Slow_Mo> Slow_Mo_;    // carried by scene data: the pause is the app's, Slow_Mo turns it into time
     ObjRef panel;             // everything of the overlay; shown while paused
     Ref<Text> sound_Text;     // "Sound on" / "Sound off"
     Ref<Image> sound_Icon;
