@@ -86,7 +86,7 @@ void Weapon::on_contact_begin(const Contact2D& contact) {
 
 void Weapon::resolve_block(const Contact2D& contact) {
     close_b = true;
-    invoke("Close_Off", kLockSeconds);
+    invoke(&Weapon::Close_Off, kLockSeconds);
 
     const Vec2 v = parent_Rigi->velocity();
     velo_X = v.x;
@@ -109,9 +109,9 @@ void Weapon::resolve_block(const Contact2D& contact) {
 
 void Weapon::resolve_soft(const Contact2D& contact) {
     close_b = true;
-    invoke("Close_Off", kLockSeconds);
+    invoke(&Weapon::Close_Off, kLockSeconds);
     recoil_b = true;
-    invoke("Recoil_Off", kLockSeconds);
+    invoke(&Weapon::Recoil_Off, kLockSeconds);
 
     const Vec2 v = parent_Rigi->velocity();
     velo_X = v.x;
@@ -140,7 +140,7 @@ void Weapon::resolve_soft(const Contact2D& contact) {
 
     play(kHitVolume, &Body_Hit_Audio::body_Hit_Audio);
 
-    if (stats.hp <= 0 && hit_Speed > kSeverSpeed) invoke(head ? "Head_Off" : "Limb_Off", kSeverDelay);
+    if (stats.hp <= 0 && hit_Speed > kSeverSpeed) invoke(head ? &Weapon::Head_Off : &Weapon::Limb_Off, kSeverDelay);
 }
 
 void Weapon::flash(GameObject& part) {

@@ -37,12 +37,12 @@ void Bot_0_Conn::on_start() {
 void Bot_0_Conn::Attack_Start() {
     rest_b = false;
     speed = random().range(20, 25);
-    invoke("Attack_Burst", random().range(1, 1.5f));
+    invoke(&Bot_0_Conn::Attack_Burst, random().range(1, 1.5f));
 }
 
 void Bot_0_Conn::Rest_Start() {
     rest_b = true;
-    invoke("Attack_Burst", random().range(1.5f, 2.5f));
+    invoke(&Bot_0_Conn::Attack_Burst, random().range(1.5f, 2.5f));
 }
 
 void Bot_0_Conn::Attack_Burst() {
@@ -52,19 +52,19 @@ void Bot_0_Conn::Attack_Burst() {
     if (draw == 0 && in_rest_strip(target->position()))
         Rest_Short();
     else
-        invoke("Attack_Burst", random().range(0.1f, 1));
+        invoke(&Bot_0_Conn::Attack_Burst, random().range(0.1f, 1));
 }
 
 void Bot_0_Conn::Rest_Short() {
     rest_b = true;
-    invoke("Attack_Burst", random().range(0.5f, 1.5f));
+    invoke(&Bot_0_Conn::Attack_Burst, random().range(0.5f, 1.5f));
 }
 
 void Bot_0_Conn::Aim_Refresh() {
     const float rx = random().range(-3, 3);
     const float ry = random().range(-2, 2);
     vR = Vec3{rx, ry, 0};
-    invoke("Aim_Refresh", random().range(0, 2));
+    invoke(&Bot_0_Conn::Aim_Refresh, random().range(0, 2));
     vT = mathx::normalized(target->position() - lead_Tran->position() + vR);
 }
 
@@ -99,7 +99,7 @@ void Bot_0_Conn::Death() {
 void Bot_0_Conn::Coins_Drop() {
     if (coins_Price <= 0) return;
     coins_Price = coins_Price - 1;
-    invoke("Coins_Drop", random().range(0, 0.3f));
+    invoke(&Bot_0_Conn::Coins_Drop, random().range(0, 0.3f));
     Coins_Spawn_->Coin_0_Spawn();
 }
 

@@ -29,7 +29,7 @@ public:
     }
 
     void on_create() override;
-    void on_start() override { invoke("Button_Remove", kShownSeconds); }
+    void on_start() override { invoke(&Sound_UI::Button_Remove, kShownSeconds); }
 
     void SoundUIButtonTap();
     // Run by the delayed call only.
