@@ -51,7 +51,7 @@ void Slow_Mo::on_frame() {
     }
 
     const Input& input = a.input();
-    if (input.key_down(Key::Space) || input.button_down("Fire2")) {
+    if (input.key_down(Key::Space) || input.button_down(VirtualButton::Fire2)) {
         if (a.paused())
             a.request_resume();
         else

@@ -37,7 +37,7 @@ void Player_Conn::on_fixed_step() {
     // "Fire1" of the player whose stick steers this figure (the local duel has two).
     const int player = Joystick_.get() ? Joystick_->player : 0;
 
-    if (input.button_down("Fire1", player) && Stats_->stamina > 0 && conn_b) {
+    if (input.button_down(VirtualButton::Fire1, player) && Stats_->stamina > 0 && conn_b) {
         const Vec2 v = lead_body_of(objs, "Player_Conn").velocity();
         speed_x = std::fabs(v.x);
         speed_y = std::fabs(v.y);
@@ -45,7 +45,7 @@ void Player_Conn::on_fixed_step() {
         if (speed_Summ >= kPressResetSpeed) boost_f = 0;
     }
 
-    if (input.button_held("Fire1", player) && Stats_->stamina > 0 && conn_b) {
+    if (input.button_held(VirtualButton::Fire1, player) && Stats_->stamina > 0 && conn_b) {
         const float jx = Joystick_->horizontal();
         const float jy = Joystick_->vertical();
         joystick_v = {jx, jy};
