@@ -134,13 +134,13 @@ void Weapon::resolve_soft(const Contact2D& contact) {
 
     Stats& stats = figure_stats(part);
     hit_Damage = hit_Speed * damage;
-    stats.hp -= hit_Damage;
+    stats.take_damage(hit_Damage);
     const bool head = part.name() == "head";
-    if (head) stats.hp -= 2 * hit_Damage;
+    if (head) stats.take_damage(2 * hit_Damage);
 
     play(kHitVolume, &Body_Hit_Audio::body_Hit_Audio);
 
-    if (stats.hp <= 0 && hit_Speed > kSeverSpeed) invoke(head ? &Weapon::Head_Off : &Weapon::Limb_Off, kSeverDelay);
+    if (stats.dead() && hit_Speed > kSeverSpeed) invoke(head ? &Weapon::Head_Off : &Weapon::Limb_Off, kSeverDelay);
 }
 
 void Weapon::flash(GameObject& part) {

@@ -15,7 +15,6 @@ bool in_rest_strip(Vec3 p) { return p.x > -25 && p.x < 25 && p.y < 10; }
 constexpr float kStaminaRate = 15;     // spent while driving, regained otherwise, per second
 constexpr float kRearmStamina = 30;    // a tired bot drives again above this
 constexpr float kSuccessorHp = 20;     // the successor is requested at or below this
-constexpr float kKillHeight = -20;     // a head below this kills the bot
 constexpr float kRemoveHeight = -50;   // a head below this removes the whole figure
 
 }  // namespace
@@ -80,8 +79,8 @@ void Bot_0_Conn::on_fixed_step() {
 }
 
 void Bot_0_Conn::on_frame() {
-    if (Stats_->hp <= 0) Death();
-    if (head_Obj->position().y < kKillHeight) Stats_->hp = 0;
+    if (Stats_->dead()) Death();
+    if (head_Obj->position().y < Stats::kFallOutY) Stats_->hp = 0;
     if (head_Obj->position().y < kRemoveHeight) scene().destroy(object());
     if (Stats_->hp <= kSuccessorHp && !spawn_b) {
         spawn_b = true;
