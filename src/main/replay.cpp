@@ -14,6 +14,7 @@ namespace ragbrawl {
 using nlohmann::json;
 
 namespace {
+// kFocusPause: the window went to the background before the frame, and the app was asked to pause.
 enum Flags : int { kSpace = 1, kEscape = 2, kFire2 = 4, kFocusPause = 8, kAllFlags = 15 };
 
 // One frame is a compact array: [dt, x0, y0, fire0, x1, y1, fire1, flags, [taps...]].
