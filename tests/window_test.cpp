@@ -197,8 +197,8 @@ TEST_F(WindowTest, AnUnusableDataFolderIsShownInAMessageBox) {
     ASSERT_GT(pid, 0);
     const std::string look = "xwininfo -display " + display.name + " -root -tree 2>/dev/null | grep -q 'Ragbrawl cannot start'";
     bool exited = false;
+    int status = 0;
     const bool settled = wait_until([&] {
-        int status = 0;
         exited = ::waitpid(pid, &status, WNOHANG) == pid;
         return exited || run_shell(look, dir / "look.txt", dir / "look.txt").code == 0;
     });
@@ -206,9 +206,10 @@ TEST_F(WindowTest, AnUnusableDataFolderIsShownInAMessageBox) {
         ::kill(-pid, SIGKILL);
         wait_for_exit(pid, "the game under its message box");
     }
-    EXPECT_TRUE(settled && !exited) << (exited ? "the game ended without a message box"
+    EXPECT_TRUE(settled && !exited) << (exited ? "the game ended (status " + std::to_string(status) + ") without a message box"
                                                : "no message box within " + shown_seconds(kChildDeadline))
-                                    << "; the game wrote:\n" << output();
+                                    << " on " << display.name << "; the game wrote:\n" << output()
+                                    << "\nXvfb wrote:\n" << slurp(dir / "xvfb.txt");
     EXPECT_NE(output().find(data), std::string::npos) << output();
 }
 
