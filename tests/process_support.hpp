@@ -148,6 +148,44 @@ inline pid_t spawn(const std::vector<std::string>& args, const std::filesystem::
     return rc == 0 ? pid : -1;
 }
 
+// A started child that a test owns: whatever happens to the test (a failed ASSERT returns
+// early), it does not outlive it. Going out of scope kills its process group and reaps it.
+class Child {
+public:
+    explicit Child(pid_t pid) : pid_(pid) {}
+    ~Child() { stop(); }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool started() const { return pid_ > 0; }
+    // True once it has ended by itself (its wait status is then in `status`); never blocks.
+    bool ended(int& status) {
+        if (pid_ <= 0) return true;
+        if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+        pid_ = -1;
+        return true;
+    }
+    // Waits for it to end, with the deadline of wait_for_exit.
+    std::optional<int> wait(const std::string& what, std::chrono::milliseconds deadline = kChildDeadline) {
+        const std::optional<int> status = wait_for_exit(pid_, what, deadline);
+        pid_ = -1;
+        return status;
+    }
+    // Kills its process group now and reaps it.
+    void stop() {
+        if (pid_ <= 0) return;
+        ::kill(-pid_, SIGKILL);
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_;
+};
+
 struct RunResult {
     int code = -1;   // exit status; -1 when killed by a signal
     int signal = 0;  // the signal that ended it, if one did

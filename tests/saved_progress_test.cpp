@@ -178,10 +178,10 @@ int exit_code_of(pid_t pid, const std::string& what) { return exit_code(wait_for
 // a second copy refuses to start, naming the folder, and writes nothing; reading still works.
 TEST_F(SavedProgress, ASecondCopyOnTheSameFolderRefusesToStart) {
     save({{"coins", 1000}});
-    const pid_t first = spawn({RAGBRAWL_BINARY, "--headless", "--autopilot", "--seconds", "1000000", "--data-dir",
-                               data.string(), "--trace-prefs"},
-                              dir / "first.out", dir / "first.err");
-    ASSERT_GT(first, 0);
+    Child first(spawn({RAGBRAWL_BINARY, "--headless", "--autopilot", "--seconds", "1000000", "--data-dir",
+                       data.string(), "--trace-prefs"},
+                      dir / "first.out", dir / "first.err"));
+    ASSERT_TRUE(first.started());
     // The first copy holds the folder once it plays: the lock comes before the saves and the scene.
     ASSERT_TRUE(wait_until([&] {
         return slurp(dir / "first.out").find("pref ") != std::string::npos ||
@@ -203,8 +203,7 @@ TEST_F(SavedProgress, ASecondCopyOnTheSameFolderRefusesToStart) {
     EXPECT_EQ(get.code, 0) << get.err;
     EXPECT_GE(std::stoll(get.out.empty() ? "-1" : get.out), 1000) << get.out;
 
-    ::kill(first, SIGKILL);
-    exit_code_of(first, "the first copy, killed");
+    first.stop();
     // The lock went with the process: the folder is free again at once.
     const RunResult after = run("--headless --seconds 0.5 --scene " + scene("coin_rain.json") + on_data());
     EXPECT_EQ(after.code, 0) << after.err;

@@ -193,19 +193,16 @@ TEST_F(WindowTest, AnUnusableDataFolderIsShownInAMessageBox) {
     const std::string data = (dir / "plain_file" / "data").string();
     const ScopedEnv on_display("DISPLAY", display.name);
     // The box waits for a click: the game stays until the process group is killed.
-    const pid_t pid = spawn({RAGBRAWL_BINARY, "--data-dir", data, "--seconds", "5"}, dir / "out.txt", dir / "out.txt");
-    ASSERT_GT(pid, 0);
+    Child game(spawn({RAGBRAWL_BINARY, "--data-dir", data, "--seconds", "5"}, dir / "out.txt", dir / "out.txt"));
+    ASSERT_TRUE(game.started());
     const std::string look = "xwininfo -display " + display.name + " -root -tree 2>/dev/null | grep -q 'Ragbrawl cannot start'";
     bool exited = false;
     int status = 0;
     const bool settled = wait_until([&] {
-        exited = ::waitpid(pid, &status, WNOHANG) == pid;
+        exited = game.ended(status);
         return exited || run_shell(look, dir / "look.txt", dir / "look.txt").code == 0;
     });
-    if (!exited) {
-        ::kill(-pid, SIGKILL);
-        wait_for_exit(pid, "the game under its message box");
-    }
+    game.stop();
     EXPECT_TRUE(settled && !exited) << (exited ? "the game ended (status " + std::to_string(status) + ") without a message box"
                                                : "no message box within " + shown_seconds(kChildDeadline))
                                     << " on " << display.name << "; the game wrote:\n" << output()
