@@ -24,7 +24,7 @@ Pose2 render_pose(const GameObject& o, float alpha) {
     const Vec3 ls = o.local_scale();
     const GameObject* parent = o.parent();
     Pose2 pp = parent ? render_pose(*parent, alpha) : Pose2{};
-    if (const RigidBody2D* rb = o.get<RigidBody2D>(); rb && rb->body() && rb->body_type != RigidBody2D::Static) {
+    if (const RigidBody2D* rb = o.get<RigidBody2D>(); rb && rb->has_body() && rb->body_type != RigidBody2D::Static) {
         Pose2 p;
         p.pos = mathx::lerp(rb->previous_position(), rb->position(), alpha);
         p.rot = rb->previous_angle() + (rb->angle() - rb->previous_angle()) * mathx::clamp01(alpha);
