@@ -363,6 +363,12 @@ GameObject* Scene::find_path(std::string_view path) const {
     return cur;
 }
 
+const std::vector<SlotId>& Scene::components_of(std::type_index type) const {
+    static const std::vector<SlotId> kNone;
+    const auto it = by_class_.find(type);
+    return it == by_class_.end() ? kNone : it->second;
+}
+
 Component& Scene::add_component(GameObject& obj, std::type_index type) {
     const ComponentType* t = host_.registry().find(type);
     if (!t) throw std::logic_error(std::string("component class not registered: ") + type.name());
@@ -385,6 +391,7 @@ Component& Scene::add_component(GameObject& obj, const ComponentType& type) {
     order_.push_back(id);
     if (type.hooks & kHookFrame) frame_order_.push_back(id);
     if (type.hooks & kHookFixedStep) fixed_order_.push_back(id);
+    by_class_[type.cpp_type].push_back(id);
     if (!loading_ && obj.active_in_tree_) create_component(*raw);
     return *raw;
 }
@@ -592,6 +599,7 @@ void Scene::flush_destroyed() {
         std::erase_if(order_, gone);
         std::erase_if(frame_order_, gone);
         std::erase_if(fixed_order_, gone);
+        for (auto& entry : by_class_) std::erase_if(entry.second, gone);
         std::erase_if(roots_, [&](SlotId id) { return object_at(id) == nullptr; });
     }
 }
