@@ -404,7 +404,8 @@ private:
     std::vector<SlotId> order_;           // live components in creation order
     std::vector<SlotId> frame_order_;     // those with a frame hook
     std::vector<SlotId> fixed_order_;     // those with a fixed-step hook
-    std::unordered_map<std::type_index, std::vector<SlotId>> by_class_;  // order_ split by class
+    std::unordered_map<const ComponentType*, std::vector<SlotId>> by_class_;  // order_ split by class
+    std::vector<std::vector<SlotId>*> classes_to_prune_;  // lists that lost a component this frame
     std::vector<SlotId> pending_starts_;  // created, first-enabled hook not yet run
     std::vector<SlotId> destroy_queue_;   // objects
     std::vector<SlotId> remove_queue_;    // components

@@ -90,10 +90,21 @@ bool RigidBody2D::restore_if_not_finite() {
     return true;
 }
 
-void RigidBody2D::sync_object() {
-    if (!simulated()) return;
-    restore_if_not_finite();
-    object().sync_from_body(from_b2(body_->GetPosition()), body_->GetAngle());
+std::size_t RigidBody2D::begin_step(const std::vector<RigidBody2D*>& bodies) {
+    std::size_t simulated = 0;
+    for (RigidBody2D* rb : bodies) {
+        rb->capture_previous_pose();
+        if (rb->simulated()) ++simulated;
+    }
+    return simulated;
+}
+
+void RigidBody2D::end_step(const std::vector<RigidBody2D*>& bodies) {
+    for (RigidBody2D* rb : bodies) {
+        if (!rb->simulated()) continue;
+        rb->restore_if_not_finite();
+        rb->object().sync_from_body(from_b2(rb->body_->GetPosition()), rb->body_->GetAngle());
+    }
 }
 
 void RigidBody2D::teleport(Vec2 pos, float ang) {

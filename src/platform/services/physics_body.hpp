@@ -1,6 +1,7 @@
 // A rigid body: the Box2D body of an object, which the object then follows after every step.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -70,8 +71,11 @@ public:
     // After a step: a body whose pose or velocity stopped being finite goes back to its last
     // finite pose at rest (logged once per body). True when it had to.
     bool restore_if_not_finite();
-    // After a step: the object takes the simulated body's pose.
-    void sync_object();
+    // The bodies' part of a world step, one call for all of them. Before: each keeps its pose
+    // for interpolation; returns how many are simulated. After: the simulated ones are made
+    // finite and their objects take their poses.
+    static std::size_t begin_step(const std::vector<RigidBody2D*>& bodies);
+    static void end_step(const std::vector<RigidBody2D*>& bodies);
     void teleport(Vec2 pos, float angle);
     void on_create() override { ensure_body(); }
     void on_active_changed(bool active) override;

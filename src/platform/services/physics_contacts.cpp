@@ -23,17 +23,8 @@ void ContactRecorder::EndContact(b2Contact* c) {
     }
 }
 
-void ContactRecorder::record(b2World& world) {
-    for (b2Contact* c : begins_) snapshot(c, false);
-    std::sort(begins_.begin(), begins_.end());
-    for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
-        if (!c->IsTouching() || !c->IsEnabled()) continue;
-        if (std::binary_search(begins_.begin(), begins_.end(), c)) continue;
-        snapshot(c, true);
-    }
-}
-
-void ContactRecorder::snapshot(b2Contact* c, bool persist) {
+// Inline: it runs for every recorded contact, from both loops of record().
+inline void ContactRecorder::snapshot(b2Contact* c, bool persist) {
     const Collider2D* a = collider_of(c->GetFixtureA());
     const Collider2D* b = collider_of(c->GetFixtureB());
     if (!a || !b) return;
@@ -56,41 +47,47 @@ void ContactRecorder::snapshot(b2Contact* c, bool persist) {
     events_.push_back(e);
 }
 
+void ContactRecorder::record(b2World& world) {
+    for (b2Contact* c : begins_) snapshot(c, false);
+    std::sort(begins_.begin(), begins_.end());
+    for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
+        if (!c->IsTouching() || !c->IsEnabled()) continue;
+        if (std::binary_search(begins_.begin(), begins_.end(), c)) continue;
+        snapshot(c, true);
+    }
+}
+
 void ContactRecorder::dispatch(Scene& scene) {
     for (std::size_t i = 0; i < events_.size(); ++i) {
         const Event e = events_[i];  // a copy: hooks run in between
-        dispatch(scene, e);
-    }
-    events_.clear();
-}
-
-void ContactRecorder::dispatch(Scene& scene, const Event& e) {
-    for (int side = 0; side < 2; ++side) {
-        auto* self = static_cast<Collider2D*>(scene.component_at(side == 0 ? e.a : e.b));
-        auto* other = static_cast<Collider2D*>(scene.component_at(side == 0 ? e.b : e.a));
-        if (!self || !other || !self->effective() || !other->effective()) break;
-        GameObject& obj = self->object();
-        Contact2D contact;
-        contact.collider = self;
-        contact.other_collider = other;
-        contact.other = &other->object();
-        contact.point_count = e.n;
-        contact.points = {e.pts[0], e.pts[1]};
-        contact.normal = side == 0 ? e.normal : -e.normal;
-        const std::uint32_t want = e.trigger ? kHookTriggerBegin : e.persist ? kHookContactPersist : kHookContactBegin;
-        if ((obj.hook_mask() & want) == 0) continue;
-        const std::size_t n = obj.component_ids().size();
-        for (std::size_t k = 0; k < n && k < obj.component_ids().size(); ++k) {
-            Component* c = scene.component_at(obj.component_ids()[k]);
-            if (!c || (c->type().hooks & want) == 0) continue;
-            if (e.trigger)
-                scene.dispatch_trigger_begin(*c, *other);
-            else if (e.persist)
-                scene.dispatch_contact_persist(*c, contact);
-            else
-                scene.dispatch_contact_begin(*c, contact);
+        for (int side = 0; side < 2; ++side) {
+            auto* self = static_cast<Collider2D*>(scene.component_at(side == 0 ? e.a : e.b));
+            auto* other = static_cast<Collider2D*>(scene.component_at(side == 0 ? e.b : e.a));
+            if (!self || !other || !self->effective() || !other->effective()) break;
+            GameObject& obj = self->object();
+            Contact2D contact;
+            contact.collider = self;
+            contact.other_collider = other;
+            contact.other = &other->object();
+            contact.point_count = e.n;
+            contact.points = {e.pts[0], e.pts[1]};
+            contact.normal = side == 0 ? e.normal : -e.normal;
+            const std::uint32_t want = e.trigger ? kHookTriggerBegin : e.persist ? kHookContactPersist : kHookContactBegin;
+            if ((obj.hook_mask() & want) == 0) continue;
+            const std::size_t n = obj.component_ids().size();
+            for (std::size_t k = 0; k < n && k < obj.component_ids().size(); ++k) {
+                Component* c = scene.component_at(obj.component_ids()[k]);
+                if (!c || (c->type().hooks & want) == 0) continue;
+                if (e.trigger)
+                    scene.dispatch_trigger_begin(*c, *other);
+                else if (e.persist)
+                    scene.dispatch_contact_persist(*c, contact);
+                else
+                    scene.dispatch_contact_begin(*c, contact);
+            }
         }
     }
+    events_.clear();
 }
 
 }  // namespace ragbrawl

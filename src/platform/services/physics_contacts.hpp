@@ -33,7 +33,6 @@ private:
         Vec2 normal;
     };
     void snapshot(b2Contact* c, bool persist);
-    void dispatch(Scene& scene, const Event& e);
 
     std::vector<b2Contact*> begins_;  // contacts that began in the current step
     std::vector<Event> events_;

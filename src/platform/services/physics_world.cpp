@@ -119,11 +119,7 @@ std::size_t PhysicsWorld::simulated_body_count() const {
 }
 
 void PhysicsWorld::step(float dt) {
-    std::size_t simulated = 0;
-    for (RigidBody2D* rb : bodies_) {
-        rb->capture_previous_pose();
-        if (rb->simulated()) ++simulated;
-    }
+    const std::size_t simulated = RigidBody2D::begin_step(bodies_);
     b2World& world = impl_->world;
     world.SetContinuousPhysics(continuous_ && simulated <= continuous_limit_);
     impl_->contacts.clear();
@@ -134,7 +130,7 @@ void PhysicsWorld::step(float dt) {
     } else {
         world.Step(dt, vel_iters_, pos_iters_);
     }
-    for (RigidBody2D* rb : bodies_) rb->sync_object();
+    RigidBody2D::end_step(bodies_);
     impl_->contacts.record(world);
 }
 
