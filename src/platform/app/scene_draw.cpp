@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/services/physics.hpp"
 #include "platform/services/rendering.hpp"
@@ -72,14 +73,13 @@ void advance_effects(Scene& scene, float alpha, float dt) {
 
 void collect_draw_list(Scene& scene, float alpha, int width, int height, DrawList& out) {
     out.clear();
-    for (SlotId id : scene.components_of<Camera>()) {
-        const auto* cam = static_cast<const Camera*>(scene.component_at(id));
-        if (!cam || !cam->alive() || !cam->object().active()) continue;
-        out.view_center = render_pose(cam->object(), alpha).pos + cam->shake_offset;
-        out.view_half_height = cam->orthographic_size;
-        out.background = cam->background;
-        break;
-    }
+    bool have_camera = false;  // the first one shown sets the view
+    each_shown<Camera>(scene, [&](const Camera& cam) {
+        if (std::exchange(have_camera, true)) return;
+        out.view_center = render_pose(cam.object(), alpha).pos + cam.shake_offset;
+        out.view_half_height = cam.orthographic_size;
+        out.background = cam.background;
+    });
     each_shown<SpriteRenderer>(scene, [&](const SpriteRenderer& sr) {
         const GameObject& o = sr.object();
         const Pose2 p = render_pose(o, alpha);
