@@ -393,7 +393,11 @@ Component& Scene::add_component(GameObject& obj, const ComponentType& type) {
     order_.push_back(id);
     if (type.hooks & kHookFrame) frame_order_.push_back(id);
     if (type.hooks & kHookFixedStep) fixed_order_.push_back(id);
-    by_class_[&type].push_back(id);
+    // A class's list starts with room for a few, like the spares: hit flashes that come and go
+    // then leave it as it was.
+    auto [of_class, first] = by_class_.try_emplace(&type);
+    if (first) of_class->second.reserve(16);
+    of_class->second.push_back(id);
     if (!loading_ && obj.active_in_tree_) create_component(*raw);
     return *raw;
 }
