@@ -290,7 +290,7 @@ TEST(FeelScreens, ProfileOverlaySitsClearOfTheHud) {
     s.frames(2);
     for (const ScreenSize size : kScreens) {
         DrawList list;
-        collect_draw_list(s.scene(), 1, 0, size.w, size.h, list);
+        collect_draw_list(s.scene(), 1, size.w, size.h, list);
         list.overlay = "fps 60.0  steps/frame 1.0\ninput 1.0 us   fixed hooks 2.0 us\ncontacts 1.0 us   render 3.0 us";
         Shot shot;
         shot.w = size.w;
@@ -400,7 +400,7 @@ TEST(FeelScreens, DuelCameraKeepsBothFightersInView) {
         for (int f = 0; f < static_cast<int>(c.seconds * 60); ++f) {
             s.frames(1);
             DrawList list;
-            collect_draw_list(s.scene(), 1, 0, 1280, 720, list);
+            collect_draw_list(s.scene(), 1, 1280, 720, list);
             for (const char* who : {"player_0/torso (0)", "player_1/torso (0)"}) {
                 GameObject* t = s.scene().find_path(who);
                 if (!t) continue;
@@ -431,7 +431,8 @@ TEST(FeelScreens, BloodAndSparksAreReadableAtPhoneSize) {
         ParticleSystem& ps = *e.get<ParticleSystem>();
         auto coloured = [&] {
             DrawList list;
-            collect_draw_list(s.scene(), 1, 0.12f, 844, 390, list);  // a few frames into the burst
+            advance_effects(s.scene(), 1, 0.12f);  // a few frames into the burst
+            collect_draw_list(s.scene(), 1, 844, 390, list);
             Shot shot;
             shot.w = 844;
             shot.h = 390;
@@ -462,8 +463,8 @@ TEST(FeelScreens, ScreenShakeMovesOnlyTheDrawnView) {
     EXPECT_EQ(shaken.at("camera").position(), still.at("camera").position());
     EXPECT_EQ(shaken.at("player/torso (0)").position(), still.at("player/torso (0)").position());
     DrawList a, b;
-    collect_draw_list(shaken.scene(), 1, 0, 1280, 720, a);
-    collect_draw_list(still.scene(), 1, 0, 1280, 720, b);
+    collect_draw_list(shaken.scene(), 1, 1280, 720, a);
+    collect_draw_list(still.scene(), 1, 1280, 720, b);
     EXPECT_GT((a.view_center - b.view_center).length(), 0.05f);
     EXPECT_EQ(b.view_center, still.at("camera").position().xy() ) << "no shake without a heavy hit's strength";
     // A pause freezes the view, shake and all; resumed, the shake plays out what was left of it.
@@ -487,7 +488,7 @@ TEST(FeelScreens, ScreenShakeMovesOnlyTheDrawnView) {
     EXPECT_GT((a.view_center - b.view_center).length(), 0.01f) << "the pause used up the shake";
     shaken.seconds(0.5f);
     still.seconds(0.5f);
-    collect_draw_list(shaken.scene(), 1, 0, 1280, 720, a);
-    collect_draw_list(still.scene(), 1, 0, 1280, 720, b);
+    collect_draw_list(shaken.scene(), 1, 1280, 720, a);
+    collect_draw_list(still.scene(), 1, 1280, 720, b);
     EXPECT_EQ(a.view_center, b.view_center) << "the shake is over after its 0.35 s";
 }

@@ -235,7 +235,7 @@ TEST(Physics, BadShapesAreRefusedWithoutAborting) {
         EXPECT_FALSE(c.validate(error));
         EXPECT_FALSE(error.empty());
         o.set_active(true);
-        EXPECT_EQ(c.fixture(), nullptr);
+        EXPECT_FALSE(c.has_fixture());
     }
     w.frames(3);
 }
