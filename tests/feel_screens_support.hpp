@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -78,6 +79,15 @@ struct ShippedScene {
         }
     }
     void seconds(float s) { frames(static_cast<int>(s * 60 + 0.5f)); }
+    // Runs frames until `done` holds, for at most `max_seconds` of frames; whether it came.
+    template <class P>
+    bool until(P done, float max_seconds) {
+        for (int i = 0; i < static_cast<int>(max_seconds * 60 + 0.5f); ++i) {
+            if (done()) return true;
+            frames(1);
+        }
+        return done();
+    }
 
     Shot shoot(int w, int h, const std::string& name) {
         Shot s;

@@ -13,6 +13,7 @@
 #include "platform/app/card_input.hpp"
 #include "run/manager.hpp"
 #include "test_support.hpp"
+#include "ui/game_over_ui.hpp"
 
 using namespace ragbrawl;
 
@@ -46,21 +47,32 @@ struct AdWorld {
             app->run_frame(1.0f / 60.0f);
         }
     }
-    // Ends a run that scored, so the game-over step shows the card.
+    // Ends a run that scored and retries from the game-over card: the interstitial the run's
+    // end asked for comes up with the next run, never over the killing blow or the card.
     void lose_a_scored_run() {
         frames(2);
         at("total").get<Manager>()->score = 3;
         at("player").get<Stats>()->hp = 0;
+        const Game_Over_UI& card = *at("game_over").get<Game_Over_UI>();
+        for (int i = 0; i < 60 && !card.shown(); ++i) {
+            frames(1);
+            EXPECT_FALSE(ads.showing()) << "frame " << i << " of the K.O. beat";
+        }
+        ASSERT_TRUE(card.shown());
+        EXPECT_FALSE(ads.showing()) << "the game-over card comes first";
+        EXPECT_TRUE(ads.show_pending());
+        input.taps = {"game_over/retry"};
         frames(1);
     }
 };
 
 }  // namespace
 
-TEST(InterstitialPause, TheGameStandsStillUnderTheCardAndTheReloadWaits) {
+TEST(InterstitialPause, TheNextRunStandsStillUnderTheCard) {
     AdWorld w;
     w.lose_a_scored_run();
     ASSERT_TRUE(w.ads.showing());
+    EXPECT_EQ(w.at("total").get<Manager>()->score, 0) << "the card is over the next run";
     const std::uint64_t loads = w.app->scene_loads();
     const double game_time = w.scene().game_time();
     const Vec2 player = w.at("player/torso (0)").position().xy();
@@ -75,7 +87,7 @@ TEST(InterstitialPause, TheGameStandsStillUnderTheCardAndTheReloadWaits) {
         w.frames(1);
     }
     EXPECT_TRUE(w.ads.showing());
-    EXPECT_EQ(w.app->scene_loads(), loads) << "the reload must wait for the card";
+    EXPECT_EQ(w.app->scene_loads(), loads);
     EXPECT_EQ(w.scene().game_time(), game_time);
     EXPECT_EQ(w.at("player/torso (0)").position().xy(), player);
     EXPECT_EQ(w.at("bot/torso (0)").position().xy(), bot);
@@ -92,8 +104,8 @@ TEST(InterstitialPause, TheGameStandsStillUnderTheCardAndTheReloadWaits) {
     EXPECT_FALSE(w.ads.showing());
     EXPECT_FALSE(w.app->quit_requested()) << "the Escape that closed the card must not reach the game";
     EXPECT_EQ(w.app->scene_loads(), loads);
-    w.frames(62);  // the one second of the reload, now that time runs again
-    EXPECT_EQ(w.app->scene_loads(), loads + 1);
+    w.frames(2);
+    EXPECT_GT(w.scene().game_time(), game_time) << "the run goes on once the card is closed";
 }
 
 TEST(InterstitialPause, WaysToCloseTheCard) {
@@ -159,6 +171,14 @@ TEST(AppPause, ReasonsAndWhatEndsThem) {
     w.app->request_pause(PauseReason::Focus);
     w.app->adopt_scene(w.app->make_empty_scene("next", 1));
     EXPECT_FALSE(w.app->paused()) << "a new scene starts running";
+    // A hold (a screen waiting for the player's choice) is ended by a scene load, which also
+    // starts the new scene at full speed whatever the old one's clock was doing.
+    w.app->request_pause(PauseReason::Hold);
+    EXPECT_EQ(w.app->pause_reason(), PauseReason::Hold);
+    w.app->set_time_scale(0);
+    w.app->adopt_scene(w.app->make_empty_scene("again", 1));
+    EXPECT_FALSE(w.app->paused());
+    EXPECT_EQ(w.app->time_scale(), 1.0f);
     EXPECT_THROW(w.app->request_pause(PauseReason::Card), std::invalid_argument);
     EXPECT_THROW(w.app->request_pause(PauseReason::None), std::invalid_argument);
 

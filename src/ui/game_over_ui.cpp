@@ -1,9 +1,28 @@
 #include "ui/game_over_ui.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
+#include "platform/app/app.hpp"
+#include "platform/services/prefs.hpp"
+#include "ui/stats_tablo.hpp"
+
 namespace ragbrawl {
+
+bool Game_Over_UI::validate(std::string& error) const {
+    // A beat as long as the reload's wait would let the reload win and the card never hold it.
+    if (!(delay >= 0 && delay < kReloadAfter)) {
+        error = "Game_Over_UI.delay must be at least 0 and below " + std::to_string(kReloadAfter) +
+                " (seconds before the reload), got " + std::to_string(delay);
+        return false;
+    }
+    if (!(drag_start > 0 && drag_start <= 1)) {
+        error = "Game_Over_UI.drag_start must be above 0 and at most 1, got " + std::to_string(drag_start);
+        return false;
+    }
+    return true;
+}
 
 void Game_Over_UI::on_frame() {
     const Manager& m = *Manager_;
@@ -11,17 +30,62 @@ void Game_Over_UI::on_frame() {
         seen_ = true;
         coins_at_start_ = m.coins;
         if (GameObject* p = panel.get()) p->set_active(false);
+        for (const ObjRef& b : buttons)
+            if (GameObject* o = b.get()) o->set_active(false);
     }
-    if (shown_ || !Stats_->dead()) return;
+    if (!dead_ && Stats_->dead()) {
+        dead_ = true;
+        died_at_ = scene().game_time();
+    }
+    if (dead_ && !shown_ && scene().game_time() - died_at_ >= static_cast<double>(delay)) show();
+    if (!shown_ || leaving_) return;
+    // A drag is a press that began on the card and pulled the stick, so a finger still down
+    // from the fight does not skip the card.
+    const Input& input = app_of(*this).input();
+    if (input.button_down(VirtualButton::Fire1)) pressed_since_shown_ = true;
+    if (!input.button_held(VirtualButton::Fire1)) pressed_since_shown_ = false;
+    if (pressed_since_shown_ && input.joystick().length() >= drag_start) Retry_Tap();
+}
+
+void Game_Over_UI::show() {
     shown_ = true;
+    const Manager& m = *Manager_;
     // score_Best is the best of earlier runs; the run's own best is its score.
     const bool beaten = m.score > m.score_Best;
     score_Text->set_text("Score " + std::to_string(m.score));
     best_Text->set_text("Best " + std::to_string(std::max(m.score, m.score_Best)));
     const std::int32_t earned = m.coins - coins_at_start_;
     coins_Text->set_text("Coins " + std::string(earned >= 0 ? "+" : "") + std::to_string(earned));
+    if (Text* next = next_Text.get()) {
+        const PrefStore& prefs = app_of(*this).prefs();
+        const std::int32_t hp = Stats_Tablo::hp_price(prefs.get_int(Stats_Tablo::kHpKey));
+        const std::int32_t stamina = Stats_Tablo::stamina_price(prefs.get_int(Stats_Tablo::kStaminaKey));
+        const bool hp_first = hp <= stamina;
+        const std::int32_t price = hp_first ? hp : stamina;
+        next->set_text("Next upgrade " + std::string(hp_first ? "+1 hp" : "+1 stamina") + ": " +
+                       (price == 0 ? std::string("free") : std::to_string(price) + " coins"));
+    }
     if (GameObject* r = record.get()) r->set_active(beaten);
     panel->set_active(true);
+    for (const ObjRef& b : buttons)
+        if (GameObject* o = b.get()) o->set_active(true);
+    // Game time stands while the card is up, so the scheduled reload waits for the choice.
+    app_of(*this).request_pause(PauseReason::Hold);
+}
+
+bool Game_Over_UI::left() const { return !shown_ || leaving_; }
+
+void Game_Over_UI::Retry_Tap() {
+    if (left()) return;
+    leaving_ = true;
+    App& a = app_of(*this);
+    a.load_scene_async(a.active_build_index());
+}
+
+void Game_Over_UI::Shop_Tap() {
+    if (left()) return;
+    leaving_ = true;
+    app_of(*this).load_scene("1");
 }
 
 }  // namespace ragbrawl

@@ -20,14 +20,17 @@ std::int32_t wrap_add(std::int32_t a, std::int32_t b) {
 
 }  // namespace
 
+std::int32_t Stats_Tablo::hp_price(std::int32_t level) { return wrap_mul(kHpPricePerLevel, level); }
+std::int32_t Stats_Tablo::stamina_price(std::int32_t level) { return wrap_mul(kStaminaPricePerLevel, level); }
+
 void Stats_Tablo::Tablo_Refresh() {
     PrefStore& prefs = app_of(*this).prefs();
     hp_Bonus_Curr = prefs.get_int(kHpKey);
-    hp_Buy_Price = wrap_mul(kHpPricePerLevel, hp_Bonus_Curr);
+    hp_Buy_Price = hp_price(hp_Bonus_Curr);
     hp_Text->set_text("hp +1  Price " + std::to_string(hp_Buy_Price));
 
     stamina_Bonus_Curr = prefs.get_int(kStaminaKey);
-    stamina_Buy_Price = wrap_mul(kStaminaPricePerLevel, stamina_Bonus_Curr);
+    stamina_Buy_Price = stamina_price(stamina_Bonus_Curr);
     stamina_Text->set_text("stamina +1  Price " + std::to_string(stamina_Buy_Price));
 }
 

@@ -104,8 +104,10 @@ Scene& App::adopt_scene(std::unique_ptr<Scene> scene) {
     scene_.reset();
     scene_ = std::move(scene);
     accumulator_ = 0;
-    pause_ = PauseReason::None;  // a new scene starts running
+    pause_ = PauseReason::None;  // a new scene starts running, at full speed
+    time_scale_ = 1;
     ++scene_loads_;
+    ads_.scene_changed();  // an interstitial asked for at the end of the last run comes up now
     return *scene_;
 }
 
@@ -142,8 +144,8 @@ PauseReason App::pause_reason() const {
 }
 
 void App::request_pause(PauseReason why) {
-    if (why != PauseReason::Player && why != PauseReason::Focus)
-        throw std::invalid_argument("only the player or the window asks for a pause");
+    if (why != PauseReason::Player && why != PauseReason::Focus && why != PauseReason::Hold)
+        throw std::invalid_argument("only the player, the window or a hold asks for a pause");
     if (!paused()) pause_ = why;
 }
 

@@ -22,6 +22,9 @@ public:
     virtual bool is_loaded(Handle h) const = 0;
     virtual void show(Handle h) = 0;
 
+    // The game moved on to another scene (the end of a run is a reload): a service that holds
+    // its shows for the break between runs puts the card up now.
+    virtual void scene_changed() {}
     // Background progress on real time; the default service finishes loads here.
     virtual void update(double /*real_dt*/) {}
     // Whether a full-screen ad is on screen, and what it shows.

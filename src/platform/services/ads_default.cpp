@@ -61,12 +61,18 @@ void DefaultInterstitialService::show(Handle h) {
         note("ads: interstitial " + std::to_string(h) + " is not loaded; nothing shown");
         return;
     }
-    if (shown_ != 0) {
-        note("ads: interstitial " + std::to_string(h) + " not shown: another is on screen");
+    if (shown_ != 0 || pending_ != 0) {
+        note("ads: interstitial " + std::to_string(h) + " not shown: another is on screen or waiting");
         return;
     }
     ad->state = State::Spent;  // one show per loaded ad
-    shown_ = h;
+    pending_ = h;
+}
+
+void DefaultInterstitialService::scene_changed() {
+    if (pending_ == 0) return;
+    shown_ = pending_;
+    pending_ = 0;
     shown_for_ = 0;
     ++shows_;
 }
@@ -91,7 +97,7 @@ void DefaultInterstitialService::fill_card(DrawCard& card) const {
     if (shows_ % 2 == 1) {
         card.art = CardArt::Shop;
         card.title = "Get tougher in the Shop";
-        card.body = "Spend your coins on +1 hp and +1 stamina for every fight to come. Tap Shop at the start of a run.";
+        card.body = "Spend your coins on +1 hp and +1 stamina for every fight to come. Tap Shop on the card when a run ends.";
     } else {
         card.art = CardArt::Duel;
         card.title = "Challenge a friend";
