@@ -121,6 +121,9 @@ TEST_F(BadInput, MalformedSceneStructureNamesFileAndPlace) {
          {"field \"tran\"", "has no component NoSuchClass"}},
         {"children too deep counting prefabs", R"({"objects": [{"name": "base", "prefab": "tower_5"}]})",
          {"object \"base/x/x", "nested deeper than 64"}, "prefabs/tower_0.json"},
+        {"a game-over beat as long as the reload's wait",
+         R"({"objects": [{"name": "a", "components": [{"type": "Game_Over_UI", "delay": 1}]}]})",
+         {"object \"a\"", "Game_Over_UI.delay must be at least 0 and below 1"}},
         {"a huge number of the wrong type", R"({"objects": [{"name": "a", "components": [{"type": "Stats", "b_dead": 1e300}]}]})",
          {"object \"a\", component Stats, field \"b_dead\"", "expected true or false"}},
     };

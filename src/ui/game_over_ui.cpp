@@ -1,7 +1,7 @@
 #include "ui/game_over_ui.hpp"
 
 #include <algorithm>
-#include <cmath>
+#include <sstream>
 #include <string>
 
 #include "platform/app/app.hpp"
@@ -11,17 +11,15 @@
 namespace ragbrawl {
 
 bool Game_Over_UI::validate(std::string& error) const {
+    std::ostringstream out;
     // A beat as long as the reload's wait would let the reload win and the card never hold it.
-    if (!(delay >= 0 && delay < kReloadAfter)) {
-        error = "Game_Over_UI.delay must be at least 0 and below " + std::to_string(kReloadAfter) +
-                " (seconds before the reload), got " + std::to_string(delay);
-        return false;
-    }
-    if (!(drag_start > 0 && drag_start <= 1)) {
-        error = "Game_Over_UI.drag_start must be above 0 and at most 1, got " + std::to_string(drag_start);
-        return false;
-    }
-    return true;
+    if (!(delay >= 0 && delay < kReloadAfter))
+        out << "Game_Over_UI.delay must be at least 0 and below " << kReloadAfter
+            << " (seconds from the death to the reload), got " << delay;
+    else if (!(drag_start > 0 && drag_start <= 1))
+        out << "Game_Over_UI.drag_start must be above 0 and at most 1, got " << drag_start;
+    error = out.str();
+    return error.empty();
 }
 
 void Game_Over_UI::on_frame() {
