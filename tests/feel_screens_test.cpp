@@ -457,6 +457,56 @@ TEST(FeelScreens, DuelShowsWhoWonEachRoundAndARunningScore) {
     EXPECT_EQ(banner(), "ROUND 1");
 }
 
+TEST(FeelScreens, DuelIsAMatchToThreeRoundsWithRematchAndBack) {
+    for (const bool rematch : {true, false}) {
+        SCOPED_TRACE(rematch ? "Rematch" : "Back");
+        ShippedScene s;
+        s.load(2);
+        s.frames(2);
+        EXPECT_FALSE(active(s, "hud/score")) << "the fight's score line has no place in the duel";
+        // Blue, Red, Blue, Blue: each round's end reloads the duel for the next one until Blue has 3.
+        for (const int loser : {1, 0, 1}) {
+            const std::uint64_t loads = s.app->scene_loads();
+            s.at(loser == 0 ? "player_0" : "player_1").get<Stats>()->hp = 0;
+            ASSERT_TRUE(s.until([&] { return s.app->scene_loads() == loads + 1; }, 1.5f));
+            EXPECT_FALSE(active(s, "duel/panel"));
+            s.frames(1);
+        }
+        s.at("player_1").get<Stats>()->hp = 0;
+        s.frames(2);
+        EXPECT_EQ(s.at("hud/round_banner").get<Text>()->text, "BLUE WINS ROUND 4");
+        EXPECT_FALSE(active(s, "duel/panel")) << "the deciding blow plays out first";
+        ASSERT_TRUE(s.until([&] { return active(s, "duel/panel"); }, 1));
+        EXPECT_TRUE(active(s, "duel/rematch"));
+        EXPECT_TRUE(active(s, "duel/back"));
+        EXPECT_EQ(s.at("duel/panel/card/winner").get<Text>()->text, "BLUE WINS THE MATCH");
+        EXPECT_EQ(s.at("duel/panel/card/score").get<Text>()->text, "3 : 1");
+        const std::uint64_t loads = s.app->scene_loads();
+        s.seconds(3);
+        EXPECT_EQ(s.app->scene_loads(), loads) << "no fifth round: the screen holds the reload";
+        EXPECT_EQ(s.app->pause_reason(), PauseReason::Hold);
+        if (rematch) {
+            for (const ScreenSize size : kScreens) s.shoot(size.w, size.h, "duel_match");
+            s.input.taps = {"duel/rematch"};
+            s.frames(2);
+            EXPECT_EQ(s.app->scene_loads(), loads + 1);
+            EXPECT_EQ(s.app->active_build_index(), 2);
+            EXPECT_EQ(s.at("hud/rounds").get<Text>()->text, "Blue 0 : 0 Red") << "a new match";
+            EXPECT_EQ(s.at("hud/round_banner").get<Text>()->text, "ROUND 1");
+            EXPECT_FALSE(active(s, "duel/panel"));
+            EXPECT_FALSE(s.app->paused());
+        } else {
+            s.input.taps = {"duel/back"};
+            s.frames(2);
+            EXPECT_EQ(s.app->scene_loads(), loads + 1);
+            EXPECT_EQ(s.app->active_build_index(), 0);
+            s.load(2);
+            s.frames(1);
+            EXPECT_EQ(s.at("hud/rounds").get<Text>()->text, "Blue 0 : 0 Red") << "leaving ends the match";
+        }
+    }
+}
+
 TEST(FeelScreens, DuelCameraKeepsBothFightersInView) {
     // Each case steers the two fighters for a while; both torsos must stay inside the view.
     struct Case {
