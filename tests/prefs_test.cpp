@@ -1,7 +1,7 @@
 #include "main/prefs_command.hpp"
 #include "platform/services/prefs.hpp"
 
-#include "main/saved_keys.hpp"
+#include "run/saved_keys.hpp"
 #include "process_support.hpp"
 #include "sqlite_support.hpp"
 

@@ -6,6 +6,7 @@
 
 #include "platform/app/app.hpp"
 #include "platform/services/prefs.hpp"
+#include "run/saved_keys.hpp"
 #include "ui/sound_ui.hpp"
 
 namespace ragbrawl {
@@ -30,7 +31,7 @@ void Pause_UI::on_frame() {
 }
 
 void Pause_UI::refresh() {
-    const bool muted = app_of(*this).prefs().get_int(kSoundKey) == 1;
+    const bool muted = app_of(*this).prefs().get_int(saved_key::sound_off.key) == 1;
     sound_Text->set_text(muted ? "Sound off" : "Sound on");
     if (Image* icon = sound_Icon.get()) icon->set_sprite(muted ? "icon_sound_off" : "icon_sound_on");
     const float v = app_of(*this).master_volume();
@@ -44,11 +45,11 @@ void Pause_UI::Resume_Tap() {
 
 void Pause_UI::Sound_Tap() {
     PrefStore& prefs = app_of(*this).prefs();
-    const std::int32_t saved = prefs.get_int(kSoundKey);
+    const std::int32_t saved = prefs.get_int(saved_key::sound_off.key);
     if (saved != 0 && saved != 1) return;
     const bool now_on = saved == 1;
     app_of(*this).set_listener_volume(now_on ? 1.0f : 0.0f);
-    prefs.set_int(kSoundKey, now_on ? 0 : 1);
+    prefs.set_int(saved_key::sound_off.key, now_on ? 0 : 1);
     // The menu's own button may still be up in the first seconds of a run: keep its icon true.
     scene().for_each<Sound_UI>([&](Sound_UI& s) {
         if (Image* icon = s.iconImage.get()) icon->set_sprite(now_on ? s.soundOnSpite : s.soundOffSprite);

@@ -16,7 +16,6 @@ void set_saved_volume(App& app, float volume);
 class Pause_UI : public Component {
 public:
     static constexpr const char* kTypeName = "Pause_UI";
-    static constexpr const char* kSoundKey = "soundOnOff";
 
     Ref<Slow_Mo> Slow_Mo_;
     ObjRef panel;             // everything of the overlay; shown while paused

@@ -2,12 +2,13 @@
 
 #include "platform/app/app.hpp"
 #include "platform/services/prefs.hpp"
+#include "run/saved_keys.hpp"
 
 namespace ragbrawl {
 
 // A saved value other than 0 or 1 leaves the sound as it is, here and on taps.
 void Sound_UI::on_create() {
-    const std::int32_t saved = app_of(*this).prefs().get_int(kKey);
+    const std::int32_t saved = app_of(*this).prefs().get_int(saved_key::sound_off.key);
     if (saved == 0)
         Sound_On();
     else if (saved == 1)
@@ -15,13 +16,13 @@ void Sound_UI::on_create() {
 }
 
 void Sound_UI::SoundUIButtonTap() {
-    const std::int32_t saved = app_of(*this).prefs().get_int(kKey);
+    const std::int32_t saved = app_of(*this).prefs().get_int(saved_key::sound_off.key);
     if (saved == 1) {
         Sound_On();
-        app_of(*this).prefs().set_int(kKey, 0);
+        app_of(*this).prefs().set_int(saved_key::sound_off.key, 0);
     } else if (saved == 0) {
         Sound_Off();
-        app_of(*this).prefs().set_int(kKey, 1);
+        app_of(*this).prefs().set_int(saved_key::sound_off.key, 1);
     }
 }
 
