@@ -154,10 +154,9 @@ TEST_F(SavedProgress, APurchaseIsSavedWholeOrNotAtAll) {
         std::map<std::string, std::int32_t> start;
         for (const auto& [k, v] : c.before) start[k] = static_cast<std::int32_t>(v);
         save(start);
-        raw_exec(file, std::string("CREATE TRIGGER refuse_insert BEFORE INSERT ON prefs WHEN NEW.key = '") +
-                           c.refused_key + "' BEGIN SELECT RAISE(ABORT, 'refused by test'); END;" +
-                           "CREATE TRIGGER refuse_update BEFORE UPDATE ON prefs WHEN NEW.key = '" + c.refused_key +
-                           "' BEGIN SELECT RAISE(ABORT, 'refused by test'); END;");
+        const auto kept = c.before.find(c.refused_key);
+        refuse_writes(file, std::string("key = '") + c.refused_key + "'" +
+                                (kept == c.before.end() ? "" : " AND value <> " + std::to_string(kept->second)));
         const std::string args = "--headless --scene " + std::string(c.scene) + " --seconds 0.5 --input " +
                                  shell_quote(taps_at(3, c.tap).string()) + on_data();
         const RunResult refused = run(args);
@@ -165,7 +164,7 @@ TEST_F(SavedProgress, APurchaseIsSavedWholeOrNotAtAll) {
         EXPECT_NE(refused.code, 0) << "a run that could not save its progress must say so";
         EXPECT_NE(refused.err.find("progress not saved"), std::string::npos) << refused.err;
 
-        raw_exec(file, "DROP TRIGGER refuse_insert; DROP TRIGGER refuse_update;");
+        allow_writes(file);
         const RunResult saved = run(args);
         EXPECT_EQ(saved.code, 0) << saved.err;
         EXPECT_EQ(file_values(file), c.after) << saved.err;

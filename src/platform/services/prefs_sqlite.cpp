@@ -441,8 +441,9 @@ bool SqliteBackend::try_commit(std::span<const PrefWrite> batch, std::string& er
 // or a file the store may not read (or, to write, not write).
 void check_store_path(const fs::path& path, PrefStore::Access access) {
     const std::string where = path.string();
-    // SQLite keeps the names of the file and of its "-wal" and "-shm" beside it within this.
-    const std::size_t longest = static_cast<std::size_t>(sqlite3_vfs_find(nullptr)->mxPathname) - 4;
+    // SQLite keeps the file's name and those of the files beside it ("-journal" the longest)
+    // within its own limit.
+    const std::size_t longest = static_cast<std::size_t>(sqlite3_vfs_find(nullptr)->mxPathname) - 8;
     if (where.size() > longest) {
         throw PrefError("the path of preference store " + where + " is " + std::to_string(where.size()) +
                         " characters long; the store can use at most " + std::to_string(longest) +
