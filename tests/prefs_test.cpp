@@ -169,6 +169,53 @@ TEST_F(PrefsTest, WritesSurviveTheProcessBeingKilled) {
     EXPECT_EQ(store->get_int("coins"), -5);
 }
 
+// A log cut short (a crash of the machine, a copy that stopped early) is not something SQLite
+// can tell from a log that simply ends: what it loses is what had not been folded back into the
+// file yet. The log is folded back every few pages, so that is at most the last 8 saves.
+TEST_F(PrefsTest, ACutLogLosesAtMostTheLastFewSaves) {
+    constexpr int kSaves = 100;
+    constexpr int kMostLost = 8;
+    const std::string log = file_.string() + "-wal";
+    struct Cut {
+        const char* what;
+        std::function<std::uintmax_t(std::uintmax_t)> keep;  // bytes kept of a log this long
+    };
+    const Cut cuts[] = {
+        {"emptied", [](std::uintmax_t) { return 0; }},
+        {"header only", [](std::uintmax_t) { return 32; }},
+        {"half", [](std::uintmax_t size) { return size / 2; }},
+        {"last byte missing", [](std::uintmax_t size) { return size - 1; }},
+    };
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.what);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            try {
+                auto store = PrefStore::open(file_);
+                for (int coins = 1; coins <= kSaves; ++coins) store->set_int("coins", coins);
+                ::raise(SIGKILL);  // no fold-back on close
+            } catch (...) {
+                ::_exit(3);
+            }
+            ::_exit(4);
+        }
+        const std::optional<int> status = wait_within(child, std::chrono::seconds(60));
+        ASSERT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
+        ASSERT_TRUE(fs::exists(log));
+        const std::uintmax_t size = fs::file_size(log);
+        EXPECT_LE(size, 64u * 1024) << "the log grew beyond its bound";
+        fs::resize_file(log, cut.keep(size));
+
+        auto store = PrefStore::open(file_);
+        EXPECT_EQ(store->notice(), "");
+        EXPECT_GE(store->get_int("coins"), kSaves - kMostLost);
+        EXPECT_LE(store->get_int("coins"), kSaves);
+    }
+}
+
 // A write the storage refuses stays pending: the game reads the new value, the file keeps the
 // old one, the failure is reported once, and everything lands together once the storage
 // accepts writes again.

@@ -2,7 +2,9 @@
 #include "platform/services/prefs_sqlite.hpp"
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,28 +48,48 @@ std::string shown(std::string_view key) {
     return "'" + std::string(key.substr(0, shown_key_limit)) + "...'";
 }
 
-// A failed write that more room would have let through: the disk, the quota or the file-size
-// limit. The errno is only looked at for I/O results, since it outlives the call that set it.
-int room_errno(sqlite3* db) {
+enum class Room { Enough, Disk, Quota, FileSize };
+
+// Whether a failed write is one that more room would have let through, and which room. SQLite's
+// errno is only fresh for I/O results and may have been overwritten since, so the file-size
+// limit and the free space are looked at too.
+Room lack_of_room(sqlite3* db, const fs::path& file) {
     const int rc = sqlite3_extended_errcode(db) & 0xff;
-    if (rc != SQLITE_FULL && rc != SQLITE_IOERR && rc != SQLITE_CANTOPEN) return 0;
-    const int error = sqlite3_system_errno(db);
-    return error == ENOSPC || error == EDQUOT || error == EFBIG ? error : 0;
+    if (rc != SQLITE_FULL && rc != SQLITE_IOERR && rc != SQLITE_CANTOPEN) return Room::Enough;
+    const int error = rc == SQLITE_FULL ? ENOSPC : sqlite3_system_errno(db);
+    if (error == EDQUOT) return Room::Quota;
+    // A page of the log, with its frame header, and some.
+    constexpr std::uintmax_t kWriteSize = 8192;
+    rlimit limit{};
+    if (error == EFBIG) return Room::FileSize;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            std::error_code ec;
+            const std::uintmax_t size = fs::file_size(file.string() + suffix, ec);
+            if (!ec && size + kWriteSize > limit.rlim_cur) return Room::FileSize;
+        }
+    }
+    struct statvfs disk {};
+    if (error == ENOSPC ||
+        (::statvfs(file.parent_path().c_str(), &disk) == 0 && disk.f_bavail * disk.f_frsize < kWriteSize))
+        return Room::Disk;
+    return Room::Enough;
 }
 
 // SQLite's message, or for a lack of room one that says which room and where.
 std::string failure_text(sqlite3* db, const fs::path& file) {
     const std::string folder = file.parent_path().string();
-    switch (room_errno(db)) {
-    case ENOSPC:
+    switch (lack_of_room(db, file)) {
+    case Room::Disk:
         return "the disk is full (no space left for the folder " + folder + ")";
-    case EDQUOT:
+    case Room::Quota:
         return "the disk quota is used up (no space left for the folder " + folder + ")";
-    case EFBIG:
+    case Room::FileSize:
         return "the file-size limit of this process is reached (ulimit -f) in the folder " + folder;
-    default:
-        return sqlite3_errmsg(db);
+    case Room::Enough:
+        break;
     }
+    return sqlite3_errmsg(db);
 }
 
 std::string column_string(sqlite3_stmt* stmt, int column) {
@@ -394,7 +416,7 @@ void SqliteBackend::load_rows() {
 
 bool SqliteBackend::abandon(std::string& error) {
     error = failure_text(db_, path_);
-    out_of_room_ = room_errno(db_) != 0;  // before the rollback resets the error
+    out_of_room_ = lack_of_room(db_, path_) != Room::Enough;  // before the rollback resets the error
     if (!sqlite3_get_autocommit(db_)) {
         sqlite3_step(rollback_);
         sqlite3_reset(rollback_);
