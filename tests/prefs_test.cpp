@@ -171,10 +171,11 @@ TEST_F(PrefsTest, WritesSurviveTheProcessBeingKilled) {
 
 // A log cut short (a crash of the machine, a copy that stopped early) is not something SQLite
 // can tell from a log that simply ends: what it loses is what had not been folded back into the
-// file yet. The log is folded back every few pages, so that is at most the last 8 saves.
+// file yet. The log is folded back from 8 pages on, and by the save itself at 32 pages when saves
+// come too fast for that (as here): a cut log loses at most the last 32 saves.
 TEST_F(PrefsTest, ACutLogLosesAtMostTheLastFewSaves) {
     constexpr int kSaves = 100;
-    constexpr int kMostLost = 8;
+    constexpr int kMostLost = 32;
     const std::string log = file_.string() + "-wal";
     struct Cut {
         const char* what;
@@ -206,7 +207,7 @@ TEST_F(PrefsTest, ACutLogLosesAtMostTheLastFewSaves) {
         ASSERT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
         ASSERT_TRUE(fs::exists(log));
         const std::uintmax_t size = fs::file_size(log);
-        EXPECT_LE(size, 64u * 1024) << "the log grew beyond its bound";
+        EXPECT_LE(size, 33u * (4096 + 24) + 32) << "the log grew beyond its bound";
         fs::resize_file(log, cut.keep(size));
 
         auto store = PrefStore::open(file_);

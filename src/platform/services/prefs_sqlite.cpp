@@ -11,9 +11,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cctype>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -231,8 +233,88 @@ constexpr int kOpenWaitMs = 2000;
 // A save adds about a page to the log. Folding the log back into the file every few pages and
 // cutting it down to about that size keeps it from ever filling a small disk; once the log is
 // that long, a save needs no new room at all, as the log is written again from its start.
+// Folding back waits for the disk twice, so a thread of its own does it from kLogPages on; only
+// a log that outgrows it anyway (saves without a pause) is folded back by the save itself.
 constexpr int kLogPages = 8;
-constexpr int kLogBytesKept = 64 * 1024;
+constexpr int kLogPagesMost = 32;
+constexpr int kLogBytesKept = 160 * 1024;
+
+// Folds the log back into the file on its own thread and connection when nudged.
+class LogFolder {
+public:
+    explicit LogFolder(fs::path file) : file_(std::move(file)), thread_([this] { run(); }) {}
+    ~LogFolder() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    LogFolder(const LogFolder&) = delete;
+    LogFolder& operator=(const LogFolder&) = delete;
+
+    void nudge() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            due_ = true;
+        }
+        wake_.notify_one();
+    }
+
+    // Folds the log back now through `db`, after a fold-back the thread has under way: a
+    // checkpoint that meets another one gives up at once instead of waiting.
+    static void fold_now(LogFolder* folder, sqlite3* db) {
+        std::unique_lock<std::mutex> one_at_a_time;
+        if (folder != nullptr) one_at_a_time = std::unique_lock<std::mutex>(folder->folding_);
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+
+private:
+    void run() {
+        sqlite3* db = nullptr;
+        // Without its own connection the saves fold the log back themselves (kLogPagesMost).
+        // A first read opens the log; until then a checkpoint finds nothing to fold.
+        if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK ||
+            sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(db);
+            db = nullptr;
+        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return due_ || stop_; });
+            if (stop_) break;
+            due_ = false;
+            lock.unlock();
+            // Passive: it never holds up a save; what it cannot fold now it folds when nudged again.
+            if (db) {
+                const std::lock_guard<std::mutex> one_at_a_time(folding_);
+                sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            }
+            lock.lock();
+        }
+        lock.unlock();
+        sqlite3_close_v2(db);
+    }
+
+    fs::path file_;
+    std::mutex mutex_;
+    std::mutex folding_;
+    std::condition_variable wake_;
+    bool due_ = false;
+    bool stop_ = false;
+    std::thread thread_;  // last: it starts once the rest is set up
+};
+
+// Called by SQLite after each commit with the pages now in the log.
+int on_log_grown(void* folder, sqlite3* db, const char* /*schema*/, int pages) {
+    if (pages >= kLogPagesMost) {
+        LogFolder::fold_now(static_cast<LogFolder*>(folder), db);
+    } else if (pages >= kLogPages && folder != nullptr) {
+        static_cast<LogFolder*>(folder)->nudge();
+    }
+    return SQLITE_OK;
+}
 
 // The file's name as an SQLite URI that opens it read-only and unlocked.
 std::string immutable_uri(const fs::path& file) {
@@ -286,6 +368,7 @@ private:
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* rollback_ = nullptr;
+    std::unique_ptr<LogFolder> folder_;
     std::vector<std::pair<std::string, std::int32_t>> rows_;
     bool out_of_room_ = false;
 };
@@ -345,7 +428,6 @@ void SqliteBackend::open() {
     // With WAL, NORMAL makes a commit a plain append to the log: it survives the process being
     // killed, only an OS crash can lose the last writes.
     run(db_, "PRAGMA synchronous=NORMAL", where);
-    run(db_, ("PRAGMA wal_autocheckpoint=" + std::to_string(kLogPages)).c_str(), where);
     run(db_, ("PRAGMA journal_size_limit=" + std::to_string(kLogBytesKept)).c_str(), where);
     if (!in_memory) {
         // A long log left by an earlier run (or an older version) may be what fills the disk:
@@ -368,6 +450,8 @@ void SqliteBackend::open() {
     rollback_ = prepare("ROLLBACK");
     // From here on commits happen during frames: a busy file is a pending write, never a stall.
     sqlite3_busy_timeout(db_, static_cast<int>(PrefStore::kFrameWait.count()));
+    if (!in_memory) folder_ = std::make_unique<LogFolder>(path_);
+    sqlite3_wal_hook(db_, on_log_grown, folder_.get());
 }
 
 sqlite3_stmt* SqliteBackend::prepare(const char* sql) {
@@ -387,6 +471,7 @@ bool SqliteBackend::unwritable_folder() const {
 }
 
 void SqliteBackend::close() {
+    folder_.reset();
     for (sqlite3_stmt** s : {&begin_, &upsert_, &commit_, &rollback_}) {
         sqlite3_finalize(*s);
         *s = nullptr;
@@ -433,7 +518,7 @@ bool SqliteBackend::commit(std::span<const PrefWrite> batch, std::string& error)
     if (!out_of_room_) return false;
     // Out of room while the log still had to grow: fold it back so that the next commit writes
     // it again from its start, in room it already has.
-    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    LogFolder::fold_now(folder_.get(), db_);
     return try_commit(batch, error);
 }
 
