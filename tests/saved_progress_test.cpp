@@ -173,26 +173,21 @@ TEST_F(SavedProgress, APurchaseIsSavedWholeOrNotAtAll) {
     }
 }
 
-int exit_code_of(pid_t pid) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int exit_code_of(pid_t pid, const std::string& what) { return exit_code(wait_for_exit(pid, what)); }
 
 // Two copies on one folder would each keep their own coin total and the last writer would win:
 // a second copy refuses to start, naming the folder, and writes nothing; reading still works.
 TEST_F(SavedProgress, ASecondCopyOnTheSameFolderRefusesToStart) {
     save({{"coins", 1000}});
-    const pid_t first = spawn({RAGBRAWL_BINARY, "--headless", "--autopilot", "--seconds", "1000000", "--data-dir",
-                               data.string(), "--trace-prefs"},
-                              dir / "first.out", dir / "first.err");
-    ASSERT_GT(first, 0);
-    // Wait until the first copy has the folder (it has loaded the fight and started steering).
-    for (int i = 0; i < 400 && fs::file_size(dir / "first.out") == 0 && slurp(dir / "first.err").find("[log]") ==
-                                                                             std::string::npos;
-         ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Child first(spawn({RAGBRAWL_BINARY, "--headless", "--autopilot", "--seconds", "1000000", "--data-dir",
+                       data.string(), "--trace-prefs"},
+                      dir / "first.out", dir / "first.err"));
+    ASSERT_TRUE(first.started());
+    // The first copy holds the folder once it plays: the lock comes before the saves and the scene.
+    ASSERT_TRUE(wait_until([&] {
+        return slurp(dir / "first.out").find("pref ") != std::string::npos ||
+               slurp(dir / "first.err").find("[log]") != std::string::npos;
+    })) << "the first copy never started playing; it wrote:\n" << slurp(dir / "first.err");
 
     const std::string in_use = "another copy of ragbrawl is running on the data folder \"" + data.string() + "\"";
     for (const std::string& args : {"--headless --seconds 1 --scene " + scene("coin_rain.json"),
@@ -209,8 +204,7 @@ TEST_F(SavedProgress, ASecondCopyOnTheSameFolderRefusesToStart) {
     EXPECT_EQ(get.code, 0) << get.err;
     EXPECT_GE(std::stoll(get.out.empty() ? "-1" : get.out), 1000) << get.out;
 
-    ::kill(first, SIGKILL);
-    exit_code_of(first);
+    first.stop();
     // The lock went with the process: the folder is free again at once.
     const RunResult after = run("--headless --seconds 0.5 --scene " + scene("coin_rain.json") + on_data());
     EXPECT_EQ(after.code, 0) << after.err;
@@ -231,7 +225,7 @@ TEST_F(SavedProgress, CopiesStartingTogetherOnANewFolderDoNotCollide) {
         int ran = 0;
         for (std::size_t i = 0; i < pids.size(); ++i) {
             ASSERT_GT(pids[i], 0);
-            const int code = exit_code_of(pids[i]);
+            const int code = exit_code_of(pids[i], "copy " + std::to_string(i));
             const std::string err = slurp(dir / ("err" + std::to_string(i)));
             if (code == 0) {
                 ++ran;
@@ -248,22 +242,25 @@ TEST_F(SavedProgress, CopiesStartingTogetherOnANewFolderDoNotCollide) {
 
 // Runs `script` with /bin/sh in a child that has a small private tmpfs mounted on `mount_on`
 // (only that child and its children see it; it goes away with them). Returns the exit code of
-// the script, or nullopt when this machine does not allow the mount. The script has five
-// minutes.
+// the script, or nullopt when this machine does not allow the mount.
+// The scripts below run the game a few times in a row.
+constexpr std::chrono::minutes kScriptDeadline{3};
+
 std::optional<int> in_small_tmpfs(const fs::path& mount_on, const std::string& size, const std::string& script) {
     const pid_t child = ::fork();
     if (child < 0) return std::nullopt;
     if (child == 0) {
+        ::setpgid(0, 0);  // a deadline takes down the game with the shell
         if (::unshare(CLONE_NEWNS) != 0) ::_exit(97);
         if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(97);
         if (::mount("tmpfs", mount_on.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0) ::_exit(97);
         ::execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
         ::_exit(98);
     }
-    const std::optional<int> status = wait_within(child, std::chrono::minutes(5));
-    if (!status || !WIFEXITED(*status)) return -1;
-    if (WEXITSTATUS(*status) == 97) return std::nullopt;
-    return WEXITSTATUS(*status);
+    ::setpgid(child, child);  // whichever of the two runs first
+    const int code = exit_code(wait_for_exit(child, "the script in a small tmpfs `" + script + "`", kScriptDeadline));
+    if (code == 97) return std::nullopt;
+    return code;
 }
 
 // "KEY VALUE" lines of `prefs list` output.
@@ -329,7 +326,7 @@ TEST_F(SavedProgress, EveryCoinIsSavedOnASmallDiskOrUnderAFileSizeLimit) {
         fs::remove_all(where);
         const std::string data_arg = " --data-dir " + shell_quote(where.string());
         const auto to = [&](const char* name) { return shell_quote((dir / name).string()); };
-        const std::string bin = "timeout -k 5 240 " + shell_quote(RAGBRAWL_BINARY);
+        const std::string bin = shell_quote(RAGBRAWL_BINARY);
         // Two runs, the second starting over what the first left; each prints its coin total and
         // the store is listed after each. SIGXFSZ is the game's to ignore.
         const std::string limit = way.limit ? std::string("ulimit -f ") + way.limit + "; " : "";
@@ -348,7 +345,7 @@ TEST_F(SavedProgress, EveryCoinIsSavedOnASmallDiskOrUnderAFileSizeLimit) {
                 continue;
             }
         } else {
-            script_code = run_shell("/bin/sh -c " + shell_quote(script + "true"), dir / "sh.out", dir / "sh.err").code;
+            script_code = run_shell(script + "true", dir / "sh.out", dir / "sh.err", kScriptDeadline).code;
         }
         ++ran;
         ASSERT_EQ(script_code, 0) << slurp(dir / "err1");
@@ -377,7 +374,7 @@ TEST_F(SavedProgress, AFullDiskAtStartIsNamedAndSavingResumesOnceThereIsRoom) {
     const fs::path disk = dir / "disk";
     fs::create_directories(disk);
     const std::string data_arg = " --data-dir " + shell_quote((disk / "data").string());
-    const std::string bin = "timeout -k 5 120 " + shell_quote(RAGBRAWL_BINARY);
+    const std::string bin = shell_quote(RAGBRAWL_BINARY);
     const auto to = [&](const std::string& name) { return " >" + shell_quote((dir / (name + ".out")).string()) +
                                                           " 2>" + shell_quote((dir / (name + ".err")).string()) +
                                                           "; echo $? >" + shell_quote((dir / (name + ".code")).string()) + "; "; };
@@ -409,54 +406,41 @@ TEST_F(SavedProgress, AFullDiskAtStartIsNamedAndSavingResumesOnceThereIsRoom) {
 // stops, says why once, and resumes by itself when the limit is raised again, to a few hundred
 // KiB, and stays resumed.
 TEST_F(SavedProgress, SavingResumesByItselfOnceTheLimitIsRaisedAndStaysResumed) {
-    if (std::system("command -v prlimit >/dev/null 2>&1") != 0) GTEST_SKIP() << "prlimit is not installed";
+    if (run_shell("command -v prlimit", dir / "which.out", dir / "which.err").code != 0)
+        GTEST_SKIP() << "prlimit is not installed";
     // The game writes into pipes, so that the limit meets only its saves; the shell notes its pid.
     const auto q = [&](const char* name) { return shell_quote((dir / name).string()); };
     const std::string script = "( exec 3>&1; ( " + shell_quote(RAGBRAWL_BINARY) + " --headless --scene " +
                                scene("coin_rain.json") + " --seconds 1000000 --trace-prefs" + on_data() +
                                " 2>&1 >&3 & echo $! >" + q("game.pid") + "; wait ) | cat >" + q("game.err") +
                                " ) | cat >" + q("game.out");
-    const pid_t shell = spawn({"/bin/sh", "-c", script}, dir / "sh.out", dir / "sh.err");
-    ASSERT_GT(shell, 0);
-    pid_t game = 0;
-    struct Reap {
-        pid_t shell;
-        pid_t& game;
-        ~Reap() {
-            if (game > 0) ::kill(game, SIGKILL);
-            if (!wait_within(shell, std::chrono::seconds(10))) ADD_FAILURE() << "the shell outlived its game";
-        }
-    } reap{shell, game};
-    // Waits up to a minute for `done` to hold.
-    const auto wait_for = [](const std::function<bool()>& done) {
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (!done() && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return done();
+    // The shell leads a process group of its own: going out of scope takes the game down too.
+    Child shell(spawn({"/bin/sh", "-c", script}, dir / "sh.out", dir / "sh.err"));
+    ASSERT_TRUE(shell.started());
+    const auto err = [&] { return slurp(dir / "game.err"); };
+    const auto saved_coins = [&] {
+        const std::map<std::string, long long> saved = traced(slurp(dir / "game.out"));
+        return saved.count("coins") ? saved.at("coins") : 0;
     };
-    const auto saved_coins = [&] { return traced(slurp(dir / "game.out")).count("coins") ? traced(slurp(dir / "game.out")).at("coins") : 0; };
-    const auto limit = [&](const std::string& size) {
-        return std::system(("timeout 10 prlimit --pid " + std::to_string(game) + " --fsize=" + size).c_str());
+    const auto limit = [&](const std::string& game, const std::string& size) {
+        return run_shell("prlimit --pid " + game + " --fsize=" + size, dir / "prlimit.out", dir / "prlimit.err").code;
     };
-    ASSERT_TRUE(wait_for([&] { return saved_coins() > 0; })) << slurp(dir / "game.err");
-    game = std::stoi(slurp(dir / "game.pid"));
+    ASSERT_TRUE(wait_until([&] { return saved_coins() > 0; })) << err();
+    const std::string game = slurp(dir / "game.pid").substr(0, slurp(dir / "game.pid").find('\n'));
 
-    ASSERT_EQ(limit("0:unlimited"), 0);
-    ASSERT_TRUE(wait_for([&] { return slurp(dir / "game.err").find("progress is not being saved") != std::string::npos; }))
-        << slurp(dir / "game.err");
-    const std::string stopped = slurp(dir / "game.err");
-    EXPECT_NE(stopped.find("the file-size limit of this process is reached (ulimit -f) in the folder " + data.string()),
-              std::string::npos) << stopped;
+    ASSERT_EQ(limit(game, "0:unlimited"), 0) << slurp(dir / "prlimit.err");
+    ASSERT_TRUE(wait_until([&] { return err().find("progress is not being saved") != std::string::npos; })) << err();
+    EXPECT_NE(err().find("the file-size limit of this process is reached (ulimit -f) in the folder " + data.string()),
+              std::string::npos)
+        << err();
 
-    ASSERT_EQ(limit("204800:unlimited"), 0);
-    ASSERT_TRUE(wait_for([&] { return slurp(dir / "game.err").find("again") != std::string::npos; }))
-        << slurp(dir / "game.err");
+    ASSERT_EQ(limit(game, "204800:unlimited"), 0) << slurp(dir / "prlimit.err");
+    ASSERT_TRUE(wait_until([&] { return err().find("again") != std::string::npos; })) << err();
     // Far more saves than 200 KiB of an unfolded log would hold.
     const long long resumed_at = saved_coins();
-    ASSERT_TRUE(wait_for([&] { return saved_coins() > resumed_at + 2000; })) << slurp(dir / "game.err");
-    EXPECT_EQ(count_of(slurp(dir / "game.err"), "progress is not being saved"), 1u) << slurp(dir / "game.err");
-    ::kill(game, SIGKILL);
-    game = 0;
-    EXPECT_TRUE(wait_within(shell, std::chrono::seconds(10)).has_value());
+    ASSERT_TRUE(wait_until([&] { return saved_coins() > resumed_at + 2000; })) << err();
+    EXPECT_EQ(count_of(err(), "progress is not being saved"), 1u) << err();
+    shell.stop();
     EXPECT_GE(file_values(file)["coins"], saved_coins()) << "a save reported as done is not in the file";
 }
 
@@ -465,12 +449,13 @@ TEST_F(SavedProgress, SavingResumesByItselfOnceTheLimitIsRaisedAndStaysResumed) 
 // folder can still be listed and read, and writing to it is refused naming it.
 TEST_F(SavedProgress, AnUnreadableStoreIsNamedAndAReadOnlyFolderIsStillRead) {
     const bool root = ::geteuid() == 0;
-    if (root && std::system("command -v setpriv >/dev/null 2>&1") != 0) GTEST_SKIP() << "setpriv is not installed";
+    if (root && run_shell("command -v setpriv", dir / "which.out", dir / "which.err").code != 0)
+        GTEST_SKIP() << "setpriv is not installed";
     const std::string as_user = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
     save({{"coins", 40}, {"rate", 1}});
     fs::permissions(dir, fs::perms::all, fs::perm_options::add);  // reachable by the other user
     const auto prefs = [&](const std::string& args) {
-        return run_shell(as_user + "timeout -k 5 60 " + shell_quote(RAGBRAWL_BINARY) + " prefs " + args + on_data(),
+        return run_shell(as_user + shell_quote(RAGBRAWL_BINARY) + " prefs " + args + on_data(),
                          dir / "prefs.out", dir / "prefs.err");
     };
     fs::permissions(data, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
