@@ -22,6 +22,11 @@ struct Service {
     void run(double seconds, double dt = 1.0 / 60.0) {
         for (double t = 0; t + dt / 2 < seconds; t += dt) ads.update(dt);
     }
+    // A show and the scene change that puts the card up.
+    void show_now(InterstitialService::Handle h) {
+        ads.show(h);
+        ads.scene_changed();
+    }
     InterstitialService::Handle loading() {
         auto h = ads.create("unit-1");
         ads.load(h, ads.build_request());
@@ -67,8 +72,12 @@ TEST(DefaultAds, ShowOfALoadedAdPutsUpTheCardAndSpendsIt) {
     EXPECT_FALSE(card.visible);
 
     s.ads.show(h);
-    EXPECT_TRUE(s.ads.showing());
+    EXPECT_FALSE(s.ads.showing()) << "held for the next scene change, between runs";
+    EXPECT_TRUE(s.ads.show_pending());
     EXPECT_FALSE(s.ads.is_loaded(h));
+    s.ads.scene_changed();
+    EXPECT_TRUE(s.ads.showing());
+    EXPECT_FALSE(s.ads.show_pending());
     s.ads.fill_card(card);
     EXPECT_TRUE(card.visible);
     EXPECT_EQ(card.art, CardArt::Shop);  // a house promotion, drawn by the game
@@ -82,8 +91,10 @@ TEST(DefaultAds, ShowOfALoadedAdPutsUpTheCardAndSpendsIt) {
     EXPECT_FALSE(card.visible);
     EXPECT_FALSE(s.ads.dismiss());  // nothing left to consume a tap
 
-    s.ads.show(h);  // spent: a second show puts nothing up
+    s.show_now(h);  // spent: a second show puts nothing up
     EXPECT_FALSE(s.ads.showing());
+    s.ads.scene_changed();
+    EXPECT_FALSE(s.ads.showing()) << "a scene change alone puts nothing up";
 }
 
 TEST(DefaultAds, ShowWithNothingLoadedOnlyLogs) {
@@ -108,7 +119,7 @@ TEST(DefaultAds, CloseButtonComesUpAfterItsDelayAndTheCardStaysUntilClosed) {
     Service s;
     auto h = s.loading();
     s.run(2);
-    s.ads.show(h);
+    s.show_now(h);
     DrawCard card;
     s.ads.fill_card(card);
     EXPECT_FALSE(s.ads.can_close());
@@ -130,7 +141,7 @@ TEST(DefaultAds, PromotionsTakeTurns) {
     for (int i = 0; i < 3; ++i) {
         auto h = s.loading();
         s.run(2);
-        s.ads.show(h);
+        s.show_now(h);
         DrawCard card;
         s.ads.fill_card(card);
         seen.push_back(card.art);
@@ -144,11 +155,11 @@ TEST(DefaultAds, OneCardAtATime) {
     auto a = s.loading();
     auto b = s.loading();
     s.run(2);
-    s.ads.show(a);
-    s.ads.show(b);
+    s.show_now(a);
+    s.show_now(b);
     EXPECT_TRUE(s.ads.is_loaded(b));  // refused while a is up, so b stays ready
     s.ads.dismiss();
-    s.ads.show(b);
+    s.show_now(b);
     EXPECT_TRUE(s.ads.showing());
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/app/app.hpp"
 #include "platform/services/prefs.hpp"
+#include "run/saved_keys.hpp"
 #include "ui/stats_tablo.hpp"
 
 namespace ragbrawl {
@@ -55,13 +56,19 @@ void Game_Over_UI::show() {
     const std::int32_t earned = m.coins - coins_at_start_;
     coins_Text->set_text("Coins " + std::string(earned >= 0 ? "+" : "") + std::to_string(earned));
     if (Text* next = next_Text.get()) {
+        // The cheaper of the upgrades the shop still sells; at the highest levels, none.
         const PrefStore& prefs = app_of(*this).prefs();
-        const std::int32_t hp = Stats_Tablo::hp_price(prefs.get_int(Stats_Tablo::kHpKey));
-        const std::int32_t stamina = Stats_Tablo::stamina_price(prefs.get_int(Stats_Tablo::kStaminaKey));
-        const bool hp_first = hp <= stamina;
+        const std::int32_t hp_level = prefs.get_int(saved_key::hp_level.key);
+        const std::int32_t stamina_level = prefs.get_int(saved_key::stamina_level.key);
+        const bool hp_sold = hp_level < saved_key::hp_level.max, stamina_sold = stamina_level < saved_key::stamina_level.max;
+        const std::int32_t hp = Stats_Tablo::hp_price(hp_level), stamina = Stats_Tablo::stamina_price(stamina_level);
+        const bool hp_first = hp_sold && (!stamina_sold || hp <= stamina);
         const std::int32_t price = hp_first ? hp : stamina;
-        next->set_text("Next upgrade " + std::string(hp_first ? "+1 hp" : "+1 stamina") + ": " +
-                       (price == 0 ? std::string("free") : std::to_string(price) + " coins"));
+        if (!hp_sold && !stamina_sold)
+            next->set_text("Every upgrade bought");
+        else
+            next->set_text("Next upgrade " + std::string(hp_first ? "+1 hp" : "+1 stamina") + ": " +
+                           (price == 0 ? std::string("free") : std::to_string(price) + " coins"));
     }
     if (GameObject* r = record.get()) r->set_active(beaten);
     panel->set_active(true);
