@@ -18,6 +18,8 @@ struct Service {
     DefaultInterstitialService ads{DefaultInterstitialService::Timing{1.5, 5.0},
                                    [this](std::string_view l) { log.emplace_back(l); }};
 
+    explicit Service(AdPacing pacing = {0, 0, 0}) { ads.set_pacing(pacing); }
+
     // Advances real time in frame-sized steps, as the loop does.
     void run(double seconds, double dt = 1.0 / 60.0) {
         for (double t = 0; t + dt / 2 < seconds; t += dt) ads.update(dt);
@@ -161,6 +163,48 @@ TEST(DefaultAds, OneCardAtATime) {
     s.ads.dismiss();
     s.show_now(b);
     EXPECT_TRUE(s.ads.showing());
+}
+
+// Runs end one after another; each that scored asks for a show, as the game's hook does.
+TEST(DefaultAds, PacingCapsAdsByTheDevicesRunsScoringRunsAndTime) {
+    struct Run {
+        std::int64_t device_run;  // the device's count with this run
+        double seconds;           // its length
+        bool scored;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Run> runs;
+        std::vector<std::int64_t> shown_at;  // device runs whose end put an ad up
+    };
+    auto runs = [](std::int64_t first, int n, double seconds, std::vector<bool> scored = {}) {
+        std::vector<Run> out;
+        for (int i = 0; i < n; ++i)
+            out.push_back({first + i, seconds, scored.empty() || scored[static_cast<std::size_t>(i)]});
+        return out;
+    };
+    const Case cases[] = {
+        {"none in the first three runs, then one per three scoring runs", runs(1, 10, 60), {4, 7, 10}},
+        {"no sooner than 120 s after the last", runs(1, 9, 30), {4, 8}},
+        {"runs that score nothing do not count", runs(1, 10, 60, {1, 1, 1, 1, 0, 0, 1, 1, 1, 1}), {4, 9}},
+        {"a device past its first runs gets one at once", runs(11, 2, 60), {11}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Service s(AdPacing{3, 3, 120});
+        std::vector<std::int64_t> shown;
+        for (const Run& r : c.runs) {
+            const auto h = s.loading();
+            s.run(r.seconds, 0.5);
+            s.ads.run_ended(r.device_run, r.scored);
+            EXPECT_EQ(s.ads.is_loaded(h), s.ads.pacing_allows());
+            if (!r.scored) continue;
+            s.show_now(h);
+            if (s.ads.showing()) shown.push_back(r.device_run);
+            s.ads.dismiss();
+        }
+        EXPECT_EQ(shown, c.shown_at);
+    }
 }
 
 TEST(DefaultAds, LoadWithoutAdUnitFailsAndIsLogged) {

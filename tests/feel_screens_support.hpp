@@ -45,8 +45,11 @@ struct Shot {
     }
 };
 
+// Ads paced not at all: every run that scores earns one.
+inline constexpr AdPacing kUncappedAds{0, 0, 0};
+
 // One of the shipped scenes with the default advertising service (loads at once, the close
-// button after 1.5 s) and in-memory preferences.
+// button after 1.5 s, no pacing) and in-memory preferences.
 struct ShippedScene {
     ComponentRegistry registry;
     std::unique_ptr<PrefStore> prefs = PrefStore::open(":memory:");
@@ -58,7 +61,7 @@ struct ShippedScene {
     explicit ShippedScene(int build_index = 0, std::uint32_t seed = 1) {
         register_all_components(registry);
         app = std::make_unique<App>(registry, *prefs, audio, ads,
-                                    AppSettings{"unit", "https://a.example", "https://b.example"}, seed);
+                                    AppSettings{"unit", "https://a.example", "https://b.example", kUncappedAds}, seed);
         app->set_scene_list(load_scene_list(RAGBRAWL_ASSET_DIR));
         app->set_prefab_dir(std::string(RAGBRAWL_ASSET_DIR) + "/prefabs");
         load(build_index);

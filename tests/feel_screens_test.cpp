@@ -8,6 +8,7 @@
 #include "fighters/stats.hpp"
 #include "platform/device/card_layout.hpp"
 #include "platform/services/rendering.hpp"
+#include "run/admob.hpp"
 #include "run/manager.hpp"
 #include "ui/shop_offer_ui.hpp"
 
@@ -449,6 +450,7 @@ TEST(FeelScreens, DuelShowsWhoWonEachRoundAndARunningScore) {
     s.frames(2);
     EXPECT_EQ(banner(), "DRAW IN ROUND 3");
     EXPECT_EQ(score(), "Blue 1 : 1 Red");
+    EXPECT_EQ(s.app->device_settings().get(AdMob::kRunsKey, 0), 3) << "a round is one run, a draw too";
     // Leaving the duel ends the match: the next duel starts from nothing.
     s.load(0);
     s.load(2);

@@ -11,6 +11,7 @@
 #include "main/game_setup.hpp"
 #include "platform/services/ads_default.hpp"
 #include "platform/app/card_input.hpp"
+#include "run/admob.hpp"
 #include "run/manager.hpp"
 #include "test_support.hpp"
 #include "ui/game_over_ui.hpp"
@@ -21,7 +22,8 @@ namespace {
 
 const std::string kAssets = RAGBRAWL_ASSET_DIR;
 
-// The fight scene with the default service: ads load at once, the close button after 1.5 s.
+// The fight scene with the default service: ads load at once, the close button after 1.5 s, no
+// pacing.
 struct AdWorld {
     ComponentRegistry registry;
     std::unique_ptr<PrefStore> prefs = PrefStore::open(":memory:");
@@ -30,9 +32,9 @@ struct AdWorld {
     std::unique_ptr<App> app;
     InputState input;
 
-    AdWorld() {
+    explicit AdWorld(AdPacing pacing = {0, 0, 0}) {
         register_all_components(registry);
-        app = std::make_unique<App>(registry, *prefs, audio, ads, AppSettings{"unit", "https://a.example", "https://b.example"}, 1);
+        app = std::make_unique<App>(registry, *prefs, audio, ads, AppSettings{"unit", "https://a.example", "https://b.example", pacing}, 1);
         app->set_scene_list(load_scene_list(kAssets));
         app->set_prefab_dir(kAssets + "/prefabs");
         app->load_scene_now(*app->scene_entry(0));
@@ -50,19 +52,30 @@ struct AdWorld {
     // Ends a run that scored and retries from the game-over card: the interstitial the run's
     // end asked for comes up with the next run, never over the killing blow or the card.
     void lose_a_scored_run() {
+        end_run(3);
+        EXPECT_TRUE(ads.showing());
+    }
+    // Ends a run with `score` and retries from the card; whether an interstitial came up.
+    bool end_run(std::int32_t score) {
         frames(2);
-        at("total").get<Manager>()->score = 3;
+        at("total").get<Manager>()->score = score;
         at("player").get<Stats>()->hp = 0;
         const Game_Over_UI& card = *at("game_over").get<Game_Over_UI>();
         for (int i = 0; i < 60 && !card.shown(); ++i) {
             frames(1);
             EXPECT_FALSE(ads.showing()) << "frame " << i << " of the K.O. beat";
         }
-        ASSERT_TRUE(card.shown());
+        EXPECT_TRUE(card.shown());
         EXPECT_FALSE(ads.showing()) << "the game-over card comes first";
-        EXPECT_TRUE(ads.show_pending());
         input.taps = {"game_over/retry"};
         frames(1);
+        return ads.showing();
+    }
+    void close_card() {
+        frames(100);
+        input.escape_down = true;
+        frames(1);
+        EXPECT_FALSE(ads.showing());
     }
 };
 
@@ -106,6 +119,24 @@ TEST(InterstitialPause, TheNextRunStandsStillUnderTheCard) {
     EXPECT_EQ(w.app->scene_loads(), loads);
     w.frames(2);
     EXPECT_GT(w.scene().game_time(), game_time) << "the run goes on once the card is closed";
+}
+
+// The game's hook counts the device's runs in its settings; the service reports no ad loaded
+// while the caps hold, so the hook's show puts nothing up.
+TEST(InterstitialPause, NoAdInADevicesFirstRunsThenOnePerScoringRuns) {
+    AdWorld w(AdPacing{3, 2, 0});
+    std::vector<int> shown;
+    const std::int32_t scores[] = {1, 2, 0, 4, 0, 1, 3, 5};
+    for (int run = 1; run <= 8; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        if (w.end_run(scores[run - 1])) {
+            shown.push_back(run);
+            w.close_card();
+        }
+        EXPECT_EQ(w.app->device_settings().get(AdMob::kRunsKey, 0), run);
+    }
+    // Run 4 is the first past the device's first three; then two more scoring runs (6, 7).
+    EXPECT_EQ(shown, (std::vector<int>{4, 7}));
 }
 
 TEST(InterstitialPause, WaysToCloseTheCard) {

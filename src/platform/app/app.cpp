@@ -55,6 +55,7 @@ App::App(ComponentRegistry& registry, PrefStore& prefs, AudioBackend& audio, Int
     : SceneHost(registry, seed), prefs_(prefs), audio_(audio), ads_(ads), settings_(std::move(settings)),
       scene_audio_(std::make_unique<SceneAudio>(*this)), physics_timer_(std::make_unique<PhysicsTimer>(*this)) {
     played_.reserve(256);
+    ads_.set_pacing(settings_.ad_pacing);
 }
 
 App::~App() = default;

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/services/ads.hpp"
 #include "platform/services/audio.hpp"
 #include "platform/services/device_settings.hpp"
 #include "platform/services/input.hpp"
@@ -32,6 +33,7 @@ struct AppSettings {
     std::string ad_unit_id;
     std::string own_store_url;
     std::string other_store_url;
+    AdPacing ad_pacing;
 };
 
 struct SceneEntry {

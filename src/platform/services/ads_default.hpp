@@ -1,5 +1,5 @@
 // The advertising service used when no ad network is wired in: loads finish after a short delay
-// of real time, and a shown interstitial is a full-screen house promotion of the game's own shop
+// of real time, an ad counts as loaded only while the pacing allows one, and a shown interstitial is a full-screen house promotion of the game's own shop
 // or duel. A show request is held for the next scene change, so the card comes up between runs,
 // never over the end of one. As on a phone, the card stays until the player closes it; its close
 // button comes up after a short delay. No network and no threads: all progress happens in update().
@@ -32,7 +32,11 @@ public:
     bool is_loaded(Handle h) const override;
     void show(Handle h) override;
 
+    void set_pacing(const AdPacing& pacing) override { pacing_ = pacing; }
+    void run_ended(std::int64_t device_runs, bool scored) override;
     void scene_changed() override;
+    // Whether the caps let an ad be shown now.
+    bool pacing_allows() const;
     void update(double real_dt) override;
     // Whether a show waits for the next scene change.
     bool show_pending() const { return pending_ != 0; }
@@ -62,6 +66,10 @@ private:
     void note(const std::string& line) const;
 
     Timing timing_;
+    AdPacing pacing_;
+    std::int64_t device_runs_ = 0;  // as of the last run's end
+    std::int64_t scoring_since_shown_ = -1;  // -1: none shown yet, the wait is over
+    double since_shown_ = -1;  // real seconds since the last show; -1: none yet
     LogSink log_;
     std::deque<Ad> ads_;
     Handle last_ = 0;
