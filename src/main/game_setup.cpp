@@ -16,7 +16,7 @@ using nlohmann::json;
 
 namespace {
 constexpr std::int64_t kMaxAdRuns = 1000000;
-constexpr std::int64_t kMaxAdSeconds = 7 * 24 * 3600;  // a week
+constexpr std::int64_t kMaxAdSeconds = std::int64_t{7} * 24 * 3600;  // a week
 
 json read_json(const fs::path& file, const char* what) {
     std::ifstream in(file, std::ios::binary);

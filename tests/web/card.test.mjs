@@ -7,13 +7,21 @@ import { browser, openGame, phone, query, server, Touch, useBrowser, waitFrames,
 useBrowser();
 
 // Nobody steers: the bots end the fight; Enter is Retry on the game-over card, and a fight that
-// scored shows the interstitial over the next one.
+// scored shows the interstitial over the next one (one that did not is retried again).
 // `early` runs as soon as the interstitial is seen, while its X is surely not up yet.
 async function fightToTheCard(page, early) {
-  await waitState(page, (s) => s.hold, 'the game-over card at the end of the fight', 90000);
-  assert.equal((await query(page, 'state')).card, false, 'no interstitial over the game-over card');
-  await page.keyboard.press('Enter');
-  await early(await waitState(page, (s) => s.card, 'the interstitial with the next fight'));
+  const end = Date.now() + 150000;
+  for (;;) {
+    await waitState(page, (s) => s.hold, 'the game-over card at the end of a fight', end - Date.now());
+    assert.equal((await query(page, 'state')).card, false, 'no interstitial over the game-over card');
+    const frames = (await query(page, 'state')).frames;
+    await page.keyboard.press('Enter');
+    const next = await waitState(page, (s) => s.card || (s.frames > frames + 5 && !s.hold), 'the next fight');
+    if (next.card) {
+      await early(next);
+      break;
+    }
+  }
   const g = (await query(page, 'state')).game_time;
   const s = await waitFrames(page, 20);
   assert.equal(s.game_time, g, 'no game time passes while the card shows');
