@@ -1,13 +1,13 @@
-// The frame both window loops share (the desktop's and the browser's): the background, by a lost
-// focus or a hidden page, stops game time and brings the player back to the pause overlay; taps
-// reach the scene's buttons through it.
+// The frame driver every loop shares (the desktop's, the browser's, headless runs): the
+// background, by a lost focus or a hidden page, stops game time and brings the player back to the
+// pause overlay; taps reach the scene's buttons through it.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "main/game_setup.hpp"
 #include "main/register_all.hpp"
-#include "main/window_frame.hpp"
+#include "main/frame_driver.hpp"
 #include "platform/services/ads_recording.hpp"
 #include "platform/services/audio_recording.hpp"
 #include "platform/services/prefs.hpp"
@@ -20,14 +20,32 @@ namespace {
 constexpr int kW = 1280, kH = 720;
 constexpr double kDt = 1.0 / 60.0;
 
+// Frames of the test's own device input on a kW x kH screen.
+class TestSource : public FrameSource {
+public:
+    explicit TestSource(RawInput& raw) : raw_(raw) {}
+    bool next(RawInput& raw, double& real_dt) override {
+        raw = raw_;
+        raw_.clear_events();
+        real_dt = kDt;
+        return true;
+    }
+    int width() const override { return kW; }
+    int height() const override { return kH; }
+
+private:
+    RawInput& raw_;
+};
+
 struct Window {
     ComponentRegistry registry;
     std::unique_ptr<PrefStore> prefs = PrefStore::open(":memory:");
     RecordingAudio audio;
     RecordingAds ads;
     std::unique_ptr<App> app;
-    std::unique_ptr<WindowFrame> frame;
+    std::unique_ptr<FrameDriver> frame;
     RawInput raw;
+    TestSource source{raw};
     DrawList draw;
 
     Window() {
@@ -37,15 +55,13 @@ struct Window {
         app->set_scene_list(load_scene_list(assets));
         app->set_prefab_dir(assets + "/prefabs");
         app->load_scene_now(*app->scene_entry(0));
-        frame = std::make_unique<WindowFrame>(*app, *prefs, ads, "unsaved");
+        frame = std::make_unique<FrameDriver>(*app, *prefs, ads, "unsaved");
     }
     Scene& scene() { return *app->active_scene(); }
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
-            frame->take_events(raw);
-            frame->run(raw, kDt, kW, kH);
-            frame->draw(draw, kDt, kW, kH);
-            raw.clear_events();
+            ASSERT_TRUE(frame->step(source));
+            frame->draw_screen(draw, kDt, kW, kH);
         }
     }
     bool overlay_up() { return scene().find_path("pause/panel")->active(); }
@@ -59,7 +75,7 @@ struct Window {
     }
 };
 
-TEST(WindowFrame, TheBackgroundPausesIntoTheOverlayAndThePlayerResumesFromThere) {
+TEST(FrameDriver, TheBackgroundPausesIntoTheOverlayAndThePlayerResumesFromThere) {
     struct Case {
         const char* name;
         void (*leave)(Window&);
@@ -96,7 +112,7 @@ TEST(WindowFrame, TheBackgroundPausesIntoTheOverlayAndThePlayerResumesFromThere)
     }
 }
 
-TEST(WindowFrame, LeavingTwiceOrBothWaysPausesOnlyOnce) {
+TEST(FrameDriver, LeavingTwiceOrBothWaysPausesOnlyOnce) {
     Window w;
     w.frames(30);
     w.raw.focus_lost = true;
