@@ -319,6 +319,8 @@ TEST_F(BadInput, BadOptionsAndTheirFilesFailCleanlyAndKeepProgress) {
          1, {"in.json", "entry 0", "joystick"}},
         {"--headless --scene " + tiny() + " --input " + file("in_big.json", R"({"version": 1, "frames": [{"frame": 1e999}]})"),
          1, {"in_big.json"}},
+        {"--headless --scene " + tiny() + " --input " + file("in_key.json", R"({"version": 1, "frames": [{"frame": 2, "key_down": ["Left shift"]}]})"),
+         1, {"in_key.json", "entry 0 (frame 2)", "no control answers to \"Left shift\""}},
         {"--headless --replay " + missing, 1, {"missing.json"}},
         {"--headless --replay " + file("fmt.replay", R"({"format": 5})"), 1, {"fmt.replay", "\"format\""}},
         {"--headless --replay " + file("big.replay", R"({"format": "ragbrawl-replay", "version": 1e999})"), 1, {"big.replay"}},

@@ -5,9 +5,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/app/input_bindings.hpp"
 #include "platform/core/scene_dump.hpp"
 
 namespace ragbrawl {
+
+InputScript load_timeline(const std::filesystem::path& file) {
+    InputScript script = InputScript::load_file(file);
+    script.check_keys([](int pad, std::string_view key) { return key_is_bound(default_bindings(), pad, key); });
+    return script;
+}
 
 TimelineSource::TimelineSource(std::uint64_t frames, const InputScript* script, const Replay* replay)
     : frames_(frames), script_(script), replay_(replay) {}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -13,6 +14,9 @@
 #include "platform/services/input_script.hpp"
 
 namespace ragbrawl {
+
+// Reads an input timeline and refuses keys no control answers to; throws InputScriptError.
+InputScript load_timeline(const std::filesystem::path& file);
 
 // Headless frames: exactly 1/60 s each (or a replay's own deltas) on a screen of a fixed size,
 // the device input coming from a timeline.

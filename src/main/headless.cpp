@@ -93,7 +93,7 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
     Replay replay;
     Options run = o;
     try {
-        if (!o.input_file.empty()) script = InputScript::load_file(o.input_file);
+        if (!o.input_file.empty()) script = load_timeline(o.input_file);
         if (!o.replay_file.empty()) {
             replay = Replay::load(o.replay_file);
             if (o.seed_given && o.seed != replay.seed)

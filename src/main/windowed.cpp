@@ -50,7 +50,7 @@ int run_windowed(const Options& options, std::ostream& out, std::ostream& err) {
         DefaultInterstitialService ads;
         // Scripted and autopiloted play, for demos and for tests under a virtual display.
         InputScript script;
-        if (!options.input_file.empty()) script = InputScript::load_file(options.input_file);
+        if (!options.input_file.empty()) script = load_timeline(options.input_file);
         const std::uint64_t last_frame = options.seconds ? frames_in(*options.seconds) : UINT64_MAX;
         std::unique_ptr<GameSession> session;
         try {

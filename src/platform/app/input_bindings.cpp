@@ -1,5 +1,8 @@
 #include "platform/app/input_bindings.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 namespace ragbrawl {
 
 namespace {
@@ -55,5 +58,16 @@ constexpr InputBinding kDefault[] = {
 }  // namespace
 
 std::span<const InputBinding> default_bindings() { return kDefault; }
+
+bool binds(const InputBinding& b, std::string_view key, int pad) {
+    if (b.key != key) return false;
+    if (b.pad == kKeyboard || pad == kKeyboard) return b.pad == pad;
+    return b.pad == kAnyPad || b.pad == pad;
+}
+
+bool key_is_bound(std::span<const InputBinding> bindings, int pad, std::string_view key) {
+    if (pad == kKeyboard && std::find(std::begin(kAltKeys), std::end(kAltKeys), key) != std::end(kAltKeys)) return true;
+    return std::any_of(bindings.begin(), bindings.end(), [&](const InputBinding& b) { return binds(b, key, pad); });
+}
 
 }  // namespace ragbrawl

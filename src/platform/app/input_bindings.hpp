@@ -32,7 +32,17 @@ struct InputBinding {
     Alt alt = Alt::Any;            // whether an Alt key must be held (keyboard)
 };
 
+// The keys a binding's `alt` reads.
+inline constexpr std::string_view kAltKeys[] = {"Left Alt", "Right Alt"};
+
+// Whether `b` answers to this key of `pad` (kKeyboard or a controller).
+bool binds(const InputBinding& b, std::string_view key, int pad);
+
 // The controls of the game on a keyboard and up to two controllers.
 std::span<const InputBinding> default_bindings();
+
+// Whether a key of `pad` (kKeyboard or a controller) does anything: a binding's key, or a
+// modifier a binding reads (Alt).
+bool key_is_bound(std::span<const InputBinding> bindings, int pad, std::string_view key);
 
 }  // namespace ragbrawl

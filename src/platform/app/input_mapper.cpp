@@ -1,6 +1,7 @@
 #include "platform/app/input_mapper.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/app/card_input.hpp"
 #include "platform/services/ads.hpp"
@@ -17,12 +18,6 @@ Vec2 combine(Vec2 keys, Vec2 stick) {
     Vec2 v = keys + stick;
     const float len = v.length();
     return len > 1 ? v / len : v;
-}
-
-bool matches(const InputBinding& b, std::string_view key, int pad) {
-    if (b.key != key) return false;
-    if (b.pad == kKeyboard || pad == kKeyboard) return b.pad == pad;
-    return b.pad == kAnyPad || b.pad == pad;
 }
 
 // The player a binding's steering and "Fire1" serve for a key of `pad`.
@@ -56,7 +51,9 @@ bool InputMapper::held(int pad, std::string_view key) const {
     return std::any_of(held_.begin(), held_.end(), [&](const auto& h) { return h.first == pad && h.second == key; });
 }
 
-bool InputMapper::alt_held() const { return held(kKeyboard, "Left Alt") || held(kKeyboard, "Right Alt"); }
+bool InputMapper::alt_held() const {
+    return std::any_of(std::begin(kAltKeys), std::end(kAltKeys), [this](std::string_view k) { return held(kKeyboard, k); });
+}
 
 void InputMapper::on_pointer(const PointerEvent& e, Scene& scene, const InterstitialService& ads, int w, int h,
                              InputState& out) {
@@ -94,7 +91,7 @@ void InputMapper::on_key(const KeyEvent& e, WindowCommands& commands, InputState
     held_.emplace_back(e.pad, e.key);
     const bool alt = alt_held();
     for (const InputBinding& b : bindings_) {
-        if (!matches(b, e.key, e.pad)) continue;
+        if (!binds(b, e.key, e.pad)) continue;
         if ((b.alt == InputBinding::Alt::Held && !alt) || (b.alt == InputBinding::Alt::NotHeld && alt)) continue;
         switch (b.action) {
             case InputAction::Fire2: out.fire2_down = true; break;
@@ -126,7 +123,7 @@ WindowCommands InputMapper::map(const RawInput& raw, Scene& scene, const Interst
     std::array<bool, kMaxPlayers> fire{};
     for (const auto& [pad, key] : held_) {
         for (const InputBinding& b : bindings_) {
-            if (!matches(b, key, pad)) continue;
+            if (!binds(b, key, pad)) continue;
             const int p = player_of(b, pad);
             if (p < 0 || p >= kMaxPlayers) continue;
             const auto i = static_cast<std::size_t>(p);

@@ -33,9 +33,12 @@ public:
 
     [[noreturn]] void fail(const std::string& what) const { throw InputScriptError(source_ + ": " + what); }
     [[noreturn]] void fail(const Entry& e, std::string_view key, const std::string& what) const {
-        fail("entry " + std::to_string(e.index) + " (frame " + std::to_string(e.frame) + "), key \"" + std::string(key) +
-             "\": " + what);
+        fail(where(e, key) + ": " + what);
     }
+    static std::string where(const Entry& e, std::string_view key) {
+        return "entry " + std::to_string(e.index) + " (frame " + std::to_string(e.frame) + "), key \"" + std::string(key) + "\"";
+    }
+    const std::string& source() const { return source_; }
 
     json parse(const std::string& text) const {
         try {
@@ -152,6 +155,7 @@ InputScript InputScript::parse(const std::string& text, const std::string& sourc
     const Reader reader(source_name.empty() ? std::string("<input script>") : source_name);
     const json root = reader.parse(text);
     InputScript script;
+    script.source_ = reader.source();
     for (const Entry& e : reader.entries(root)) {
         script.last_frame_ = std::max(script.last_frame_, e.frame);
         const auto p = static_cast<std::size_t>(e.player);
@@ -177,8 +181,10 @@ InputScript InputScript::parse(const std::string& text, const std::string& sourc
                 for (const json& v : value) frame_events().pointer.push_back(reader.pointer(e, v));
             } else if (key == "key_down" || key == "key_up") {
                 const int pad = e.body->contains("pad") ? e.pad : kKeyboard;
-                for (std::string& name : reader.names(e, key, value))
+                for (std::string& name : reader.names(e, key, value)) {
+                    script.key_uses_.push_back({Reader::where(e, key), pad, name});
                     frame_events().keys.push_back({std::move(name), pad, key == "key_down"});
+                }
             } else if (key == "fire1") {
                 if (!value.is_boolean()) reader.fail(e, key, "expected true or false, got " + show(value));
                 script.fire1_[p].push_back({e.frame, value.get<bool>()});
@@ -217,6 +223,13 @@ const T* state_at(const std::vector<T>& changes, std::uint64_t frame) {
     return it == changes.begin() ? nullptr : &*(it - 1);
 }
 }  // namespace
+
+void InputScript::check_keys(const std::function<bool(int pad, std::string_view key)>& known) const {
+    for (const KeyUse& use : key_uses_)
+        if (!known(use.pad, use.key))
+            throw InputScriptError(source_ + ": " + use.where + ": no control answers to \"" + use.key + "\"" +
+                                   (use.pad == kKeyboard ? " on the keyboard" : " on controller " + std::to_string(use.pad)));
+}
 
 const InputScript::Events* InputScript::events_at(std::uint64_t frame) const {
     auto it = std::lower_bound(events_.begin(), events_.end(), frame,

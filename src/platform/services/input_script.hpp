@@ -16,8 +16,10 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/device/backend.hpp"
@@ -44,6 +46,9 @@ public:
     void add_to(std::uint64_t frame, InputState& state) const;
     // Adds this frame's device events to `raw` and sets the controllers' sticks as held then.
     void device_input(std::uint64_t frame, RawInput& raw) const;
+    // Refuses a key no control answers to (a typo would quietly do nothing), naming the entry:
+    // `known(pad, key)` says whether one does, `pad` being kKeyboard for the keyboard.
+    void check_keys(const std::function<bool(int pad, std::string_view key)>& known) const;
     // The highest frame number any entry names (0 for a script without entries).
     std::uint64_t last_frame() const { return last_frame_; }
 
@@ -68,6 +73,13 @@ private:
     std::array<std::vector<Change<bool>>, kMaxPlayers> fire1_;
     std::array<std::vector<Change<Vec2>>, kMaxPads> pad_stick_;
     std::vector<Events> events_;  // one per frame that has any, sorted by frame
+    struct KeyUse {
+        std::string where;  // the entry and its key, as messages name them
+        int pad;
+        std::string key;
+    };
+    std::vector<KeyUse> key_uses_;
+    std::string source_;
     std::uint64_t last_frame_ = 0;
 };
 
