@@ -8,12 +8,8 @@
 #include "fighters/stats.hpp"
 #include "main/frame_driver.hpp"
 #include "main/frame_io.hpp"
-#include "main/game_setup.hpp"
-#include "main/register_all.hpp"
-#include "platform/services/ads_recording.hpp"
-#include "platform/services/audio_recording.hpp"
 #include "platform/services/input_script.hpp"
-#include "platform/services/prefs.hpp"
+#include "test_support.hpp"
 
 using namespace ragbrawl;
 
@@ -23,24 +19,16 @@ constexpr float kRight = TimelineSource::kWidth * 0.75f, kLeft = TimelineSource:
 
 // One of the game's scenes under a timeline, frame by frame as a headless run plays it.
 struct Played {
-    ComponentRegistry registry;
-    std::unique_ptr<PrefStore> prefs = PrefStore::open(":memory:");
-    RecordingAudio audio;
-    RecordingAds ads;
-    std::unique_ptr<App> app;
+    TestWorld world;
+    App* app = world.app.get();
     InputScript script;
     std::unique_ptr<FrameDriver> driver;
     std::unique_ptr<TimelineSource> source;
 
     Played(int scene, const std::string& timeline) {
-        register_all_components(registry);
-        const std::string assets = RAGBRAWL_ASSET_DIR;
-        app = std::make_unique<App>(registry, *prefs, audio, ads, AppSettings{}, 1);
-        app->set_scene_list(load_scene_list(assets));
-        app->set_prefab_dir(assets + "/prefabs");
-        app->load_scene_now(*app->scene_entry(scene));
+        world.load_game_scene(scene);
         script = InputScript::parse(timeline, "timeline");
-        driver = std::make_unique<FrameDriver>(*app, *prefs, ads);
+        driver = std::make_unique<FrameDriver>(*app, *world.prefs, world.ads);
         driver->add_input([this](std::uint64_t frame, InputState& state) { script.add_to(frame, state); });
         source = std::make_unique<TimelineSource>(UINT64_MAX, &script);
     }
