@@ -35,7 +35,7 @@ public:
     virtual int width() const = 0;
     virtual int height() const = 0;
     // What this frame's keys asked of the window.
-    virtual void command(const WindowCommands& commands) { (void)commands; }
+    virtual void command(const WindowCommands& /*commands*/) {}
 };
 
 // Where frames go.
@@ -43,11 +43,11 @@ class FrameSink {
 public:
     virtual ~FrameSink() = default;
     // Every frame the game ran, with its delta and input (a frame in the background runs none).
-    virtual void ran(float dt, const InputState& input) { (void)dt, (void)input; }
+    virtual void ran(float /*dt*/, const InputState& /*input*/) {}
     // After every frame; false stops the run as failed (having said why).
-    virtual bool frame_done(FrameDriver& driver, double real_dt) { return (void)driver, (void)real_dt, true; }
+    virtual bool frame_done(FrameDriver& /*driver*/, double /*real_dt*/) { return true; }
     // At the end of a run that did not fail; false when this sink failed (having said why).
-    virtual bool finish(FrameDriver& driver) { return (void)driver, true; }
+    virtual bool finish(FrameDriver& /*driver*/) { return true; }
 };
 
 class FrameDriver {
