@@ -22,6 +22,7 @@ TimelineSource::TimelineSource(std::uint64_t frames, const InputScript* script, 
 bool TimelineSource::next(RawInput& raw, double& real_dt) {
     if (next_ >= frames_) return false;
     real_dt = replay_ && next_ < replay_->frames.size() ? replay_->frames[static_cast<std::size_t>(next_)].dt : kFrame;
+    raw.pad_stick = {};  // the timeline is the only device
     if (script_) script_->device_input(next_, raw);
     ++next_;
     return true;

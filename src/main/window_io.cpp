@@ -3,15 +3,17 @@
 namespace ragbrawl {
 
 WindowSource::WindowSource(SdlWindow& window, SdlInput& input, std::function<double()> clock,
-                           std::function<void()> toggle_fullscreen, std::uint64_t last_frame)
+                           std::function<void()> toggle_fullscreen, std::uint64_t last_frame,
+                           const InputScript* script)
     : window_(window), input_(input), clock_(std::move(clock)), toggle_fullscreen_(std::move(toggle_fullscreen)),
-      last_frame_(last_frame) {}
+      last_frame_(last_frame), script_(script) {}
 
 bool WindowSource::next(RawInput& raw, double& real_dt) {
     if (frames_ >= last_frame_) return false;
     input_.pump(raw, window_.pointer_space());
     if (raw.quit_requested) return false;
     if (raw.render_reset) window_.invalidate_caches();
+    if (script_) script_->device_input(frames_, raw);
     real_dt = clock_();
     work_start_ = std::chrono::steady_clock::now();
     ++frames_;

@@ -8,6 +8,7 @@
 
 #include "main/frame_driver.hpp"
 #include "main/frame_times.hpp"
+#include "platform/services/input_script.hpp"
 #include "platform/sdl/sdl_input.hpp"
 #include "platform/sdl/sdl_window.hpp"
 
@@ -17,9 +18,10 @@ class WindowSource : public FrameSource {
 public:
     // `clock` gives the real seconds since the last frame (pacing as it needs to);
     // `toggle_fullscreen` does what F11 asks. A run ends when the window is closed, or after
-    // `last_frame` frames.
+    // `last_frame` frames. A `script`'s device events join the window's own.
     WindowSource(SdlWindow& window, SdlInput& input, std::function<double()> clock,
-                 std::function<void()> toggle_fullscreen, std::uint64_t last_frame = UINT64_MAX);
+                 std::function<void()> toggle_fullscreen, std::uint64_t last_frame = UINT64_MAX,
+                 const InputScript* script = nullptr);
     bool next(RawInput& raw, double& real_dt) override;
     int width() const override { return window_.width(); }
     int height() const override { return window_.height(); }
@@ -33,6 +35,7 @@ private:
     std::function<double()> clock_;
     std::function<void()> toggle_fullscreen_;
     std::uint64_t last_frame_, frames_ = 0;
+    const InputScript* script_;
     std::chrono::steady_clock::time_point work_start_;
 };
 

@@ -73,7 +73,7 @@ int run_windowed(const Options& options, std::ostream& out, std::ostream& err) {
         FrameDriver driver(app, *session->prefs, ads, kUnsavedWarning);
         WindowSource source(
             window, input, [&] { return window.pace_frame(app.target_frame_rate()); },
-            [&window] { window.toggle_fullscreen(); }, last_frame);
+            [&window] { window.toggle_fullscreen(); }, last_frame, options.input_file.empty() ? nullptr : &script);
         Autopilot autopilot;
         // The script's input and the device's both reach the game; the autopilot steers over them.
         if (!options.input_file.empty())

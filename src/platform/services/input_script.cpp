@@ -261,10 +261,8 @@ void InputScript::add_to(std::uint64_t frame, InputState& state) const {
 }
 
 void InputScript::device_input(std::uint64_t frame, RawInput& raw) const {
-    for (std::size_t p = 0; p < static_cast<std::size_t>(kMaxPads); ++p) {
-        const auto* stick = state_at(pad_stick_[p], frame);
-        raw.pad_stick[p] = stick ? stick->value : Vec2{};
-    }
+    for (std::size_t p = 0; p < static_cast<std::size_t>(kMaxPads); ++p)
+        if (const auto* stick = state_at(pad_stick_[p], frame)) raw.pad_stick[p] = stick->value;
     const Events* ev = events_at(frame);
     if (!ev) return;
     raw.pointer.insert(raw.pointer.end(), ev->pointer.begin(), ev->pointer.end());

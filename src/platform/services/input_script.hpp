@@ -44,7 +44,8 @@ public:
     // Adds this frame's input to `state` as mapped from the device: the held states the script
     // has set replace what is there, its events add to it.
     void add_to(std::uint64_t frame, InputState& state) const;
-    // Adds this frame's device events to `raw` and sets the controllers' sticks as held then.
+    // Adds this frame's device events to `raw`, and sets the sticks of the controllers the
+    // script has moved as they stand then.
     void device_input(std::uint64_t frame, RawInput& raw) const;
     // Refuses a key no control answers to (a typo would quietly do nothing), naming the entry:
     // `known(pad, key)` says whether one does, `pad` being kKeyboard for the keyboard.
