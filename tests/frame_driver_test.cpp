@@ -5,13 +5,10 @@
 
 #include <string>
 
-#include "main/game_setup.hpp"
-#include "main/register_all.hpp"
 #include "main/frame_driver.hpp"
-#include "platform/services/ads_recording.hpp"
-#include "platform/services/audio_recording.hpp"
-#include "platform/services/prefs.hpp"
+#include "main/frame_io.hpp"
 #include "platform/services/ui.hpp"
+#include "test_support.hpp"
 
 using namespace ragbrawl;
 
@@ -37,27 +34,16 @@ private:
     RawInput& raw_;
 };
 
-struct Window {
-    ComponentRegistry registry;
-    std::unique_ptr<PrefStore> prefs = PrefStore::open(":memory:");
-    RecordingAudio audio;
-    RecordingAds ads;
-    std::unique_ptr<App> app;
+struct Window : TestWorld {
     std::unique_ptr<FrameDriver> frame;
     RawInput raw;
     TestSource source{raw};
     DrawList draw;
 
     Window() {
-        register_all_components(registry);
-        const std::string assets = RAGBRAWL_ASSET_DIR;
-        app = std::make_unique<App>(registry, *prefs, audio, ads, AppSettings{}, 1);
-        app->set_scene_list(load_scene_list(assets));
-        app->set_prefab_dir(assets + "/prefabs");
-        app->load_scene_now(*app->scene_entry(0));
+        load_game_scene(0);
         frame = std::make_unique<FrameDriver>(*app, *prefs, ads, "unsaved");
     }
-    Scene& scene() { return *app->active_scene(); }
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
             ASSERT_TRUE(frame->step(source));
@@ -126,6 +112,54 @@ TEST(FrameDriver, LeavingTwiceOrBothWaysPausesOnlyOnce) {
     w.raw.focus_gained = true;
     w.frames(5);
     EXPECT_TRUE(w.overlay_up()) << "a second Space would have closed the overlay again";
+}
+
+// Sinks hear every frame in the order added; one that fails stops the run there, and finishing
+// stops at the first sink that fails, so nothing after a failed screenshot is written.
+TEST(FrameDriver, AFailingSinkStopsTheRunAndTheSinksAfterIt) {
+    struct Log : FrameSink {
+        std::string name;
+        std::vector<std::string>& log;
+        std::uint64_t fail_at_frame = 0;  // 0: never
+        bool fail_finish = false;
+        Log(std::string n, std::vector<std::string>& l) : name(std::move(n)), log(l) {}
+        void ran(float, const InputState&) override { log.push_back(name + " ran"); }
+        bool frame_done(FrameDriver& d, double) override {
+            log.push_back(name + " frame " + std::to_string(d.frames()));
+            return d.frames() != fail_at_frame;
+        }
+        bool finish(FrameDriver&) override {
+            log.push_back(name + " finish");
+            return !fail_finish;
+        }
+    };
+    struct Case {
+        const char* name;
+        std::uint64_t fail_at_frame;
+        bool fail_finish;
+        bool ok;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"all well", 0, false, true,
+         {"a ran", "b ran", "a frame 1", "b frame 1", "a ran", "b ran", "a frame 2", "b frame 2", "a finish", "b finish"}},
+        {"a frame fails", 1, false, false, {"a ran", "b ran", "a frame 1"}},
+        {"a finish fails", 0, true, false,
+         {"a ran", "b ran", "a frame 1", "b frame 1", "a ran", "b ran", "a frame 2", "b frame 2", "a finish"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window w;
+        std::vector<std::string> log;
+        Log a("a", log), b("b", log);
+        a.fail_at_frame = c.fail_at_frame;
+        a.fail_finish = c.fail_finish;
+        w.frame->add_sink(a);
+        w.frame->add_sink(b);
+        TimelineSource two_frames(2, nullptr);
+        EXPECT_EQ(w.frame->run(two_frames), c.ok);
+        EXPECT_EQ(log, c.log);
+    }
 }
 
 }  // namespace
