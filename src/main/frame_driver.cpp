@@ -95,9 +95,10 @@ bool FrameDriver::finish() {
     return true;
 }
 
-void FrameDriver::draw(DrawList& draw, float effects_dt, int w, int h) const {
+void FrameDriver::draw(DrawList& draw, float effects_dt, int w, int h) {
     Scene& shown = *app_.active_scene();
-    collect_draw_list(shown, app_.interpolation_alpha(), effects_dt, w, h, draw);
+    advance_effects(shown, app_.interpolation_alpha(), effects_dt);
+    collect_draw_list(shown, app_.interpolation_alpha(), w, h, draw);
     mapper_.draw(draw);
     if (ads_.showing()) {
         draw.card.visible = true;

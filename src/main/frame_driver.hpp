@@ -76,9 +76,9 @@ public:
     // Whether the game runs: the window has the focus and is visible.
     bool running() const { return focused_ && visible_; }
 
-    // The frame just run for a w x h screen: the scene (effects advanced by `effects_dt`), the
-    // stick a finger holds and the ad card.
-    void draw(DrawList& draw, float effects_dt, int w, int h) const;
+    // The frame just run for a w x h screen: the scene (trails and particles advanced by
+    // `effects_dt` first; a screenshot passes 0), the stick a finger holds and the ad card.
+    void draw(DrawList& draw, float effects_dt, int w, int h);
     // A window's frame: `draw` with this frame's effects, then the profile overlay and the
     // unsaved-progress warning.
     void draw_screen(DrawList& draw, double real_dt, int w, int h);

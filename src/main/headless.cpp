@@ -143,6 +143,7 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
         const std::uint64_t at = o.screenshot_at ? frames_in(*o.screenshot_at) : frames;
         DrawList draw;
         driver.add_sink(shot.emplace(at, true, [&hooks, &o, draw](FrameDriver& d, std::string& error) mutable {
+            // No time passes for the shot; trails still catch up with their objects as drawn.
             d.draw(draw, 0, TimelineSource::kWidth, TimelineSource::kHeight);
             return hooks.save_png(draw, TimelineSource::kWidth, TimelineSource::kHeight, o.screenshot_file, error);
         }, err));
