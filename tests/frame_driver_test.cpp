@@ -5,8 +5,12 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "main/frame_driver.hpp"
 #include "main/frame_io.hpp"
+#include "main/replay.hpp"
+#include "platform/core/scene_dump.hpp"
 #include "platform/services/ui.hpp"
 #include "test_support.hpp"
 
@@ -114,6 +118,42 @@ TEST(FrameDriver, LeavingTwiceOrBothWaysPausesOnlyOnce) {
     EXPECT_TRUE(w.overlay_up()) << "a second Space would have closed the overlay again";
 }
 
+// A recording hears the window's pause as a pause, not as a key, and playing it back on a fresh
+// app, the pause asked for where it was, ends in the same state.
+TEST(FrameDriver, ARecordingKeepsTheFocusPauseAndPlaysBackToTheSameState) {
+    struct Recorder : FrameSink {
+        Replay rec;
+        void ran(float dt, const InputState& input, bool focus_pause) override { rec.add(dt, input, focus_pause); }
+    };
+    Window w;
+    Recorder recorder;
+    w.frame->add_sink(recorder);
+    const Replay& rec = recorder.rec;
+    w.frames(30);
+    w.raw.focus_lost = true;
+    w.frames(10);
+    w.raw.focus_gained = true;
+    w.frames(10);
+    ASSERT_TRUE(w.overlay_up());
+    int pauses = 0;
+    for (const ReplayFrame& f : rec.frames) {
+        if (!f.focus_pause) continue;
+        ++pauses;
+        EXPECT_EQ(f.dt, 0.0f);
+        EXPECT_FALSE(f.input.space_down || f.input.fire2_down || f.input.escape_down) << "no key stands in for it";
+    }
+    EXPECT_EQ(pauses, 1);
+
+    Window again;
+    for (const ReplayFrame& f : Replay::parse(rec.to_text(), "<recording>").frames) {
+        if (f.focus_pause) again.app->request_pause(PauseReason::Focus);
+        again.app->input().begin_frame(f.input);
+        again.app->run_frame(f.dt);
+    }
+    EXPECT_TRUE(again.overlay_up());
+    EXPECT_EQ(dump_scene(again.scene()), dump_scene(w.scene()));
+}
+
 // Sinks hear every frame in the order added; one that fails stops the run there, and finishing
 // stops at the first sink that fails, so nothing after a failed screenshot is written.
 TEST(FrameDriver, AFailingSinkStopsTheRunAndTheSinksAfterIt) {
@@ -123,7 +163,7 @@ TEST(FrameDriver, AFailingSinkStopsTheRunAndTheSinksAfterIt) {
         std::uint64_t fail_at_frame = 0;  // 0: never
         bool fail_finish = false;
         Log(std::string n, std::vector<std::string>& l) : name(std::move(n)), log(l) {}
-        void ran(float, const InputState&) override { log.push_back(name + " ran"); }
+        void ran(float, const InputState&, bool) override { log.push_back(name + " ran"); }
         bool frame_done(FrameDriver& d, double) override {
             log.push_back(name + " frame " + std::to_string(d.frames()));
             return d.frames() != fail_at_frame;

@@ -64,9 +64,9 @@ TEST(TimelineMapping, EachHalfOfTheDuelScreenSteersItsOwnFigure) {
         const Vec3 mine_at = run.position(mine), other_at = run.position(other);
         run.frames(60);
         EXPECT_EQ(run.input().joystick(c.player), (Vec2{dir, 0}));
-        EXPECT_TRUE(run.input().button_held("Fire1", c.player));
+        EXPECT_TRUE(run.input().button_held(VirtualButton::Fire1, c.player));
         EXPECT_EQ(run.input().joystick(1 - c.player), Vec2{});
-        EXPECT_FALSE(run.input().button_held("Fire1", 1 - c.player));
+        EXPECT_FALSE(run.input().button_held(VirtualButton::Fire1, 1 - c.player));
         EXPECT_GT((run.position(mine).x - mine_at.x) * dir, 2.0f) << "the figure of the half's player is steered";
         EXPECT_LT(std::fabs(run.position(other).x - other_at.x), 1.0f) << "the other figure is not";
     }
@@ -100,13 +100,13 @@ TEST(TimelineMapping, AFingerHeldThroughAReloadSteersNothingInTheNewScene) {
     Played run(0, timeline(finger(1, "down", kLeft, kRow) + "," + finger(2, "move", kLeft + 200, kRow) + "," +
                         finger(40, "move", kLeft + 250, kRow) + "," + finger(41, "move", kLeft + 300, kRow)));
     run.frames(30);
-    ASSERT_TRUE(run.input().button_held("Fire1", 0));
+    ASSERT_TRUE(run.input().button_held(VirtualButton::Fire1, 0));
     run.app->load_scene_async(0);  // as the game-over card's reload does
     const std::uint64_t loads = run.app->scene_loads();
     run.frames(1);
     ASSERT_EQ(run.app->scene_loads(), loads + 1);
     run.frames(20);  // the finger keeps moving in the new scene
-    EXPECT_FALSE(run.input().button_held("Fire1", 0));
+    EXPECT_FALSE(run.input().button_held(VirtualButton::Fire1, 0));
     EXPECT_EQ(run.input().joystick(0), Vec2{});
 }
 
@@ -116,7 +116,7 @@ TEST(TimelineMapping, ScriptStatesAndDeviceEventsCombine) {
     Played run(0, timeline(R"({"frame": 1, "key_down": ["Left Shift"]}, {"frame": 1, "player": 1, "joystick": [0, 1]},
                           {"frame": 3, "key_down": ["Space"], "press": ["Fire2"]})"));
     run.frames(2);
-    EXPECT_TRUE(run.input().button_held("Fire1", 0)) << "Left Shift held through the mapping";
+    EXPECT_TRUE(run.input().button_held(VirtualButton::Fire1, 0)) << "Left Shift held through the mapping";
     EXPECT_EQ(run.input().joystick(1), (Vec2{0, 1}));
     run.frames(2);
     EXPECT_TRUE(run.input().state().space_down);

@@ -1,5 +1,7 @@
 #include "main/frame_driver.hpp"
 
+#include <utility>
+
 #include "main/frame_times.hpp"
 #include "platform/app/scene_draw.hpp"
 #include "platform/services/ads.hpp"
@@ -22,7 +24,7 @@ void FrameDriver::set_profiling(bool on) {
 void FrameDriver::went_to_background(bool was_running) {
     if (!was_running || running()) return;
     mapper_.release();
-    pause_now_ = app_.time_scale() > 0 && !ads_.showing();
+    pause_now_ = !app_.paused();
 }
 
 void FrameDriver::take_window_events(const RawInput& raw) {
@@ -41,7 +43,9 @@ void FrameDriver::set_visible(bool visible) {
 }
 
 void FrameDriver::ran(float dt) {
-    for (FrameSink* s : sinks_) s->ran(dt, state_);
+    const bool focus_pause = std::exchange(focus_pause_, false);
+    if (focus_pause) app_.request_pause(PauseReason::Focus);
+    for (FrameSink* s : sinks_) s->ran(dt, state_, focus_pause);
     app_.input().begin_frame(state_);
     app_.run_frame(dt);
 }
@@ -62,11 +66,12 @@ bool FrameDriver::step(FrameSource& source) {
         for (const InputLayer& layer : layers_) layer(frame, state_);
         ran(static_cast<float>(real_dt));
     } else if (pause_now_) {
-        // The frame the window goes to the background, a running game pauses the way Space
-        // does, so the player comes back to the pause overlay rather than to a fight in progress.
+        // The frame the window goes to the background, a running game is asked to pause and runs
+        // one frame without time to take it up, so the player comes back to the pause overlay
+        // rather than to a fight in progress.
         pause_now_ = false;
         state_ = {};
-        state_.space_down = true;
+        focus_pause_ = true;
         ran(0.0f);
     } else {
         ads_.update(real_dt);

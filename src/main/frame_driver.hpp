@@ -42,8 +42,9 @@ public:
 class FrameSink {
 public:
     virtual ~FrameSink() = default;
-    // Every frame the game ran, with its delta and input (a frame in the background runs none).
-    virtual void ran(float /*dt*/, const InputState& /*input*/) {}
+    // Every frame the game ran, with its delta and input (a frame in the background runs none),
+    // and whether the app was asked for the window's pause before it.
+    virtual void ran(float /*dt*/, const InputState& /*input*/, bool /*focus_pause*/) {}
     // After every frame; false stops the run as failed (having said why).
     virtual bool frame_done(FrameDriver& /*driver*/, double /*real_dt*/) { return true; }
     // At the end of a run that did not fail; false when this sink failed (having said why).
@@ -70,6 +71,10 @@ public:
     bool run(FrameSource& source);
     bool finish();
     bool failed() const { return failed_; }
+
+    // Asks the app for the window's pause before this frame runs, as a replay does where the
+    // recorded window went to the background; for input layers.
+    void request_focus_pause() { focus_pause_ = true; }
 
     // The page around the game is shown or hidden (a browser tab); hidden pauses like focus loss.
     void set_visible(bool visible);
@@ -104,7 +109,8 @@ private:
     std::vector<FrameSink*> sinks_;
     RawInput raw_;
     InputState state_;
-    bool focused_ = true, visible_ = true, pause_now_ = false, show_profile_ = false, failed_ = false;
+    bool focused_ = true, visible_ = true, pause_now_ = false, focus_pause_ = false, show_profile_ = false,
+         failed_ = false;
     std::uint64_t loads_seen_ = 0, frames_ = 0;
     FrameProfile last_profile_;
     std::string overlay_;

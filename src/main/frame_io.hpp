@@ -59,7 +59,7 @@ private:
 class RecordingSink : public FrameSink {
 public:
     RecordingSink(std::uint32_t seed, std::string scene, std::string file, std::ostream& err);
-    void ran(float dt, const InputState& input) override { record_.add(dt, input); }
+    void ran(float dt, const InputState& input, bool focus_pause) override { record_.add(dt, input, focus_pause); }
     bool finish(FrameDriver& driver) override;
 
 private:

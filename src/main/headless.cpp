@@ -128,8 +128,10 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
     TimelineSource source(frames, &script, replaying ? &replay : nullptr);
     Autopilot autopilot;
     if (replaying) {
-        driver.add_input([&replay](std::uint64_t frame, InputState& state) {
-            state = replay.frames[static_cast<std::size_t>(frame)].input;
+        driver.add_input([&replay, &driver](std::uint64_t frame, InputState& state) {
+            const ReplayFrame& recorded = replay.frames[static_cast<std::size_t>(frame)];
+            state = recorded.input;
+            if (recorded.focus_pause) driver.request_focus_pause();
         });
     } else {
         driver.add_input([&script](std::uint64_t frame, InputState& state) { script.add_to(frame, state); });

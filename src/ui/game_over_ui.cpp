@@ -12,7 +12,7 @@ void Game_Over_UI::on_frame() {
         coins_at_start_ = m.coins;
         if (GameObject* p = panel.get()) p->set_active(false);
     }
-    if (shown_ || Stats_->hp > 0) return;
+    if (shown_ || !Stats_->dead()) return;
     shown_ = true;
     // score_Best is the best of earlier runs; the run's own best is its score.
     const bool beaten = m.score > m.score_Best;

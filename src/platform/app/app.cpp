@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <iostream>
+#include <stdexcept>
 
 #include "platform/services/ads.hpp"
 #include "platform/device/backend.hpp"
@@ -103,6 +104,7 @@ Scene& App::adopt_scene(std::unique_ptr<Scene> scene) {
     scene_.reset();
     scene_ = std::move(scene);
     accumulator_ = 0;
+    pause_ = PauseReason::None;  // a new scene starts running
     ++scene_loads_;
     return *scene_;
 }
@@ -129,6 +131,20 @@ void App::apply_pending_load() {
         // A scene that fails to load leaves the current one running.
         log(std::string("scene load failed: ") + e.what());
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pause
+
+PauseReason App::pause_reason() const {
+    if (pause_ != PauseReason::None) return pause_;
+    return ads_.showing() ? PauseReason::Card : PauseReason::None;
+}
+
+void App::request_pause(PauseReason why) {
+    if (why != PauseReason::Player && why != PauseReason::Focus)
+        throw std::invalid_argument("only the player or the window asks for a pause");
+    if (!paused()) pause_ = why;
 }
 
 // ---------------------------------------------------------------------------------------------
