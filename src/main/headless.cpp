@@ -18,6 +18,7 @@
 #include "main/profile_report.hpp"
 #include "platform/services/ads_default.hpp"
 #include "run/manager.hpp"
+#include "run/saved_keys.hpp"
 #include "platform/services/audio_recording.hpp"
 #include "platform/services/input_script.hpp"
 #include "platform/app/scene_loader.hpp"
@@ -69,8 +70,9 @@ public:
         if (const GameObject* total = scene.find("total"))
             if (const Manager* m = total->get<Manager>())
                 out_ << "score " << m->score << ", best " << m->score_Best << ", coins " << m->coins
-                     << (prefs_.unsaved("coins") ? " (saved: " + std::to_string(prefs_.stored_int("coins")) + ")"
-                                                 : std::string())
+                     << (prefs_.unsaved(saved_key::coins.key)
+                             ? " (saved: " + std::to_string(prefs_.stored_int(saved_key::coins.key)) + ")"
+                             : std::string())
                      << "\n";
         if (profile_) print_profile(app.profile(), out_);
         return true;
