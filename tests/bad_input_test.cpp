@@ -328,6 +328,11 @@ TEST_F(BadInput, BadOptionsAndTheirFilesFailCleanlyAndKeepProgress) {
          {"s_key.json", "\"ad_unit\""}},
         {"--headless --scene " + tiny() + " --settings " + file("s_big.json", R"({"ad_unit_id": 1e999})"), 1, {"s_big.json", "malformed JSON"}},
         {"--headless --scene " + tiny() + " --settings " + file("s_list.json", "[]"), 1, {"s_list.json"}},
+        // Store pages go to the system's opener: only web addresses.
+        {"--headless --scene " + tiny() + " --settings " + file("s_js.json", R"j({"own_store_url": "javascript:alert(1)"})j"), 1,
+         {"s_js.json", "\"own_store_url\"", "http"}},
+        {"--headless --scene " + tiny() + " --settings " + file("s_file.json", R"({"other_store_url": "file:///etc/passwd"})"), 1,
+         {"s_file.json", "\"other_store_url\""}},
         {"--headless --assets " + shell_quote((dir / "no_assets").string()), 1, {"no_assets"}},
         {"--headless --scene " + missing, 1, {"missing.json"}},
         {"--headless --scene " + tiny() + " --seconds 0.1 --dump-state " + shell_quote((dir / "no_dir" / "d.json").string()), 1,

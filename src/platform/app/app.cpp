@@ -147,12 +147,19 @@ bool App::set_time_scale(float s) {
     return false;
 }
 
-bool App::open_url(std::string_view url) {
-    const bool http = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-    bool clean = http && url.size() > 8;
+bool is_web_address(std::string_view url) {
+    std::string_view rest;
+    if (url.starts_with("http://")) rest = url.substr(7);
+    else if (url.starts_with("https://")) rest = url.substr(8);
+    else return false;
+    if (rest.empty() || rest.front() == '/') return false;  // no host
     for (char c : url)
-        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) clean = false;
-    if (!clean) {
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+bool App::open_url(std::string_view url) {
+    if (!is_web_address(url)) {
         log("open URL refused (only http and https addresses are opened): \"" + std::string(url) + "\"");
         return false;
     }

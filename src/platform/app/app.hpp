@@ -34,6 +34,11 @@ struct AppSettings {
     std::string other_store_url;
 };
 
+// True for an address the app may hand to the system's opener: http or https, something after
+// the scheme, and no spaces or control characters (an opener must not read it as more than one
+// argument).
+bool is_web_address(std::string_view url);
+
 struct SceneEntry {
     int build_index = 0;
     std::string name;
