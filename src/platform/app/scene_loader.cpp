@@ -253,6 +253,10 @@ private:
         def.type = type->get<std::string>();
         def.doc = doc;
         if (!app_.registry().find(def.type)) fail(where + ": unknown component " + in_quotes(def.type));
+        // Counted before anything is built, so a prefab copied over and over costs nothing.
+        if (def.type == RigidBody2D::kTypeName && ++bodies_ > kMaxSceneBodies)
+            fail(label_ + ": more than " + std::to_string(kMaxSceneBodies) + " bodies (RigidBody2D, prefab copies included; " +
+                 "the one past the limit is in " + where + ")");
         for (const auto& [key, value] : c.items())
             if (key != "type") def.fields.emplace_back(key, Value{&value, doc});
         return def;
@@ -519,6 +523,7 @@ private:
     std::vector<PendingRef> pending_;
     std::vector<RefRequest> refs_;  // of the field being read
     std::vector<LoadedComponent> loaded_;
+    std::size_t bodies_ = 0;
     Scene* scene_ = nullptr;
 };
 

@@ -2,6 +2,7 @@
 // self-descriptions. (The dump of a running scene is core/scene_dump.hpp.)
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -28,6 +29,11 @@ struct SceneSource {
 // Limits that keep hostile data from exhausting the stack.
 inline constexpr int kMaxSceneObjectDepth = 64;   // nesting of "children"
 inline constexpr int kMaxPrefabNesting = 16;      // prefabs inside prefabs
+// Bodies a scene file may hold, about 70 figures (the shipped scenes hold up to 76). The cost of a
+// step grows with the square of the bodies that overlap: 1000 on one point take about 1.3 s a
+// step and 260 MB, 3000 take a minute and 2.2 GB, longer than anything can wait for one step.
+// Crowds built in code (--bots, the benchmarks' piles) are not scene data and may be bigger.
+inline constexpr std::size_t kMaxSceneBodies = 1000;
 
 // Builds a scene from a JSON file or text. All creation hooks run before any first-enabled hook
 // (the latter run at the first frame). Throws SceneError; on error nothing reaches the app.
