@@ -289,6 +289,24 @@ TEST_F(BadInput, UnusableStoresAreReportedByTheGame) {
     EXPECT_TRUE(fs::is_directory(prefs_file_in(taken)));
 }
 
+// A timeline tapping a missing button thousands of times: the terminal gets a few lines and one
+// count at the end of the run, not a line per tap.
+TEST_F(BadInput, AFloodOfIgnoredTapsIsCountedNotPrintedTapByTap) {
+    write_file(dir / "taps.json", R"({"version": 1, "frames": [{"frame": 2, "tap": [)" +
+                                      repeat(R"("nowhere")", 5000) + "]}]}");
+    const RunResult r = run("--headless --scene " + tiny() + " --seconds 0.2 --input " + shell_quote((dir / "taps.json").string()));
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::size_t lines = 0, taps = 0;
+    std::istringstream err(r.err);
+    for (std::string line; std::getline(err, line);) {
+        ++lines;
+        taps += line == R"([log] tap ignored: no active UI object "nowhere")";
+    }
+    EXPECT_EQ(taps, SceneHost::kLogBurst);
+    EXPECT_NE(r.err.find(R"(... 4,990 more: tap ignored: no active UI object "nowhere")"), std::string::npos) << r.err;
+    EXPECT_LT(lines, 40u) << r.err;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Command lines and the files they name
 

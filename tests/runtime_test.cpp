@@ -309,22 +309,25 @@ struct SinkLines {
 
 }  // namespace
 
-// A flood of one message (a replay tapping a missing button) costs a line per second, not a line
-// per tap: the first occurrence verbatim, then a count when each second ends; a line that went
+// A flood of one message (a replay tapping a missing button) costs a few lines per second, not a
+// line per tap: the first few verbatim, then a count when each second ends; a line that went
 // quiet for a second is written out again.
 TEST_F(RuntimeTest, RepeatedLogLinesAreSummarisedOncePerSecond) {
     SinkLines sink(*w.app);
     const std::string gone = "tap ignored: no active UI object \"gone\"";
     const std::string other = "tap ignored: no active UI object \"other\"";
+    std::vector<std::string> expected(SceneHost::kLogBurst, gone);
     w.input.taps.assign(1'000'000, "gone");
     w.input.taps.emplace_back("other");
     w.frames(1);
-    EXPECT_EQ(sink.lines, (std::vector<std::string>{gone, other}));
+    expected.push_back(other);
+    EXPECT_EQ(sink.lines, expected);
     w.seconds(1.0f);
-    EXPECT_EQ(sink.lines, (std::vector<std::string>{gone, other, "... 999,999 more: " + gone}));
+    expected.push_back("... 999,990 more: " + gone);
+    EXPECT_EQ(sink.lines, expected);
 
-    // A repetition that goes on is summarised each second, never written out again, and every
-    // repeat is counted.
+    // A flood that goes on is summarised each second, never written out again, and every repeat
+    // is counted.
     sink.lines.clear();
     for (int i = 0; i < 3 * 60; ++i) {
         w.input.taps = {"gone", "gone"};
@@ -340,12 +343,14 @@ TEST_F(RuntimeTest, RepeatedLogLinesAreSummarisedOncePerSecond) {
     EXPECT_EQ(counted, 360u);
     EXPECT_LE(sink.lines.size(), 4u);
 
-    // Quiet for a whole second: the next one is news again.
+    // Quiet for a whole second: the next ones are news again, and a few a second all show.
     w.seconds(2.0f);
     sink.lines.clear();
-    w.input.taps = {"gone"};
-    w.frames(1);
-    EXPECT_EQ(sink.lines, (std::vector<std::string>{gone}));
+    for (int i = 0; i < 3; ++i) {
+        w.input.taps = {"gone"};
+        w.frames(10);
+    }
+    EXPECT_EQ(sink.lines, std::vector<std::string>(3, gone));
     // The in-memory log holds the same lines.
     EXPECT_EQ(w.app->log_lines().back(), gone);
 }
@@ -355,15 +360,17 @@ TEST_F(RuntimeTest, RepeatedLogLinesAreSummarisedOncePerSecond) {
 TEST_F(RuntimeTest, AFloodOfManyKindsOfLinesIsBoundedAndCounted) {
     SinkLines sink(*w.app);
     const std::size_t kinds = SceneHost::kMaxLogKinds + 44;
-    for (int round = 0; round < 3; ++round)
+    const std::size_t rounds = SceneHost::kLogBurst + 2;
+    for (std::size_t round = 0; round < rounds; ++round)
         for (std::size_t i = 0; i < kinds; ++i) w.app->log("line " + std::to_string(i));
     w.app->end_log_interval();
     std::uint64_t counted = 0;  // lines written, plus the repeats the summaries count
     for (const std::string& l : sink.lines) counted += l.rfind("... ", 0) == 0 ? std::stoull(l.substr(4)) : 1;
-    EXPECT_EQ(counted, 3 * kinds) << "every line is either written or counted";
-    EXPECT_EQ(sink.lines.size(), 2 * SceneHost::kMaxLogKinds + 1);
+    EXPECT_EQ(counted, rounds * kinds) << "every line is either written or counted";
+    EXPECT_EQ(sink.lines.size(), (SceneHost::kLogBurst + 1) * SceneHost::kMaxLogKinds + 1);
     EXPECT_EQ(sink.lines[SceneHost::kMaxLogKinds - 1], "line " + std::to_string(SceneHost::kMaxLogKinds - 1));
-    EXPECT_EQ(sink.lines.back(), "... 132 more lines of other kinds (past 256 kinds in a second)");
+    EXPECT_EQ(sink.lines.end()[-2], "... 2 more: line " + std::to_string(SceneHost::kMaxLogKinds - 1));
+    EXPECT_EQ(sink.lines.back(), "... 528 more lines of other kinds (past 256 kinds in a second)");
 }
 
 // A world too dense to simulate in time stops the run with a reason instead of hanging: a

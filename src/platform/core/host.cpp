@@ -17,7 +17,13 @@ std::string grouped(std::uint64_t n) {
 
 void SceneHost::log(std::string_view line) {
     if (const auto seen = recent_index_.find(line); seen != recent_index_.end()) {
-        ++recent_lines_[seen->second].more;
+        RepeatedLine& r = recent_lines_[seen->second];
+        if (r.written >= kLogBurst) {
+            ++r.more;
+            return;
+        }
+        ++r.written;
+        write_log(line);
         return;
     }
     if (recent_lines_.size() >= kMaxLogKinds) {
@@ -25,13 +31,13 @@ void SceneHost::log(std::string_view line) {
         return;
     }
     recent_index_.emplace(line, recent_lines_.size());
-    recent_lines_.push_back({std::string(line), 0});
+    recent_lines_.push_back({std::string(line), 1, 0});
     write_log(line);
 }
 
 void SceneHost::end_log_interval() {
-    // A line repeated in this interval stays remembered, so a repetition that goes on is
-    // summarised once an interval instead of written out again; a quiet one is forgotten.
+    // A line that flooded this interval stays remembered, so a flood that goes on is summarised
+    // once an interval instead of written out again; the others are forgotten.
     std::erase_if(recent_lines_, [](const RepeatedLine& r) { return r.more == 0; });
     recent_index_.clear();
     for (std::size_t i = 0; i < recent_lines_.size(); ++i) {

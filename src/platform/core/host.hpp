@@ -34,11 +34,12 @@ public:
 
     Rng& random() { return rng_; }
 
-    // Writes `line` to the log. A line that comes again before the current interval ends is only
-    // counted: the log keeps its first occurrence verbatim and, when the interval ends, one
-    // summary ("... 1,999,000 more: <line>"), so a flood of one message costs no more than a
-    // line per interval. Past kMaxLogKinds different lines in an interval, further new ones are
-    // only counted too ("... 12 more lines of other kinds").
+    // Writes `line` to the log. The first kLogBurst occurrences of a line in an interval are
+    // written verbatim; later ones are only counted, and when the interval ends one summary
+    // ("... 1,999,990 more: <line>") stands for them, so a flood of one message costs a few lines
+    // per interval. A line still repeating in the next interval is only counted there. Past
+    // kMaxLogKinds different lines in an interval, new ones are only counted too ("... 12 more
+    // lines of other kinds").
     void log(std::string_view line);
     // Ends a log interval: writes the summaries of the lines repeated in it. The owner calls it
     // about once a second, and once at the end of a run.
@@ -52,11 +53,13 @@ protected:
 private:
 public:
     static constexpr std::size_t kMaxLogKinds = 256;
+    static constexpr std::uint32_t kLogBurst = 10;
 
 private:
     struct RepeatedLine {
         std::string line;
-        std::uint64_t more = 0;  // repeats not written since the last summary
+        std::uint32_t written = 0;  // in this interval
+        std::uint64_t more = 0;     // repeats not written since the last summary
     };
     struct Hash {
         using is_transparent = void;
