@@ -1,6 +1,7 @@
 #include "ui/game_over_ui.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -44,7 +45,8 @@ void Game_Over_UI::write_card(const Manager& m, const PrefStore& prefs) {
     const bool beaten = best > m.score_Best;
     score_Text->set_text("Score " + std::to_string(m.score));
     best_Text->set_text("Best " + std::to_string(best));
-    const std::int32_t earned = saved_figure(prefs, "coins", m.coins) - coins_at_start_;
+    // In 64 bits: a total that ran past the top of the range must not overflow the difference.
+    const std::int64_t earned = std::int64_t{saved_figure(prefs, "coins", m.coins)} - coins_at_start_;
     coins_Text->set_text("Coins " + std::string(earned >= 0 ? "+" : "") + std::to_string(earned));
     if (GameObject* r = record.get()) r->set_active(beaten);
 }

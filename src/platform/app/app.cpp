@@ -94,6 +94,7 @@ Scene& App::load_scene_now(const SceneEntry& entry) {
     src.prefab_dir = prefab_dir_.empty() ? entry.file.parent_path().parent_path() / "prefabs" : prefab_dir_;
     src.name = entry.name;
     src.build_index = entry.build_index;
+    src.files = scene_files_;
     std::unique_ptr<Scene> next = load_scene_file(*this, src);
     return adopt_scene(std::move(next));
 }

@@ -26,6 +26,7 @@ namespace ragbrawl {
 class PrefStore;
 class AudioBackend;
 class InterstitialService;
+class SceneFileCache;
 
 // Values of the deployment, not of the code.
 struct AppSettings {
@@ -95,6 +96,9 @@ public:
     void set_prefab_dir(std::filesystem::path dir) { prefab_dir_ = std::move(dir); }
     // Immediate load (start-up, tests). Throws SceneError on bad scene data.
     Scene& load_scene_now(const SceneEntry& entry);
+    // Scene files parsed once and kept for every later load (the fuzzer); by default each load
+    // reads its files afresh.
+    void set_scene_file_cache(SceneFileCache* files) { scene_files_ = files; }
     // Adopts a scene built in code (tests, benchmarks).
     Scene& adopt_scene(std::unique_ptr<Scene> scene);
     std::unique_ptr<Scene> make_empty_scene(std::string name, int build_index = -1);
@@ -176,6 +180,7 @@ private:
     std::filesystem::path prefab_dir_;
     std::unique_ptr<Scene> scene_;
     std::optional<SceneEntry> pending_load_;
+    SceneFileCache* scene_files_ = nullptr;
     std::uint64_t scene_loads_ = 0;
 
     float time_scale_ = 1;

@@ -4,9 +4,12 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+#include <nlohmann/json_fwd.hpp>
 
 namespace ragbrawl {
 
@@ -19,11 +22,29 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Scene and prefab files parsed once and kept, for a caller that loads the same files over and
+// over (the game-play fuzzer): each file is read when a load first needs it and never again, so
+// a file changed afterwards is not seen. Only files that parsed are kept.
+class SceneFileCache {
+public:
+    SceneFileCache();
+    ~SceneFileCache();
+    SceneFileCache(const SceneFileCache&) = delete;
+    SceneFileCache& operator=(const SceneFileCache&) = delete;
+
+    const nlohmann::json* find(const std::filesystem::path& file) const;
+    const nlohmann::json& keep(const std::filesystem::path& file, nlohmann::json doc);
+
+private:
+    std::map<std::filesystem::path, std::unique_ptr<nlohmann::json>> docs_;
+};
+
 struct SceneSource {
     std::filesystem::path file;          // for messages; may be empty for in-memory text
     std::filesystem::path prefab_dir;    // where "prefab" names are looked up
     std::string name;                    // scene name
     int build_index = -1;
+    SceneFileCache* files = nullptr;     // parsed files kept across loads, when given
 };
 
 // Limits that keep hostile data from exhausting the stack.
