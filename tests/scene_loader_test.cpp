@@ -563,3 +563,30 @@ TEST_F(SceneLoaderTest, LoadsFromFileAndReportsAMissingOne) {
 }
 
 }  // namespace
+
+// With a file cache, each scene and prefab file is parsed once: later loads build from the kept
+// documents even if the files change. A file that does not parse is not kept, so once mended it
+// loads.
+TEST_F(SceneLoaderTest, AFileCacheKeepsParsedFilesAndNotBrokenOnes) {
+    const fs::path file = dir / "scene.json";
+    prefab("part", R"({"object": {"name": "part"}})");
+    std::ofstream(file) << R"({"objects": [{"name": "a", "prefab": "part"}]})";
+    SceneFileCache files;
+    SceneSource src = source();
+    src.file = file;
+    src.files = &files;
+    EXPECT_TRUE(load_scene_file(*w.app, src)->find_path("a"));
+    std::ofstream(file) << R"({"objects": [{"name": "b"}]})";
+    prefab("part", "not json");
+    const auto again = load_scene_file(*w.app, src);
+    EXPECT_TRUE(again->find_path("a")) << "built from the kept documents";
+    EXPECT_FALSE(again->find_path("b"));
+
+    const fs::path broken = dir / "broken.json";
+    std::ofstream(broken) << "{";
+    src.file = broken;
+    EXPECT_THROW(load_scene_file(*w.app, src), SceneError);
+    EXPECT_EQ(files.find(broken), nullptr);
+    std::ofstream(broken) << R"({"objects": [{"name": "mended"}]})";
+    EXPECT_TRUE(load_scene_file(*w.app, src)->find_path("mended"));
+}
