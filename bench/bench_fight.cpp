@@ -45,7 +45,7 @@ static void BM_FightStep(benchmark::State& state) {
     state.counters["pairs_reported"] = probe.reported();
     state.counters["pairs_filtered"] = probe.offered();
     state.counters["pairs_refused"] = probe.refused();
-    state.counters["contacts"] = static_cast<double>(physics_of(game.scene()).world().GetContactCount());
+    state.counters["contacts"] = static_cast<double>(physics_of(game.scene()).contact_count());
 }
 BENCHMARK(BM_FightStep)->Arg(1)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMicrosecond)->Iterations(250)
     ->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();

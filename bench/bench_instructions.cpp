@@ -30,8 +30,8 @@ extern "C" MEASURED void measured_steps(BenchGame& game, int steps) {
 }
 
 extern "C" MEASURED void measured_frames(BenchGame& game, OffscreenVideo& video, DrawList& list) {
-    collect_draw_list(game.scene(), game.app->interpolation_alpha(), App::kFixedStep, video.width(), video.height(),
-                      list);
+    advance_effects(game.scene(), game.app->interpolation_alpha(), App::kFixedStep);
+    collect_draw_list(game.scene(), game.app->interpolation_alpha(), video.width(), video.height(), list);
     video.present(list);
 }
 
@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
         DrawList list;
         for (int i = 0; i < 3; ++i) {  // the backdrop texture gets painted
             game.step();
-            collect_draw_list(game.scene(), game.app->interpolation_alpha(), App::kFixedStep, 1280, 720, list);
+            advance_effects(game.scene(), game.app->interpolation_alpha(), App::kFixedStep);
+            collect_draw_list(game.scene(), game.app->interpolation_alpha(), 1280, 720, list);
             video.present(list);
         }
         for (int i = 0; i < steps; ++i) {

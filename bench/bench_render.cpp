@@ -1,5 +1,6 @@
 // Drawing one frame of the fight with 20 fighters at 1280x720 with SDL's software renderer,
-// offscreen (no display needed): collecting the draw list from the scene, then painting it.
+// offscreen (no display needed): advancing trails and particles and collecting the draw list
+// from the scene (collect_ms), then painting it.
 // Window runs under a virtual display are measured with `ragbrawl --bots 18 --frame-stats`.
 #include <benchmark/benchmark.h>
 
@@ -21,7 +22,8 @@ static void BM_DrawFight(benchmark::State& state) {
     for (auto _ : state) {
         game.step();  // the camera and the figures move between frames, as in play
         const auto t0 = std::chrono::steady_clock::now();
-        collect_draw_list(game.scene(), game.app->interpolation_alpha(), App::kFixedStep, 1280, 720, list);
+        advance_effects(game.scene(), game.app->interpolation_alpha(), App::kFixedStep);
+        collect_draw_list(game.scene(), game.app->interpolation_alpha(), 1280, 720, list);
         collect_s += seconds_since(t0);
         video.present(list);
     }

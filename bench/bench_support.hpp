@@ -2,8 +2,6 @@
 // preferences and recording audio and ads.
 #pragma once
 
-#include <box2d/box2d.h>
-
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -21,6 +19,7 @@
 #include "platform/app/app.hpp"
 #include "platform/services/audio_recording.hpp"
 #include "platform/services/physics.hpp"
+#include "platform/services/physics_box2d.hpp"
 #include "platform/services/prefs.hpp"
 #ifdef __EMSCRIPTEN__
 #include "platform/services/prefs_keyvalue.hpp"
@@ -180,7 +179,7 @@ private:
             return true;
         }
     };
-    const b2BroadPhase& broadphase() const { return world_.world().GetContactManager().m_broadPhase; }
+    const b2BroadPhase& broadphase() const { return Box2DAccess::world(world_).GetContactManager().m_broadPhase; }
     static bool same(const b2AABB& a, const b2AABB& b) {
         return a.lowerBound.x == b.lowerBound.x && a.lowerBound.y == b.lowerBound.y &&
                a.upperBound.x == b.upperBound.x && a.upperBound.y == b.upperBound.y;

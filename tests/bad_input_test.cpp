@@ -226,8 +226,7 @@ TEST_F(BadInput, DamagedWriteAheadLogKeepsTheLastWholeCommit) {
                  for (int c = 78; c <= 90; ++c) store->set_int("coins", c);
                  ::raise(SIGKILL);
              }
-             int status = 0;
-             ASSERT_EQ(::waitpid(child, &status, 0), child);
+             ASSERT_TRUE(wait_for_exit(child, "the writer that kills itself"));
              const fs::path wal = file.string() + "-wal";
              ASSERT_TRUE(fs::exists(wal));
              fs::resize_file(wal, fs::file_size(wal) - 1000);

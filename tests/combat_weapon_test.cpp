@@ -363,34 +363,44 @@ TEST(Weapon, FastImpactsSetTheSlowMotionTarget) {
 }
 
 TEST(Weapon, ImpactLocksTheWeaponForOneSecondOfGameTime) {
-    Arena a;
-    a.start();
-    ASSERT_TRUE(a.strike(*a.head, 20));
-    const double hit_at = a.w.scene().game_time();
-    const float hp = a.stats->hp;
-    EXPECT_NEAR(hp, 1000 - 60, 1e-3f);
+    // A soft hit and a block both lock the weapon; each must also re-arm it a second later.
+    struct Case {
+        const char* name;
+        bool block;
+        float hp_after;  // the head takes three times the damage; a block takes none
+    };
+    for (const Case c : {Case{"after a soft hit", false, 1000 - 60}, Case{"after a block", true, 1000}}) {
+        SCOPED_TRACE(c.name);
+        Arena a;
+        a.start();
+        GameObject& first = c.block ? *a.shield : *a.head;
+        ASSERT_TRUE(a.strike(first, 20));
+        const double hit_at = a.w.scene().game_time();
+        const float hp = a.stats->hp;
+        EXPECT_NEAR(hp, c.hp_after, 1e-3f);
 
-    a.w.frames(20, kStep);
-    ASSERT_TRUE(a.strike(*a.torso, 20));  // within the second: ignored entirely
-    EXPECT_FLOAT_EQ(a.stats->hp, hp);
-    EXPECT_EQ(a.weapon->coll_Obj.get(), a.head);
-    EXPECT_EQ(a.flashes_on(*a.torso), 0);
-    EXPECT_TRUE(a.weapon->close_b);
-    EXPECT_TRUE(a.weapon->recoil_b);
+        a.w.frames(20, kStep);
+        ASSERT_TRUE(a.strike(*a.torso, 20));  // within the second: ignored entirely
+        EXPECT_FLOAT_EQ(a.stats->hp, hp);
+        EXPECT_EQ(a.weapon->coll_Obj.get(), &first);
+        EXPECT_EQ(a.flashes_on(*a.torso), 0);
+        EXPECT_TRUE(a.weapon->close_b);
+        EXPECT_EQ(a.weapon->recoil_b, !c.block);
 
-    for (int i = 0; a.w.scene().game_time() < hit_at + 0.84 && i < 1000; ++i) a.w.frames(1, kStep);
-    ASSERT_TRUE(a.strike(*a.decoy, 20));  // late in the second: still ignored
-    EXPECT_FLOAT_EQ(a.stats->hp, hp);
-    EXPECT_EQ(a.weapon->coll_Obj.get(), a.head);
-    EXPECT_EQ(a.flashes_on(*a.decoy), 0);
-    EXPECT_TRUE(a.weapon->close_b);
+        for (int i = 0; a.w.scene().game_time() < hit_at + 0.84 && i < 1000; ++i) a.w.frames(1, kStep);
+        ASSERT_TRUE(a.strike(*a.decoy, 20));  // late in the second: still ignored
+        EXPECT_FLOAT_EQ(a.stats->hp, hp);
+        EXPECT_EQ(a.weapon->coll_Obj.get(), &first);
+        EXPECT_EQ(a.flashes_on(*a.decoy), 0);
+        EXPECT_TRUE(a.weapon->close_b);
 
-    for (int i = 0; a.w.scene().game_time() < hit_at + 1.02 && i < 1000; ++i) a.w.frames(1, kStep);
-    EXPECT_FALSE(a.weapon->close_b);
-    EXPECT_FALSE(a.weapon->recoil_b);
-    ASSERT_TRUE(a.strike(*a.torso, 20));
-    EXPECT_NEAR(a.stats->hp, hp - 20, 1e-3f);
-    EXPECT_EQ(a.weapon->coll_Obj.get(), a.torso);
+        for (int i = 0; a.w.scene().game_time() < hit_at + 1.02 && i < 1000; ++i) a.w.frames(1, kStep);
+        EXPECT_FALSE(a.weapon->close_b);
+        EXPECT_FALSE(a.weapon->recoil_b);
+        ASSERT_TRUE(a.strike(*a.torso, 20));
+        EXPECT_NEAR(a.stats->hp, hp - 20, 1e-3f) << "the weapon did not re-arm";
+        EXPECT_EQ(a.weapon->coll_Obj.get(), a.torso);
+    }
 }
 
 TEST(Weapon, ContactFilterIgnoresOtherLayersAndWeapons) {

@@ -24,10 +24,9 @@
 #include <vector>
 
 #include "platform/services/prefs.hpp"
+#include "process_support.hpp"
 
 using namespace ragbrawl;
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -76,8 +75,13 @@ KilledRun run_and_kill(const std::vector<std::string>& args, const fs::path& err
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    posix_spawnattr_t attr;  // a group of its own, for the deadline's kill
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
     pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int rc = ::posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipe_fds[1]);
     if (rc != 0) {
@@ -87,7 +91,7 @@ KilledRun run_and_kill(const std::vector<std::string>& args, const fs::path& err
 
     const Clock::time_point started = Clock::now();
     // Only a guard against a game that never writes; no result depends on it.
-    const Clock::time_point give_up = started + std::chrono::seconds(120);
+    const Clock::time_point give_up = started + kChildDeadline;
     std::optional<Clock::time_point> kill_at;
     if (from_start) kill_at = started + delay;
     bool sent = false, gave_up = false;
@@ -104,14 +108,13 @@ KilledRun run_and_kill(const std::vector<std::string>& args, const fs::path& err
         }
         const Clock::time_point now = Clock::now();
         if (!sent && ((kill_at && now >= *kill_at) || now >= give_up)) {
-            ::kill(pid, SIGKILL);
+            ::kill(-pid, SIGKILL);
             sent = true;
             gave_up = !kill_at;
         }
     }
     ::close(pipe_fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    const int status = wait_for_exit(pid, "the killed game").value_or(0);
 
     KilledRun run;
     run.killed = sent && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
@@ -196,8 +199,10 @@ TEST(CrashSafety, KilledCoinRainKeepsEveryReportedCoin) {
                                                "--seed", std::to_string(i + 1), "--data-dir", data.string(),
                                                "--trace-prefs"};
         const KilledRun run = run_and_kill(args, dir / "stderr", from_start, delay);
-        ASSERT_TRUE(run.killed && !run.gave_up) << "the game ended on its own or never saved a coin; stderr:\n"
-                                                << run.stderr_text;
+        ASSERT_TRUE(run.killed && !run.gave_up)
+            << (run.gave_up ? "the game reported no coin within " + shown_seconds(kChildDeadline)
+                            : std::string("the game ended on its own"))
+            << "; stderr:\n" << run.stderr_text;
 
         const DbState db = read_db(file);
         if (!db.exists) {

@@ -87,7 +87,7 @@ struct ShippedScene {
         s.w = w;
         s.h = h;
         DrawList list;
-        collect_draw_list(scene(), app->interpolation_alpha(), 0, w, h, list);
+        collect_draw_list(scene(), app->interpolation_alpha(), w, h, list);
         if (ads.showing()) ads.fill_card(list.card);
         s.video = std::make_unique<OffscreenVideo>(w, h);
         s.video->present(list);

@@ -53,6 +53,7 @@ TEST(FeelScreens, HudBarsMeasureHpAndStaminaAndWarnWhenStaminaRunsLow) {
     ShippedScene s;
     s.at("bot").set_active(false);
     s.frames(2);
+    const Color32 stamina_colour = s.at("hud/stamina/bar").get<Image>()->color;
     const float full = width_of(s, "hud/hp/bar");
     EXPECT_NEAR(width_of(s, "hud/stamina/bar"), full, 0.5f);
     Stats& p = *s.at("player").get<Stats>();
@@ -78,8 +79,24 @@ TEST(FeelScreens, HudBarsMeasureHpAndStaminaAndWarnWhenStaminaRunsLow) {
         EXPECT_GT(shot.count(0.2f, 0.1f, 0.45f, 0.2f, red), 50);
     }
     s.input = {};
-    s.seconds(6);  // resting refills it
+    const std::uint64_t loads = s.app->scene_loads();
+    s.seconds(1);  // resting refills it
+    ASSERT_EQ(s.app->scene_loads(), loads) << "the run ended while resting";
+    EXPECT_GT(p.stamina / p.stamina_Full, 0.35f);
     EXPECT_FALSE(active(s, "hud/stamina_warning"));
+
+    // A dead player's gauges warn no more: nothing pulses behind the game-over card.
+    p.stamina = p.stamina_Full * 0.1f;
+    s.frames(1);
+    ASSERT_TRUE(active(s, "hud/stamina_warning"));
+    p.hp = 0;
+    s.frames(2);
+    ASSERT_TRUE(active(s, "game_over/panel"));
+    for (int f = 0; f < 10; ++f) {
+        s.frames(1);
+        EXPECT_FALSE(active(s, "hud/stamina_warning"));
+        EXPECT_EQ(s.at("hud/stamina/bar").get<Image>()->color, stamina_colour) << "frame " << f;
+    }
 }
 
 TEST(FeelScreens, KillShowsAKoBannerThatFades) {
@@ -97,8 +114,27 @@ TEST(FeelScreens, KillShowsAKoBannerThatFades) {
         auto gold = [](Rgb c) { return c.r > 220 && c.g > 170 && c.b < 110; };
         EXPECT_GT(shot.count(0.3f, 0.15f, 0.7f, 0.4f, gold), 300) << "the banner is readable";
     }
+    // A pause holds the banner as it is.
+    s.input.space_down = true;
+    s.frames(1);
+    ASSERT_EQ(s.app->time_scale(), 0.0f);
+    s.seconds(2);
+    EXPECT_EQ(title.color.a, 255) << "the banner faded during the pause";
+    s.input.taps = {"pause/panel/card/resume"};
+    s.frames(1);
+    ASSERT_GT(s.app->time_scale(), 0.0f);
     s.seconds(1.5f);
     EXPECT_EQ(title.color.a, 0);
+
+    // A streak ends with its banner: the next kill is a first again; one while it is up counts on.
+    Manager& m = *s.at("total").get<Manager>();
+    m.Score_Plus(1);
+    s.frames(1);
+    EXPECT_EQ(title.text, "K.O.!");
+    s.seconds(0.5f);
+    m.Score_Plus(1);
+    s.frames(1);
+    EXPECT_EQ(title.text, "K.O. x2");
 }
 
 TEST(FeelScreens, GameOverCardShowsTheRunBeforeTheReload) {
@@ -200,6 +236,7 @@ TEST(FeelScreens, FirstRunHintShowsUntilThePlayerFirstSteersAndNeverAgain) {
     s.frames(3);
     EXPECT_FALSE(active(s, "first_hint"));
     EXPECT_EQ(s.app->device_settings().get("hint_steer_seen", 0), 1);
+    s.input = {};  // the next run starts with nobody steering: only the saved flag keeps it away
     s.load(0);
     s.frames(2);
     EXPECT_FALSE(active(s, "first_hint")) << "a one-time hint";
@@ -294,7 +331,7 @@ TEST(FeelScreens, ProfileOverlaySitsClearOfTheHud) {
     s.frames(2);
     for (const ScreenSize size : kScreens) {
         DrawList list;
-        collect_draw_list(s.scene(), 1, 0, size.w, size.h, list);
+        collect_draw_list(s.scene(), 1, size.w, size.h, list);
         list.overlay = "fps 60.0  steps/frame 1.0\ninput 1.0 us   fixed hooks 2.0 us\ncontacts 1.0 us   render 3.0 us";
         Shot shot;
         shot.w = size.w;
@@ -337,13 +374,15 @@ TEST(FeelScreens, ShopShowsEachBonusAndAButtonTheCoinsDoNotCoverAsDisabledAndSil
     EXPECT_EQ(s.prefs->get_int("player_0_Stats_Stamina"), 1);
     s.frames(1);
     EXPECT_EQ(s.at("board/stamina_bonus").get<Text>()->text, "Bonus now +1 stamina");
-    s.prefs->set_int("coins", 10);  // as if earned elsewhere; the shop's Manager has its own copy
-    s.at("total").get<Manager>()->coins = 10;
+    // Exactly the price, as if earned elsewhere; the shop's Manager has its own copy.
+    s.prefs->set_int("coins", 6);
+    s.at("total").get<Manager>()->coins = 6;
     s.frames(1);
     EXPECT_TRUE(s.at("board/hp_bonus").get<Shop_Offer_UI>()->affordable());
     tap(s, "board/hp_buy");
     EXPECT_EQ(s.audio.plays.size(), clicks + 2);
     EXPECT_EQ(s.prefs->get_int("player_0_Stats_HP"), 3);
+    EXPECT_EQ(s.prefs->get_int("coins"), 0);
 }
 
 TEST(FeelScreens, DuelShowsWhoWonEachRoundAndARunningScore) {
@@ -402,7 +441,7 @@ TEST(FeelScreens, DuelCameraKeepsBothFightersInView) {
         for (int f = 0; f < static_cast<int>(c.seconds * 60); ++f) {
             s.frames(1);
             DrawList list;
-            collect_draw_list(s.scene(), 1, 0, 1280, 720, list);
+            collect_draw_list(s.scene(), 1, 1280, 720, list);
             for (const char* who : {"player_0/torso (0)", "player_1/torso (0)"}) {
                 GameObject* t = s.scene().find_path(who);
                 if (!t) continue;
@@ -433,7 +472,8 @@ TEST(FeelScreens, BloodAndSparksAreReadableAtPhoneSize) {
         ParticleSystem& ps = *e.get<ParticleSystem>();
         auto coloured = [&] {
             DrawList list;
-            collect_draw_list(s.scene(), 1, 0.12f, 844, 390, list);  // a few frames into the burst
+            advance_effects(s.scene(), 1, 0.12f);  // a few frames into the burst
+            collect_draw_list(s.scene(), 1, 844, 390, list);
             Shot shot;
             shot.w = 844;
             shot.h = 390;
@@ -464,13 +504,32 @@ TEST(FeelScreens, ScreenShakeMovesOnlyTheDrawnView) {
     EXPECT_EQ(shaken.at("camera").position(), still.at("camera").position());
     EXPECT_EQ(shaken.at("player/torso (0)").position(), still.at("player/torso (0)").position());
     DrawList a, b;
-    collect_draw_list(shaken.scene(), 1, 0, 1280, 720, a);
-    collect_draw_list(still.scene(), 1, 0, 1280, 720, b);
+    collect_draw_list(shaken.scene(), 1, 1280, 720, a);
+    collect_draw_list(still.scene(), 1, 1280, 720, b);
     EXPECT_GT((a.view_center - b.view_center).length(), 0.05f);
     EXPECT_EQ(b.view_center, still.at("camera").position().xy() ) << "no shake without a heavy hit's strength";
+    // A pause freezes the view, shake and all; resumed, the shake plays out what was left of it.
+    for (ShippedScene* w : {&shaken, &still}) {
+        w->input.space_down = true;
+        w->frames(1);
+        ASSERT_EQ(w->app->time_scale(), 0.0f);
+    }
+    DrawList frozen;
+    collect_draw_list(shaken.scene(), 1, 0, 1280, 720, frozen);
     shaken.seconds(0.5f);
     still.seconds(0.5f);
     collect_draw_list(shaken.scene(), 1, 0, 1280, 720, a);
+    EXPECT_EQ(a.view_center, frozen.view_center) << "the view shook on during the pause";
+    for (ShippedScene* w : {&shaken, &still}) {
+        w->input.taps = {"pause/panel/card/resume"};
+        w->frames(2);
+    }
+    collect_draw_list(shaken.scene(), 1, 0, 1280, 720, a);
     collect_draw_list(still.scene(), 1, 0, 1280, 720, b);
+    EXPECT_GT((a.view_center - b.view_center).length(), 0.01f) << "the pause used up the shake";
+    shaken.seconds(0.5f);
+    still.seconds(0.5f);
+    collect_draw_list(shaken.scene(), 1, 1280, 720, a);
+    collect_draw_list(still.scene(), 1, 1280, 720, b);
     EXPECT_EQ(a.view_center, b.view_center) << "the shake is over after its 0.35 s";
 }

@@ -37,7 +37,7 @@ struct SceneWorld : TestWorld {
 // for a screen of the given aspect ratio.
 Vec2 view_fraction(Scene& scene, Vec2 world, float aspect) {
     DrawList list;
-    collect_draw_list(scene, 1.0f, 0.0f, 1280, 720, list);
+    collect_draw_list(scene, 1.0f, 1280, 720, list);
     const float half_h = list.view_half_height;
     return {std::fabs(world.x - list.view_center.x) / (half_h * aspect),
             std::fabs(world.y - list.view_center.y) / half_h};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/services/number_format.hpp"
+#include "process_support.hpp"
 
 using namespace ragbrawl;
 
@@ -31,12 +32,12 @@ void use_private_locales() {
     const std::string dir = "/tmp/ragbrawl-test-locales-" + std::to_string(::getuid());
     for (const char* l : {"en_US", "de_DE"}) {
         const std::string target = dir + "/" + l + ".UTF-8";
-        if (std::system(("test -d '" + target + "'").c_str()) == 0) continue;
+        if (std::filesystem::is_directory(target)) continue;
         const std::string tmp = target + ".tmp" + std::to_string(::getpid());
         const std::string cmd = "mkdir -p '" + dir + "' && localedef -i " + l + " -f UTF-8 '" + tmp +
                                 "' >/dev/null 2>&1 && mv -T '" + tmp + "' '" + target + "' 2>/dev/null; rm -rf '" +
                                 tmp + "'";
-        (void)!std::system(cmd.c_str());
+        (void)run_shell(cmd, "/dev/null", "/dev/null");
     }
     setenv("LOCPATH", dir.c_str(), 1);
 }

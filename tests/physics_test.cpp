@@ -97,27 +97,47 @@ TEST(Physics, IgnoredPairPassesThroughAndRestoredPairMeetsAgain) {
     EXPECT_LT(box.position().y, 0.5f) << "ignored: falls through";
     EXPECT_EQ(box.get<ContactProbe>()->begins, 0);
 
-    GameObject& box2 = make_box(w, "box2", {3, 2}, {1, 1});
-    physics_of(w.scene()).ignore_collision(*floor.get<Collider2D>(), *box2.get<Collider2D>(), true);
-    physics_of(w.scene()).ignore_collision(*floor.get<Collider2D>(), *box2.get<Collider2D>(), false);
-    w.seconds(1.5f);
-    EXPECT_NEAR(box2.position().y, 1.0f, 0.05f) << "restored: lands";
+    // A released weapon and its holder: the pair is restored from either side. The floor also
+    // ignores the first box and a far shelf, so the box's shorter list answers for the pair.
+    GameObject& shelf = make_box(w, "shelf", {40, 0}, {1, 1}, false);
+    physics_of(w.scene()).ignore_collision(*floor.get<Collider2D>(), *shelf.get<Collider2D>(), true);
+    for (const bool floor_first : {true, false}) {
+        SCOPED_TRACE(floor_first ? "restored as (floor, box)" : "restored as (box, floor)");
+        GameObject& box2 = make_box(w, floor_first ? "box2" : "box3", {floor_first ? 3.0f : -3.0f, 2}, {1, 1});
+        Collider2D& f = *floor.get<Collider2D>();
+        Collider2D& b = *box2.get<Collider2D>();
+        physics_of(w.scene()).ignore_collision(f, b, true);
+        if (floor_first) physics_of(w.scene()).ignore_collision(f, b, false);
+        else physics_of(w.scene()).ignore_collision(b, f, false);
+        EXPECT_FALSE(physics_of(w.scene()).is_ignoring(f, b));
+        EXPECT_FALSE(physics_of(w.scene()).is_ignoring(b, f));
+        w.seconds(1.5f);
+        EXPECT_NEAR(box2.position().y, 1.0f, 0.05f) << "restored: lands";
+    }
     // With itself: harmless.
-    physics_of(w.scene()).ignore_collision(*box2.get<Collider2D>(), *box2.get<Collider2D>(), true);
+    physics_of(w.scene()).ignore_collision(*box.get<Collider2D>(), *box.get<Collider2D>(), true);
     w.frames(2);
 }
 
 TEST(Physics, DisabledColliderDropsItsContactsAndLayersFilterPairs) {
+    // Box2D hands the filter each pair in the order the colliders were made: a switched-off
+    // collider must drop its contacts whichever side of the pair it is.
+    for (const bool floor_first : {true, false}) {
+        SCOPED_TRACE(floor_first ? "the floor made first" : "the floor made second");
+        TestWorld w;
+        w.registry.add<ContactProbe>();
+        GameObject* box = floor_first ? nullptr : &make_box(w, "box", {0, 2}, {1, 1});
+        GameObject& floor = make_box(w, "floor", {0, 0}, {20, 1}, false);
+        if (floor_first) box = &make_box(w, "box", {0, 2}, {1, 1});
+        w.seconds(1.5f);
+        ASSERT_NEAR(box->position().y, 1.0f, 0.05f);
+        floor.get<Collider2D>()->set_enabled(false);
+        w.seconds(1);
+        EXPECT_LT(box->position().y, 0) << "a disabled collider lets go of what rests on it";
+    }
+
     TestWorld w;
     w.registry.add<ContactProbe>();
-    GameObject& floor = make_box(w, "floor", {0, 0}, {20, 1}, false);
-    GameObject& box = make_box(w, "box", {0, 2}, {1, 1});
-    w.seconds(1.5f);
-    ASSERT_NEAR(box.position().y, 1.0f, 0.05f);
-    floor.get<Collider2D>()->set_enabled(false);
-    w.seconds(1);
-    EXPECT_LT(box.position().y, 0) << "a disabled collider lets go of what rests on it";
-
     GameObject& floor2 = make_box(w, "floor2", {0, -20}, {20, 1}, false);
     floor2.set_layer(3);
     GameObject& b2 = make_box(w, "b2", {5, -18}, {1, 1});
@@ -215,7 +235,7 @@ TEST(Physics, BadShapesAreRefusedWithoutAborting) {
         EXPECT_FALSE(c.validate(error));
         EXPECT_FALSE(error.empty());
         o.set_active(true);
-        EXPECT_EQ(c.fixture(), nullptr);
+        EXPECT_FALSE(c.has_fixture());
     }
     w.frames(3);
 }

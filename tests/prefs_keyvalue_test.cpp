@@ -52,6 +52,8 @@ TEST(KeyValuePrefs, WritesAndBatchesLandWholeInOneDocument) {
         auto s = open(area);
         EXPECT_TRUE(s->list().empty());
         EXPECT_TRUE(s->notice().empty());
+        // Each write is a batch of its own: every later one keeps what the earlier ones wrote.
+        s->set_int("score_Best", 7);
         s->set_int("coins", 12);
         {
             auto batch = s->batch();
@@ -64,7 +66,8 @@ TEST(KeyValuePrefs, WritesAndBatchesLandWholeInOneDocument) {
         EXPECT_FALSE(s->unsaved());
     }
     auto again = open(area);
-    EXPECT_EQ(again->list(), (Entries{{"coins", 9}, {"player_0_Stats_HP", int_max}, {"rate", int_min}}));
+    EXPECT_EQ(again->list(),
+              (Entries{{"coins", 9}, {"player_0_Stats_HP", int_max}, {"rate", int_min}, {"score_Best", 7}}));
 }
 
 TEST(KeyValuePrefs, ARefusedWriteStaysPendingAndLandsLater) {
@@ -93,6 +96,16 @@ TEST(KeyValuePrefs, ARefusedWriteStaysPendingAndLandsLater) {
     s->retry_if_due();
     EXPECT_FALSE(s->unsaved());
     EXPECT_EQ(stored(area), (std::map<std::string, std::int32_t>{{"coins", 8}, {"player_0_Stats_Stamina", 2}}));
+    const auto back = s->take_status_line();
+    ASSERT_TRUE(back.has_value());
+    EXPECT_NE(back->find("again"), std::string::npos) << *back;
+
+    // A later outage is news again.
+    area.refuse_writes = "QuotaExceededError: the quota has been exceeded.";
+    s->set_int("coins", 9);
+    const auto second = s->take_status_line();
+    ASSERT_TRUE(second.has_value()) << "a second outage went unreported";
+    EXPECT_NE(second->find("progress is not being saved"), std::string::npos) << *second;
 }
 
 TEST(KeyValuePrefs, DamagedDocumentsAreKeptAsideAndReported) {

@@ -144,9 +144,8 @@ TEST_F(PrefsTest, WritesSurviveTheProcessBeingKilled) {
         }
         ::_exit(4);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
+    const std::optional<int> status = wait_for_exit(child, "the writer that kills itself");
+    ASSERT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL) << "child status " << status.value_or(-1);
     // Nothing was checkpointed: the writes live only in the log, which belongs to the store.
     EXPECT_TRUE(fs::exists(file_.string() + "-wal"));
 
@@ -534,11 +533,8 @@ TEST_F(PrefsTest, StoresOpenedAtOnceOnANewFileAllWork) {
         }
         ::close(go[0]);
         ::close(go[1]);
-        for (pid_t child : children) {
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round << " status " << status;
-        }
+        for (pid_t child : children)
+            EXPECT_EQ(exit_code(wait_for_exit(child, "a store opener")), 0) << "round " << round;
         EXPECT_EQ(PrefStore::open(file)->list().size(), 8u);
     }
 }

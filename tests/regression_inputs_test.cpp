@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../fuzz/fuzz_entries.hpp"
+#include "process_support.hpp"
 
 using namespace ragbrawl;
 
@@ -86,8 +87,9 @@ TEST_P(RegressionInputs, EndInSuccessOrACleanError) {
             std::fflush(nullptr);
             ::_exit(code);
         }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const std::optional<int> waited = wait_for_exit(child, "the reader of " + p.string());
+        if (!waited) continue;
+        const int status = *waited;
         if (WIFSIGNALED(status))
             ADD_FAILURE() << p.string() << ": crashed with signal " << WTERMSIG(status);
         else if (WEXITSTATUS(status) == 3)

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/rendering.hpp"
+#include "platform/services/ui.hpp"
 #include "test_support.hpp"
 
 using namespace ragbrawl;
@@ -242,6 +244,34 @@ TEST_F(RuntimeTest, InstantiateRemapsHandlesIntoTheCopyAndKeepsOutsideOnes) {
     EXPECT_EQ(root_probe.other.get(), &part) << "the template is untouched";
     EXPECT_FLOAT_EQ(copy.position().x, 3);
     EXPECT_FLOAT_EQ(copy.position().y, 4);
+}
+
+TEST_F(RuntimeTest, ComponentsOfAClassComeInCreationOrderWithoutRemovedOnes) {
+    GameObject& a = w.make("a");
+    probe(a, "first");
+    a.add<Camera>();
+    GameObject& b = w.make("b");
+    Probe& second = probe(b, "second");
+    probe(w.make("c"), "third");
+    auto labels = [&] {
+        std::vector<std::string> out;
+        for (SlotId id : w.scene().components_of<Probe>()) {
+            const auto* p = static_cast<const Probe*>(w.scene().component_at(id));
+            out.push_back(p ? p->label : "<freed slot>");
+        }
+        return out;
+    };
+    EXPECT_EQ(labels(), (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_EQ(w.scene().components_of<Camera>().size(), 1u);
+    EXPECT_TRUE(w.scene().components_of<Text>().empty()) << "a class with no instance";
+
+    w.scene().remove_component(second);
+    w.scene().destroy(a);
+    w.frames(1);
+    GameObject& copy = w.scene().instantiate(b, {0, 0, 0});
+    probe(copy, "added");
+    EXPECT_EQ(labels(), (std::vector<std::string>{"third", "added"}));
+    EXPECT_TRUE(w.scene().components_of<Camera>().empty());
 }
 
 TEST_F(RuntimeTest, MissingReferenceStopsTheStepThereAndLogsOnce) {

@@ -172,26 +172,21 @@ TEST_F(SavedProgress, APurchaseIsSavedWholeOrNotAtAll) {
     }
 }
 
-int exit_code_of(pid_t pid) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int exit_code_of(pid_t pid, const std::string& what) { return exit_code(wait_for_exit(pid, what)); }
 
 // Two copies on one folder would each keep their own coin total and the last writer would win:
 // a second copy refuses to start, naming the folder, and writes nothing; reading still works.
 TEST_F(SavedProgress, ASecondCopyOnTheSameFolderRefusesToStart) {
     save({{"coins", 1000}});
-    const pid_t first = spawn({RAGBRAWL_BINARY, "--headless", "--autopilot", "--seconds", "1000000", "--data-dir",
-                               data.string(), "--trace-prefs"},
-                              dir / "first.out", dir / "first.err");
-    ASSERT_GT(first, 0);
-    // Wait until the first copy has the folder (it has loaded the fight and started steering).
-    for (int i = 0; i < 400 && fs::file_size(dir / "first.out") == 0 && slurp(dir / "first.err").find("[log]") ==
-                                                                             std::string::npos;
-         ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Child first(spawn({RAGBRAWL_BINARY, "--headless", "--autopilot", "--seconds", "1000000", "--data-dir",
+                       data.string(), "--trace-prefs"},
+                      dir / "first.out", dir / "first.err"));
+    ASSERT_TRUE(first.started());
+    // The first copy holds the folder once it plays: the lock comes before the saves and the scene.
+    ASSERT_TRUE(wait_until([&] {
+        return slurp(dir / "first.out").find("pref ") != std::string::npos ||
+               slurp(dir / "first.err").find("[log]") != std::string::npos;
+    })) << "the first copy never started playing; it wrote:\n" << slurp(dir / "first.err");
 
     const std::string in_use = "another copy of ragbrawl is running on the data folder \"" + data.string() + "\"";
     for (const std::string& args : {"--headless --seconds 1 --scene " + scene("coin_rain.json"),
@@ -208,8 +203,7 @@ TEST_F(SavedProgress, ASecondCopyOnTheSameFolderRefusesToStart) {
     EXPECT_EQ(get.code, 0) << get.err;
     EXPECT_GE(std::stoll(get.out.empty() ? "-1" : get.out), 1000) << get.out;
 
-    ::kill(first, SIGKILL);
-    exit_code_of(first);
+    first.stop();
     // The lock went with the process: the folder is free again at once.
     const RunResult after = run("--headless --seconds 0.5 --scene " + scene("coin_rain.json") + on_data());
     EXPECT_EQ(after.code, 0) << after.err;
@@ -230,7 +224,7 @@ TEST_F(SavedProgress, CopiesStartingTogetherOnANewFolderDoNotCollide) {
         int ran = 0;
         for (std::size_t i = 0; i < pids.size(); ++i) {
             ASSERT_GT(pids[i], 0);
-            const int code = exit_code_of(pids[i]);
+            const int code = exit_code_of(pids[i], "copy " + std::to_string(i));
             const std::string err = slurp(dir / ("err" + std::to_string(i)));
             if (code == 0) {
                 ++ran;
@@ -252,13 +246,15 @@ std::optional<int> in_small_tmpfs(const fs::path& mount_on, const std::string& s
     const pid_t child = ::fork();
     if (child < 0) return std::nullopt;
     if (child == 0) {
+        ::setpgid(0, 0);  // a deadline takes down the game with the shell
         if (::unshare(CLONE_NEWNS) != 0) ::_exit(97);
         if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(97);
         if (::mount("tmpfs", mount_on.c_str(), "tmpfs", 0, ("size=" + size).c_str()) != 0) ::_exit(97);
         ::execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
         ::_exit(98);
     }
-    const int code = exit_code_of(child);
+    ::setpgid(child, child);  // whichever of the two runs first
+    const int code = exit_code_of(child, "the script in a small tmpfs `" + script + "`");
     if (code == 97) return std::nullopt;
     return code;
 }
@@ -293,7 +289,7 @@ TEST_F(SavedProgress, AFullDiskNeverShowsCoinsThatWereNotSaved) {
         } else {
             // Only the game gets the limit (200 KiB, in the 512-byte blocks of sh); SIGXFSZ is the game's to ignore.
             const std::string script = seed + "(ulimit -f 400; exec " + game + data_arg + ")" + outs + read_back;
-            script_code = std::system(("/bin/sh -c " + shell_quote(script)).c_str());
+            script_code = run_shell(script, dir / "script.out", dir / "script.err").code;
         }
         ++ran;
         ASSERT_EQ(script_code, 0) << slurp(dir / "err");

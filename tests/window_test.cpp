@@ -4,9 +4,8 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,14 +17,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/services/prefs.hpp"
+#include "process_support.hpp"
 
 using namespace ragbrawl;
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -50,15 +47,12 @@ struct WindowTest : ::testing::Test {
         if (!dir.empty()) fs::remove_all(dir);
     }
     int run(const std::string& env, const std::string& args) {
-        const std::string cmd = env + " " + RAGBRAWL_BINARY + " --data-dir " + (dir / "data").string() + " " + args +
-                                " >" + (dir / "out.txt").string() + " 2>&1";
-        const int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run_shell(env + " " + shell_quote(RAGBRAWL_BINARY) + " --data-dir " + shell_quote((dir / "data").string()) +
+                             " " + args,
+                         dir / "out.txt", dir / "out.txt")
+            .code;
     }
-    std::string output() const {
-        std::ifstream in(dir / "out.txt");
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string output() const { return slurp(dir / "out.txt"); }
 };
 
 struct Pixels {
@@ -143,37 +137,76 @@ TEST_F(WindowTest, PhoneSizedWindowShowsTheHudAndTheFirstRunHint) {
     EXPECT_GT(hint, 300) << "no first-run hint along the bottom";
 }
 
+// An X display of the test's own, so that nothing another run shows (on a display shared by
+// several suites) can be taken for what this one shows.
+struct PrivateDisplay {
+    pid_t pid = -1;
+    std::string name;  // ":N", empty when the server did not come up
+    std::string error;
+    explicit PrivateDisplay(const fs::path& log) {
+        int ready[2];
+        if (::pipe(ready) != 0) {
+            error = "pipe failed";
+            return;
+        }
+        // Xvfb picks a free display number and writes it to the pipe once it takes clients.
+        pid = spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1280x720x24",
+                     "-nolisten", "tcp"},
+                    log, log);
+        ::close(ready[1]);
+        if (pid < 0) {
+            error = "cannot start Xvfb";
+            ::close(ready[0]);
+            return;
+        }
+        std::string got;
+        const bool up = wait_until([&] {
+            pollfd p{ready[0], POLLIN, 0};
+            if (::poll(&p, 1, 0) <= 0) return false;
+            char c = 0;
+            if (::read(ready[0], &c, 1) != 1) return true;  // the server is gone
+            if (c == '\n') return true;
+            got += c;
+            return false;
+        });
+        ::close(ready[0]);
+        if (up && !got.empty()) name = ":" + got;
+        else error = "Xvfb did not come up: " + slurp(log);
+    }
+    ~PrivateDisplay() {
+        if (pid <= 0) return;
+        ::kill(pid, SIGTERM);  // it takes its lock file and socket along
+        wait_for_exit(pid, "Xvfb, asked to end", std::chrono::seconds(10));
+    }
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+};
+
 // A player who starts the game from the desktop never sees stderr: a data folder that cannot be
 // used is also shown in a message box (found here among the display's windows by its title).
 TEST_F(WindowTest, AnUnusableDataFolderIsShownInAMessageBox) {
-    if (std::system("command -v xwininfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "xwininfo (x11-utils) missing";
+    if (run_shell("command -v xwininfo", "/dev/null", "/dev/null").code != 0) GTEST_SKIP() << "xwininfo (x11-utils) missing";
+    if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb missing";
+    const PrivateDisplay display(dir / "xvfb.txt");
+    ASSERT_FALSE(display.name.empty()) << display.error;
     std::ofstream(dir / "plain_file") << "x";
     const std::string data = (dir / "plain_file" / "data").string();
-    const std::string log = (dir / "out.txt").string();
-    const char* args[] = {RAGBRAWL_BINARY, "--data-dir", data.c_str(), "--seconds", "5", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    // SDL may show the box from a child process of its own: a process group takes both down.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
-    pid_t pid = -1;
-    ASSERT_EQ(::posix_spawn(&pid, RAGBRAWL_BINARY, &actions, &attr, const_cast<char* const*>(args), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    bool shown = false, exited = false;
+    const ScopedEnv on_display("DISPLAY", display.name);
+    // The box waits for a click: the game stays until the process group is killed.
+    Child game(spawn({RAGBRAWL_BINARY, "--data-dir", data, "--seconds", "5"}, dir / "out.txt", dir / "out.txt"));
+    ASSERT_TRUE(game.started());
+    const std::string look = "xwininfo -display " + display.name + " -root -tree 2>/dev/null | grep -q 'Ragbrawl cannot start'";
+    bool exited = false;
     int status = 0;
-    for (int i = 0; i < 300 && !shown && !exited; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        shown = std::system("xwininfo -root -tree 2>/dev/null | grep -q 'Ragbrawl cannot start'") == 0;
-        exited = ::waitpid(pid, &status, WNOHANG) == pid;
-    }
-    ::kill(-pid, SIGKILL);  // the box waits for a click
-    if (!exited) ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(shown) << "no message box; the game wrote:\n" << output();
+    const bool settled = wait_until([&] {
+        exited = game.ended(status);
+        return exited || run_shell(look, dir / "look.txt", dir / "look.txt").code == 0;
+    });
+    game.stop();
+    EXPECT_TRUE(settled && !exited) << (exited ? "the game ended (status " + std::to_string(status) + ") without a message box"
+                                               : "no message box within " + shown_seconds(kChildDeadline))
+                                    << " on " << display.name << "; the game wrote:\n" << output()
+                                    << "\nXvfb wrote:\n" << slurp(dir / "xvfb.txt");
     EXPECT_NE(output().find(data), std::string::npos) << output();
 }
 

@@ -102,7 +102,9 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
             err << "ragbrawl: this build has no offscreen renderer for --screenshot\n";
             return false;
         }
-        collect_draw_list(*app.active_scene(), app.interpolation_alpha(), 0, kShotWidth, kShotHeight, draw);
+        // No time passes for the shot; trails still catch up with their objects as drawn.
+        advance_effects(*app.active_scene(), app.interpolation_alpha(), 0);
+        collect_draw_list(*app.active_scene(), app.interpolation_alpha(), kShotWidth, kShotHeight, draw);
         if (ads.showing()) {
             draw.card.visible = true;
             ads.fill_card(draw.card);

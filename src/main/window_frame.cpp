@@ -181,7 +181,8 @@ void WindowFrame::run(const RawInput& raw, double real_dt, int w, int h, const A
 
 void WindowFrame::draw(DrawList& draw, double real_dt, int w, int h) {
     Scene& shown = *app_.active_scene();
-    collect_draw_list(shown, app_.interpolation_alpha(), running() ? app_.frame_delta() : 0.0f, w, h, draw);
+    advance_effects(shown, app_.interpolation_alpha(), running() ? app_.frame_delta() : 0.0f);
+    collect_draw_list(shown, app_.interpolation_alpha(), w, h, draw);
     mapper_.draw(draw, shown.build_index() == kDuelBuildIndex);
     if (ads_.showing()) {
         draw.card.visible = true;

@@ -1,6 +1,6 @@
 # Compiles a one-line source that includes HEADER, with the include path of one layer (INCLUDES,
 # '|'-separated), and checks the outcome: EXPECT "fails" (the header must not be found from that
-# layer) or "compiles".
+# layer), "fenced" (it is found, but the layer's fence stops the compile) or "compiles".
 #   cmake -DCXX=... -DINCLUDES=a|b -DHEADER=platform/app/app.hpp -DEXPECT=fails -DWORK=dir -P probe_include.cmake
 foreach(var CXX INCLUDES HEADER EXPECT WORK)
   if(NOT DEFINED ${var})
@@ -32,6 +32,13 @@ elseif(EXPECT STREQUAL "fails")
   if(at EQUAL -1 OR NOT out MATCHES "No such file or directory|file not found")
     message(FATAL_ERROR "including ${HEADER} failed for another reason:\n${out}")
   endif()
+elseif(EXPECT STREQUAL "fenced")
+  if(status EQUAL 0)
+    message(FATAL_ERROR "including ${HEADER} compiled, but this layer is fenced off it")
+  endif()
+  if(NOT out MATCHES "is fenced off <")
+    message(FATAL_ERROR "including ${HEADER} failed, but not at the fence:\n${out}")
+  endif()
 else()
-  message(FATAL_ERROR "EXPECT must be \"fails\" or \"compiles\", got \"${EXPECT}\"")
+  message(FATAL_ERROR "EXPECT must be \"fails\", \"fenced\" or \"compiles\", got \"${EXPECT}\"")
 endif()

@@ -2,7 +2,7 @@
 // the X is up, Escape closes it too, and the game goes on to its game-over card and the next fight.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { browser, openGame, phone, query, server, sleep, Touch, useBrowser, waitState } from './harness.mjs';
+import { browser, openGame, phone, query, server, Touch, useBrowser, waitFrames, waitState } from './harness.mjs';
 
 useBrowser();
 
@@ -10,8 +10,7 @@ useBrowser();
 async function fightToTheCard(page) {
   await waitState(page, (s) => s.card, 'the card at the end of the fight', 90000);
   const g = (await query(page, 'state')).game_time;
-  await sleep(400);
-  const s = await query(page, 'state');
+  const s = await waitFrames(page, 20);
   assert.equal(s.game_time, g, 'no game time passes while the card shows');
   return s;
 }
@@ -23,8 +22,7 @@ test('the card pauses the game; its X closes it once it is up, and so does Escap
       const x = (s.card_close.x + s.card_close.w / 2) / dpr, y = (s.card_close.y + s.card_close.h / 2) / dpr;
       if (!s.card_closable) {
         await touch.tap(x, y);
-        await sleep(200);
-        assert.equal((await query(page, 'state')).card, true, 'the X does nothing before it is up');
+        assert.equal((await waitFrames(page, 10)).card, true, 'the X does nothing before it is up');
       }
       await waitState(page, (st) => st.card_closable, 'the X up');
       await touch.tap(x, y);

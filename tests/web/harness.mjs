@@ -137,6 +137,18 @@ export async function waitState(page, predicate, what = 'the game', timeout = 15
   throw new Error(`timed out waiting for ${what}; last state ${JSON.stringify(state)}`);
 }
 
+// Waits until `predicate(answer)` holds for the game's query `what`; returns that answer.
+export async function waitQuery(page, what, predicate, description, timeout = 15000) {
+  const end = Date.now() + timeout;
+  let answer;
+  while (Date.now() < end) {
+    answer = await query(page, what);
+    if (predicate(answer)) return answer;
+    await sleep(50);
+  }
+  throw new Error(`timed out after ${timeout} ms waiting for ${description}; last ${what}: ${JSON.stringify(answer)}`);
+}
+
 export async function waitFrames(page, frames) {
   const start = (await query(page, 'state')).frames;
   return waitState(page, (s) => s.frames >= start + frames, `${frames} frames`);

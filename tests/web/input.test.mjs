@@ -3,7 +3,7 @@
 // and the keyboard steer too.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { browser, desktop, openGame, phone, query, server, sleep, Touch, useBrowser, waitFrames, waitState } from './harness.mjs';
+import { browser, desktop, openGame, phone, query, server, sleep, Touch, useBrowser, waitFrames, waitQuery, waitState } from './harness.mjs';
 
 useBrowser();
 
@@ -20,10 +20,9 @@ test('a touch drag steers the player the way the finger goes', async () => {
       await touch.drag(start, { x: start.x + dir * 120, y: start.y });
       const held = await waitState(page, (s) => s.fire1[0] && s.joystick[0][0] * dir > 0.8, 'the joystick under the finger');
       assert.ok(Math.abs(held.joystick[0][1]) < 0.2, `level drag reads level (${held.joystick[0]})`);
-      await sleep(700);
-      const moved = await query(page, 'object:player/torso (0)');
+      await waitQuery(page, 'object:player/torso (0)', (now) => (now.x - before.x) * dir > 1.5,
+        `the player to go 1.5 m ${dir > 0 ? 'right' : 'left'} of x ${before.x}`);
       await touch.end();
-      assert.ok((moved.x - before.x) * dir > 1.5, `the player went ${dir > 0 ? 'right' : 'left'}: x ${before.x} -> ${moved.x}`);
       const released = await waitState(page, (s) => !s.fire1[0], 'Fire1 released with the finger');
       assert.deepEqual(released.joystick[0], [0, 0]);
     }

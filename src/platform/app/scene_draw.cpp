@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/services/physics.hpp"
 #include "platform/services/rendering.hpp"
@@ -24,7 +25,7 @@ Pose2 render_pose(const GameObject& o, float alpha) {
     const Vec3 ls = o.local_scale();
     const GameObject* parent = o.parent();
     Pose2 pp = parent ? render_pose(*parent, alpha) : Pose2{};
-    if (const RigidBody2D* rb = o.get<RigidBody2D>(); rb && rb->body() && rb->body_type != RigidBody2D::Static) {
+    if (const RigidBody2D* rb = o.get<RigidBody2D>(); rb && rb->has_body() && rb->body_type != RigidBody2D::Static) {
         Pose2 p;
         p.pos = mathx::lerp(rb->previous_position(), rb->position(), alpha);
         p.rot = rb->previous_angle() + (rb->angle() - rb->previous_angle()) * mathx::clamp01(alpha);
@@ -53,46 +54,54 @@ SpriteShape shape_of(const std::string& sprite) {
     return SpriteShape::Image;
 }
 
+// The shown components of one class: alive, on an active object, in creation order.
+template <class T, class F>
+void each_shown(Scene& scene, F&& f) {
+    for (SlotId id : scene.components_of<T>()) {
+        auto* c = static_cast<T*>(scene.component_at(id));
+        if (c && c->alive() && c->object().active()) f(*c);
+    }
+}
+
 }  // namespace
 
-void collect_draw_list(Scene& scene, float alpha, float dt, int width, int height, DrawList& out) {
-    out.clear();
-    bool have_camera = false;
+void advance_effects(Scene& scene, float alpha, float dt) {
+    each_shown<TrailRenderer>(scene, [&](TrailRenderer& tr) { tr.advance(render_pose(tr.object(), alpha).pos, dt); });
     const Vec2 gravity = physics_of(scene).gravity();
-    for (SlotId id : scene.component_order()) {
-        Component* c = scene.component_at(id);
-        if (!c || !c->alive()) continue;
-        GameObject& o = c->object();
-        if (!o.active()) continue;
-        if (auto* cam = dynamic_cast<Camera*>(c); cam && !have_camera) {
-            have_camera = true;
-            out.view_center = render_pose(o, alpha).pos + cam->shake_offset;
-            out.view_half_height = cam->orthographic_size;
-            out.background = cam->background;
-        } else if (auto* sr = dynamic_cast<SpriteRenderer*>(c)) {
-            const Pose2 p = render_pose(o, alpha);
-            DrawSprite s;
-            s.shape = shape_of(sr->sprite);
-            if (s.shape == SpriteShape::Image) s.image = sr->sprite;
-            s.center = p.pos + rotate({sr->offset.x * p.scale.x, sr->offset.y * p.scale.y}, p.rot);
-            s.angle = p.rot;
-            s.size = {sr->size.x * std::fabs(p.scale.x), sr->size.y * std::fabs(p.scale.y)};
-            s.color = sr->color;
-            s.order = sr->order;
-            s.fixed = fixed_in_world(o);
-            out.sprites.push_back(std::move(s));
-        } else if (auto* tr = dynamic_cast<TrailRenderer*>(c)) {
-            tr->advance(render_pose(o, alpha).pos, dt);
-            DrawTrail t;
-            tr->fill(t);
-            if (t.points.size() >= 2) out.trails.push_back(std::move(t));
-        } else if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {
-            ps->advance(dt, gravity);
-            ps->fill(out.particles);
-        }
-    }
+    each_shown<ParticleSystem>(scene, [&](ParticleSystem& ps) { ps.advance(dt, gravity); });
+}
+
+void collect_draw_list(Scene& scene, float alpha, int width, int height, DrawList& out) {
+    out.clear();
+    bool have_camera = false;  // the first one shown sets the view
+    each_shown<Camera>(scene, [&](const Camera& cam) {
+        if (std::exchange(have_camera, true)) return;
+        out.view_center = render_pose(cam.object(), alpha).pos + cam.shake_offset;
+        out.view_half_height = cam.orthographic_size;
+        out.background = cam.background;
+    });
+    each_shown<SpriteRenderer>(scene, [&](const SpriteRenderer& sr) {
+        const GameObject& o = sr.object();
+        const Pose2 p = render_pose(o, alpha);
+        DrawSprite s;
+        s.shape = shape_of(sr.sprite);
+        if (s.shape == SpriteShape::Image) s.image = sr.sprite;
+        s.center = p.pos + rotate({sr.offset.x * p.scale.x, sr.offset.y * p.scale.y}, p.rot);
+        s.angle = p.rot;
+        s.size = {sr.size.x * std::fabs(p.scale.x), sr.size.y * std::fabs(p.scale.y)};
+        s.color = sr.color;
+        s.order = sr.order;
+        s.fixed = fixed_in_world(o);
+        out.sprites.push_back(std::move(s));
+    });
     std::stable_sort(out.sprites.begin(), out.sprites.end(),
                      [](const DrawSprite& a, const DrawSprite& b) { return a.order < b.order; });
+    each_shown<TrailRenderer>(scene, [&](const TrailRenderer& tr) {
+        DrawTrail t;
+        tr.fill(t);
+        if (t.points.size() >= 2) out.trails.push_back(std::move(t));
+    });
+    each_shown<ParticleSystem>(scene, [&](const ParticleSystem& ps) { ps.fill(out.particles); });
     collect_ui(scene, width, height, out);
 }
 

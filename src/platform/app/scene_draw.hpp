@@ -8,9 +8,13 @@ namespace ragbrawl {
 
 class Scene;
 
+// Advances what moves on its own between frames by `dt` (scaled): trails follow their objects
+// as drawn (interpolated by `alpha`), particles fly. Once per shown frame, before collecting.
+void advance_effects(Scene& scene, float alpha, float dt);
+
 // Fills `out` with what the scene shows: world sprites interpolated between the last two physics
-// states by `alpha`, trails and particles advanced by `dt` (scaled), and the UI laid out for a
-// screen of `width` x `height` pixels.
-void collect_draw_list(Scene& scene, float alpha, float dt, int width, int height, DrawList& out);
+// states by `alpha`, trails and particles as they are now, and the UI laid out for a screen of
+// `width` x `height` pixels. Changes nothing in the scene.
+void collect_draw_list(Scene& scene, float alpha, int width, int height, DrawList& out);
 
 }  // namespace ragbrawl

@@ -254,6 +254,7 @@ Scene::Scene(SceneHost& host, std::string name, int build_index)
     : host_(host), name_(std::move(name)), build_index_(build_index) {
     calls_.reserve(256);
     order_.reserve(256);
+    classes_to_prune_.reserve(32);
     frame_order_.reserve(128);
     fixed_order_.reserve(128);
     pending_starts_.reserve(64);
@@ -363,6 +364,13 @@ GameObject* Scene::find_path(std::string_view path) const {
     return cur;
 }
 
+const std::vector<SlotId>& Scene::components_of(std::type_index type) const {
+    static const std::vector<SlotId> kNone;
+    const ComponentType* t = host_.registry().find(type);
+    const auto it = t ? by_class_.find(t) : by_class_.end();
+    return it == by_class_.end() ? kNone : it->second;
+}
+
 Component& Scene::add_component(GameObject& obj, std::type_index type) {
     const ComponentType* t = host_.registry().find(type);
     if (!t) throw std::logic_error(std::string("component class not registered: ") + type.name());
@@ -385,6 +393,11 @@ Component& Scene::add_component(GameObject& obj, const ComponentType& type) {
     order_.push_back(id);
     if (type.hooks & kHookFrame) frame_order_.push_back(id);
     if (type.hooks & kHookFixedStep) fixed_order_.push_back(id);
+    // A class's list starts with room for a few, like the spares: hit flashes that come and go
+    // then leave it as it was.
+    auto [of_class, first] = by_class_.try_emplace(&type);
+    if (first) of_class->second.reserve(16);
+    of_class->second.push_back(id);
     if (!loading_ && obj.active_in_tree_) create_component(*raw);
     return *raw;
 }
@@ -401,6 +414,9 @@ std::unique_ptr<Component> Scene::make_component(const ComponentType& type) {
 void Scene::release_component(std::unique_ptr<Component> c) {
     constexpr std::size_t kMaxSpares = 32;
     if (!c) return;
+    std::vector<SlotId>* ids = &by_class_[c->type_];
+    if (std::find(classes_to_prune_.begin(), classes_to_prune_.end(), ids) == classes_to_prune_.end())
+        classes_to_prune_.push_back(ids);
     auto& list = spares_[c->type_];
     if (list.size() < kMaxSpares) {
         if (list.capacity() == 0) list.reserve(kMaxSpares);
@@ -592,6 +608,8 @@ void Scene::flush_destroyed() {
         std::erase_if(order_, gone);
         std::erase_if(frame_order_, gone);
         std::erase_if(fixed_order_, gone);
+        for (std::vector<SlotId>* ids : classes_to_prune_) std::erase_if(*ids, gone);
+        classes_to_prune_.clear();
         std::erase_if(roots_, [&](SlotId id) { return object_at(id) == nullptr; });
     }
 }

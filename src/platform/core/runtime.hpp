@@ -357,6 +357,11 @@ public:
 
     // For the collectors: every live component in creation order.
     const std::vector<SlotId>& component_order() const { return order_; }
+    // The live components of exactly class T (not of classes derived from it) in creation order,
+    // so that a collector visits one kind without a cast per component.
+    template <class T>
+    const std::vector<SlotId>& components_of() const { return components_of(std::type_index(typeid(T))); }
+    const std::vector<SlotId>& components_of(std::type_index type) const;
     template <class T, class F>
     void for_each(F&& f) const {
         for (SlotId id : order_)
@@ -399,6 +404,8 @@ private:
     std::vector<SlotId> order_;           // live components in creation order
     std::vector<SlotId> frame_order_;     // those with a frame hook
     std::vector<SlotId> fixed_order_;     // those with a fixed-step hook
+    std::unordered_map<const ComponentType*, std::vector<SlotId>> by_class_;  // order_ split by class
+    std::vector<std::vector<SlotId>*> classes_to_prune_;  // lists that lost a component this frame
     std::vector<SlotId> pending_starts_;  // created, first-enabled hook not yet run
     std::vector<SlotId> destroy_queue_;   // objects
     std::vector<SlotId> remove_queue_;    // components

@@ -50,7 +50,7 @@ public:
         v.field("color", color);
     }
 
-    // Visual state, advanced by the renderer on scaled time.
+    // Visual state, advanced once per shown frame on scaled time (scene_draw's advance_effects).
     void advance(Vec2 head, float dt);
     void fill(DrawTrail& out) const;
 
@@ -101,8 +101,8 @@ public:
     std::int32_t plays = 0;
     std::int32_t emitted = 0;
 
-    // Visual state, advanced by the renderer on scaled time; uses its own generator so that
-    // drawing never changes the game's random draws.
+    // Visual state, advanced once per shown frame on scaled time (scene_draw's advance_effects);
+    // uses its own generator so that drawing never changes the game's random draws.
     void advance(float dt, Vec2 world_gravity);
     void fill(std::vector<DrawParticle>& out) const;
     int live_particles() const { return live_; }

@@ -1,0 +1,145 @@
+#include "platform/services/physics_world.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/services/physics_box2d.hpp"
+#include "platform/services/physics_contacts.hpp"
+
+namespace ragbrawl {
+
+// The Box2D world with our contact filter and destruction listener. The recorder is declared
+// first so that it outlives the world, which reports to it until it is gone.
+struct PhysicsWorld::Impl final : b2ContactFilter, b2DestructionListener {
+    explicit Impl(PhysicsWorld& w) : owner(w), world(b2Vec2(0.0f, -9.81f)) {
+        world.SetContactListener(&contacts);
+        world.SetContactFilter(this);
+        world.SetDestructionListener(this);
+    }
+
+    PhysicsWorld& owner;
+    ContactRecorder contacts;
+    b2World world;
+
+    bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
+        const Collider2D* a = collider_of(fa);
+        const Collider2D* b = collider_of(fb);
+        if (!a || !b) return true;
+        ++owner.pairs_.offered;
+        const bool meet = owner.filter(*a, *b);
+        owner.pairs_.accepted += meet;
+        return meet;
+    }
+    // Box2D destroys a body's joints and fixtures with it: their components forget them.
+    void SayGoodbye(b2Joint* j) override {
+        if (HingeJoint2D* h = hinge_of(j)) h->forget_joint();
+    }
+    void SayGoodbye(b2Fixture* f) override {
+        if (Collider2D* c = collider_of(f)) c->forget_fixture();
+    }
+};
+
+b2World& Box2DAccess::world(PhysicsWorld& w) { return w.impl_->world; }
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), impl_(std::make_unique<Impl>(*this)) {
+    layer_mask_.fill(0xFFFFFFFFu);
+    bodies_.reserve(256);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    tearing_down_ = true;
+    impl_.reset();
+}
+
+bool PhysicsWorld::locked() const { return impl_->world.IsLocked(); }
+
+void PhysicsWorld::set_gravity(Vec2 g) {
+    if (mathx::finite(g)) impl_->world.SetGravity(to_b2(g));
+}
+Vec2 PhysicsWorld::gravity() const { return from_b2(impl_->world.GetGravity()); }
+bool PhysicsWorld::continuous_active() const { return impl_->world.GetContinuousPhysics(); }
+std::size_t PhysicsWorld::contact_count() const { return static_cast<std::size_t>(impl_->world.GetContactCount()); }
+
+void PhysicsWorld::set_layer_collision(int a, int b, bool collide) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return;
+    const std::uint32_t ba = 1u << b, bb = 1u << a;
+    if (collide) {
+        layer_mask_[static_cast<std::size_t>(a)] |= ba;
+        layer_mask_[static_cast<std::size_t>(b)] |= bb;
+    } else {
+        layer_mask_[static_cast<std::size_t>(a)] &= ~ba;
+        layer_mask_[static_cast<std::size_t>(b)] &= ~bb;
+    }
+}
+
+bool PhysicsWorld::layers_collide(int a, int b) const {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return true;
+    return (layer_mask_[static_cast<std::size_t>(a)] >> b) & 1u;
+}
+
+void PhysicsWorld::ignore_collision(Collider2D& a, Collider2D& b, bool ignore) {
+    if (&a == &b) return;
+    auto& la = a.ignored();
+    auto& lb = b.ignored();
+    if (ignore) {
+        if (std::find(la.begin(), la.end(), b.id()) == la.end()) la.push_back(b.id());
+        if (std::find(lb.begin(), lb.end(), a.id()) == lb.end()) lb.push_back(a.id());
+    } else {
+        std::erase(la, b.id());
+        std::erase(lb, a.id());
+    }
+    a.refilter();
+    b.refilter();
+}
+
+bool PhysicsWorld::is_ignoring(const Collider2D& a, const Collider2D& b) const {
+    const auto& la = a.ignored();
+    return std::find(la.begin(), la.end(), b.id()) != la.end();
+}
+
+bool PhysicsWorld::filter(const Collider2D& a, const Collider2D& b) const {
+    // Box2D asks again for every overlap each time a moving proxy is re-inserted, and most
+    // answers are no (a figure's own parts, grab triggers against bodies), so this stays lean.
+    if (!a.enabled || !b.enabled) return false;
+    const GameObject& oa = a.object();
+    const GameObject& ob = b.object();
+    if (!oa.active() || !ob.active() || !layers_collide(oa.layer(), ob.layer())) return false;
+    // The lists are symmetric; the shorter one answers.
+    return a.ignored().size() <= b.ignored().size() ? !is_ignoring(a, b) : !is_ignoring(b, a);
+}
+
+void PhysicsWorld::register_body(RigidBody2D& rb) { bodies_.push_back(&rb); }
+void PhysicsWorld::unregister_body(RigidBody2D& rb) {
+    if (!tearing_down_) std::erase(bodies_, &rb);
+}
+
+std::size_t PhysicsWorld::simulated_body_count() const {
+    return static_cast<std::size_t>(
+        std::count_if(bodies_.begin(), bodies_.end(), [](const RigidBody2D* rb) { return rb->simulated(); }));
+}
+
+void PhysicsWorld::step(float dt) {
+    const std::size_t simulated = RigidBody2D::begin_step(bodies_);
+    b2World& world = impl_->world;
+    world.SetContinuousPhysics(continuous_ && simulated <= continuous_limit_);
+    impl_->contacts.clear();
+    if (observer_ && observer_->timing()) {
+        const auto t0 = std::chrono::steady_clock::now();
+        world.Step(dt, vel_iters_, pos_iters_);
+        observer_->box2d_step_took(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    } else {
+        world.Step(dt, vel_iters_, pos_iters_);
+    }
+    RigidBody2D::end_step(bodies_);
+    impl_->contacts.record(world);
+}
+
+void PhysicsWorld::dispatch_contacts() { impl_->contacts.dispatch(scene_); }
+
+void PhysicsWorld::on_object_moved(GameObject& obj) {
+    for (SlotId c : obj.component_ids())
+        if (auto* rb = dynamic_cast<RigidBody2D*>(scene_.component_at(c)); rb && rb->has_body())
+            rb->teleport(obj.position().xy(), obj.rotation());
+}
+
+}  // namespace ragbrawl

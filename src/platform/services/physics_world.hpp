@@ -1,0 +1,107 @@
+// The physics world of a scene: one Box2D world (behind `Impl`) with our contact filter, stepped
+// at the fixed step, attached to the scene as a service when the scene is made.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/math.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace ragbrawl {
+
+class Collider2D;
+class RigidBody2D;
+
+// Hears how long each Box2D step took (the app's profiler). Timing costs two clock reads a step,
+// so the world times a step only while `timing()` says so; by default nobody listens.
+class PhysicsStepObserver {
+public:
+    virtual ~PhysicsStepObserver() = default;
+    virtual bool timing() const { return false; }
+    virtual void box2d_step_took(double seconds) { (void)seconds; }
+};
+
+class PhysicsWorld final : public SceneService {
+public:
+    explicit PhysicsWorld(Scene& scene);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    Scene& scene() { return scene_; }
+    bool locked() const;
+
+    void set_gravity(Vec2 g);
+    Vec2 gravity() const;
+    void set_iterations(int velocity, int position) { vel_iters_ = velocity; pos_iters_ = position; }
+    // Box2D's time-of-impact pass keeps fast bodies from passing through static colliders (and
+    // bullets through dynamic ones). Its cost grows with bodies times contacts, so it runs only
+    // while the world simulates at most `continuous_limit` bodies; static colliders that must
+    // hold crowds need to be thicker than twice Box2D's cap of 2 m of travel per step.
+    void set_continuous(bool on) { continuous_ = on; }
+    void set_continuous_limit(std::size_t bodies) { continuous_limit_ = bodies; }
+    static constexpr std::size_t kContinuousLimit = 1000;
+    // Whether the last step ran the time-of-impact pass.
+    bool continuous_active() const;
+    void set_step_observer(PhysicsStepObserver* observer) { observer_ = observer; }
+
+    // Layer matrix: whether objects on layers a and b meet (symmetric, 0..31).
+    void set_layer_collision(int a, int b, bool collide);
+    bool layers_collide(int a, int b) const;
+
+    // Ignores (or restores) all contacts between two colliders. Harmless for a collider with
+    // itself. Existing contacts between them are dropped at the next step.
+    void ignore_collision(Collider2D& a, Collider2D& b, bool ignore = true);
+    bool is_ignoring(const Collider2D& a, const Collider2D& b) const;
+
+    // One fixed step: the Box2D step, transforms synced from bodies, contacts recorded.
+    void step(float dt);
+    // Contact and trigger hooks for the contacts of the last step.
+    void dispatch_contacts();
+
+    // Plumbing for the components
+    void register_body(RigidBody2D& rb);
+    void unregister_body(RigidBody2D& rb);
+    bool filter(const Collider2D& a, const Collider2D& b) const;
+    // Broadphase work so far, for benchmarks: new pairs Box2D offered to the contact filter
+    // (overlaps of moved proxies that no contact, joint or shared body settled first) and the
+    // ones it let through to become contacts.
+    struct PairCounts {
+        std::uint64_t offered = 0, accepted = 0;
+    };
+    const PairCounts& pair_counts() const { return pairs_; }
+    // Contacts Box2D keeps now (touching or only with overlapping fat boxes).
+    std::size_t contact_count() const;
+    bool tearing_down() const { return tearing_down_; }
+    // Code moved an object: its bodies teleport to the new pose.
+    void on_object_moved(GameObject& obj) override;
+    // The scene unloads with everything in it: nothing is destroyed body by body any more.
+    void on_unload() override { tearing_down_ = true; }
+    std::size_t body_count() const { return bodies_.size(); }
+    // Bodies the world moves: enabled and not static.
+    std::size_t simulated_body_count() const;
+
+    struct Impl;
+
+private:
+    friend struct Box2DAccess;
+    Scene& scene_;
+    std::unique_ptr<Impl> impl_;
+    std::array<std::uint32_t, 32> layer_mask_{};
+    std::vector<RigidBody2D*> bodies_;
+    PhysicsStepObserver* observer_ = nullptr;
+    int vel_iters_ = 8, pos_iters_ = 3;
+    bool continuous_ = true;
+    std::size_t continuous_limit_ = kContinuousLimit;
+    PairCounts pairs_;
+    bool tearing_down_ = false;
+};
+
+// The physics world of a scene.
+inline PhysicsWorld& physics_of(const Scene& scene) { return scene.service<PhysicsWorld>(); }
+
+}  // namespace ragbrawl
