@@ -515,17 +515,17 @@ TEST(FeelScreens, ScreenShakeMovesOnlyTheDrawnView) {
         ASSERT_EQ(w->app->time_scale(), 0.0f);
     }
     DrawList frozen;
-    collect_draw_list(shaken.scene(), 1, 0, 1280, 720, frozen);
+    collect_draw_list(shaken.scene(), 1, 1280, 720, frozen);
     shaken.seconds(0.5f);
     still.seconds(0.5f);
-    collect_draw_list(shaken.scene(), 1, 0, 1280, 720, a);
+    collect_draw_list(shaken.scene(), 1, 1280, 720, a);
     EXPECT_EQ(a.view_center, frozen.view_center) << "the view shook on during the pause";
     for (ShippedScene* w : {&shaken, &still}) {
         w->input.taps = {"pause/panel/card/resume"};
         w->frames(2);
     }
-    collect_draw_list(shaken.scene(), 1, 0, 1280, 720, a);
-    collect_draw_list(still.scene(), 1, 0, 1280, 720, b);
+    collect_draw_list(shaken.scene(), 1, 1280, 720, a);
+    collect_draw_list(still.scene(), 1, 1280, 720, b);
     EXPECT_GT((a.view_center - b.view_center).length(), 0.01f) << "the pause used up the shake";
     shaken.seconds(0.5f);
     still.seconds(0.5f);
