@@ -141,7 +141,8 @@ inline void replay(std::string_view bytes) {
         const ReplayFrame& b = again.frames[i];
         require(a.dt == b.dt && a.input.joystick == b.input.joystick && a.input.fire1_held == b.input.fire1_held &&
                     a.input.space_down == b.input.space_down && a.input.escape_down == b.input.escape_down &&
-                    a.input.fire2_down == b.input.fire2_down && a.input.taps == b.input.taps,
+                    a.input.fire2_down == b.input.fire2_down && a.input.taps == b.input.taps &&
+                    a.focus_pause == b.focus_pause,
                 "replay frame changed when written back");
     }
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "main/cli.hpp"
+#include "main/replay.hpp"
 #include "process_support.hpp"
 
 using namespace ragbrawl;
@@ -169,6 +170,37 @@ TEST_F(CliTest, RecordedRunReplaysToTheSameDumpAndBadReplaysAreRefused) {
         const RunResult br = run("--headless --replay " + shell_quote(f.string()));
         EXPECT_EQ(br.code, 1) << b.text;
         EXPECT_NE(br.err.find(b.says), std::string::npos) << b.text << ": " << br.err;
+    }
+}
+
+// A replay's focus pause (the window went to the background there) pauses the headless run the
+// same way, and a run recorded from the replay keeps it.
+TEST_F(CliTest, AReplayedFocusPausePausesTheRunAndIsRecordedAgain) {
+    auto replay_text = [](int flags) {
+        std::string frames;
+        for (int i = 0; i < 40; ++i)
+            frames += std::string(i ? ", " : "") + "[" + (i == 20 ? "0" : "0.016") + ", 0, 0, false, 0, 0, false, " +
+                      std::to_string(i == 20 ? flags : 0) + ", []]";
+        return R"({"format": "ragbrawl-replay", "version": 1, "seed": 3, "scene": "", "frames": [)" + frames + "]}";
+    };
+    struct Case {
+        const char* name;
+        int flags;
+        bool paused;
+    } cases[] = {{"the window's pause", 8, true}, {"no pause", 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path in = write("in.replay", replay_text(c.flags));
+        const fs::path dump = dir / "dump.json", out = dir / "out.replay";
+        const RunResult r = run("--headless --replay " + shell_quote(in.string()) + " --dump-state " +
+                                shell_quote(dump.string()) + " --record " + shell_quote(out.string()));
+        ASSERT_EQ(r.code, 0) << r.err;
+        const std::string state = slurp(dump);
+        EXPECT_EQ(state.find("\"run_Mode\": 0") != std::string::npos, c.paused);
+        const Replay again = Replay::load(out);
+        ASSERT_EQ(again.frames.size(), 40u);
+        for (std::size_t i = 0; i < again.frames.size(); ++i)
+            EXPECT_EQ(again.frames[i].focus_pause, c.paused && i == 20) << "frame " << i;
     }
 }
 

@@ -386,6 +386,55 @@ TEST(SlowMo, SpaceOrFire2TogglesPause) {
     EXPECT_EQ(w.app->time_scale(), 1);
 }
 
+// The pause is the app's: one asked for elsewhere (the window in the background, the overlay's
+// resume) is taken up at the next frame, and Space ends it as it ends its own.
+TEST(SlowMo, FollowsThePauseTheAppWasAskedFor) {
+    TestWorld w;
+    Slow_Mo& s = make_slow_mo(w, 0.3f, 0.3f, 1, 1);
+    w.frames(1, kStep);
+    w.app->request_pause(PauseReason::Focus);
+    w.frames(1, 0);
+    EXPECT_EQ(s.run_Mode, 0);
+    EXPECT_EQ(w.app->time_scale(), 0);
+    EXPECT_FLOAT_EQ(s.t, 0.3f) << "no easing while paused";
+    const double paused_at = w.scene().game_time();
+    w.frames(20, kStep);
+    EXPECT_EQ(w.scene().game_time(), paused_at);
+    EXPECT_EQ(w.app->pause_reason(), PauseReason::Focus);
+
+    w.input.space_down = true;
+    w.frames(1, kStep);
+    EXPECT_FALSE(w.app->paused());
+    EXPECT_EQ(s.run_Mode, 1);
+    EXPECT_EQ(w.app->time_scale(), 1);
+
+    // A resume asked for before the frame (the overlay's button) eases in that frame already.
+    w.input.space_down = true;
+    w.frames(1, kStep);
+    ASSERT_EQ(w.app->pause_reason(), PauseReason::Player);
+    w.app->request_resume();
+    w.frames(1, kStep);
+    EXPECT_EQ(s.run_Mode, 1);
+    EXPECT_GT(w.app->time_scale(), 0.1f);
+    EXPECT_LT(w.app->time_scale(), 1.0f);
+}
+
+TEST(SlowMo, SceneDataThatStartsPausedPausesTheApp) {
+    TestWorld w;
+    Scene& scene = w.load(R"({"objects": [{"name": "total", "components": [
+        {"type": "Slow_Mo", "t": 1, "y": 1, "slow_go": 20, "slow_back": 25, "slow_mo_b": true, "run_Mode": 0}]}]})");
+    w.frames(1, kStep);
+    EXPECT_EQ(w.app->pause_reason(), PauseReason::Player);
+    EXPECT_EQ(w.app->time_scale(), 0);
+    const double paused_at = scene.game_time();
+    w.frames(10, kStep);
+    EXPECT_EQ(scene.game_time(), paused_at);
+    w.input.space_down = true;
+    w.frames(2, kStep);
+    EXPECT_FALSE(w.app->paused());
+    EXPECT_GT(scene.game_time(), paused_at);
+}
+
 TEST(SlowMo, RunModeOtherThanZeroOrOneIsRejectedAtLoad) {
     TestWorld w;
     EXPECT_THROW(w.load(R"({"objects": [{"name": "total", "components": [{"type": "Slow_Mo", "run_Mode": 2}]}]})"),

@@ -84,7 +84,7 @@ TEST(InputScriptTest, DrivesButtonEdgesThroughInput) {
     for (std::uint64_t f = 0; f <= script.last_frame() + 1; ++f) {
         script.apply(f, state);
         input.begin_frame(state);
-        if (input.button_down("Fire1")) down_frames.push_back(f);
+        if (input.button_down(VirtualButton::Fire1)) down_frames.push_back(f);
     }
     EXPECT_EQ(down_frames, (std::vector<std::uint64_t>{2, 6}));
 }

@@ -3,6 +3,7 @@
 // button, once that is up, or by Escape/Back.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "fighters/stats.hpp"
@@ -143,4 +144,33 @@ TEST(InterstitialPause, AutopilotClosesTheCardLikeAPlayer) {
     }
     EXPECT_FALSE(w.ads.showing());
     EXPECT_NEAR(frames / 60.0, 1.5, 0.05);
+}
+
+// The app's pause: asked for by the player or the window, the first reason standing, ended by a
+// resume or a new scene; the card's is the card showing, and nothing else can be asked for.
+TEST(AppPause, ReasonsAndWhatEndsThem) {
+    TestWorld w;
+    EXPECT_FALSE(w.app->paused());
+    w.app->request_pause(PauseReason::Player);
+    w.app->request_pause(PauseReason::Focus);
+    EXPECT_EQ(w.app->pause_reason(), PauseReason::Player);
+    w.app->request_resume();
+    EXPECT_EQ(w.app->pause_reason(), PauseReason::None);
+    w.app->request_pause(PauseReason::Focus);
+    w.app->adopt_scene(w.app->make_empty_scene("next", 1));
+    EXPECT_FALSE(w.app->paused()) << "a new scene starts running";
+    EXPECT_THROW(w.app->request_pause(PauseReason::Card), std::invalid_argument);
+    EXPECT_THROW(w.app->request_pause(PauseReason::None), std::invalid_argument);
+
+    AdWorld a;
+    a.lose_a_scored_run();
+    ASSERT_TRUE(a.ads.showing());
+    EXPECT_EQ(a.app->pause_reason(), PauseReason::Card);
+    a.app->request_pause(PauseReason::Focus);
+    EXPECT_EQ(a.app->pause_reason(), PauseReason::Card) << "the card already stops the game";
+    a.frames(100);
+    a.input.escape_down = true;
+    a.frames(1);
+    ASSERT_FALSE(a.ads.showing());
+    EXPECT_FALSE(a.app->paused()) << "the game runs on once the card is closed";
 }

@@ -66,6 +66,7 @@ public:
         peer->ticks += 1;  // throws when the peer is gone
         note("after");
     }
+    void Not_A_Step() { note("not a step"); }
     int frames = 0, steps = 0;
 };
 
@@ -182,6 +183,31 @@ TEST_F(RuntimeTest, EqualDueTimesRunInSchedulingOrder) {
         if (journal.lines[i].rfind("a:tick", 0) == 0 && first_a < 0) first_a = static_cast<int>(i);
     }
     EXPECT_LT(first_b, first_a);
+}
+
+// A step named by its member is the described step: the same one the name finds, queued in one
+// order with calls by name; a member the class does not describe is logged and never runs.
+TEST_F(RuntimeTest, AStepNamedByItsMemberIsTheDescribedStep) {
+    GameObject& o = w.make("o");
+    Probe& a = probe(o, "a");
+    Probe& b = probe(o, "b");
+    EXPECT_EQ(a.type().find_step(&Probe::Tick), a.type().find_step("Tick"));
+    EXPECT_EQ(a.type().find_step(&Probe::Use_Peer), a.type().find_step("Use_Peer"));
+    EXPECT_NE(a.type().find_step(&Probe::Tick), a.type().find_step(&Probe::Use_Peer));
+    w.frames(1);
+    b.invoke(&Probe::Tick, 0.25f);
+    a.invoke("Tick", 0.25f);
+    b.invoke("Tick", 0.25f);
+    a.invoke(&Probe::Tick, 0.25f);
+    a.invoke(&Probe::Not_A_Step, 0.1f);
+    w.seconds(0.5f);
+    std::vector<std::string> ticks;
+    for (const std::string& l : journal.lines)
+        if (l.find("tick") != std::string::npos || l.find("not a step") != std::string::npos) ticks.push_back(l.substr(0, 6));
+    EXPECT_EQ(ticks, (std::vector<std::string>{"b:tick", "a:tick", "b:tick", "a:tick"}));
+    int refusals = 0;
+    for (const std::string& l : w.app->log_lines()) refusals += l.find("Probe does not describe that member") != std::string::npos;
+    EXPECT_EQ(refusals, 1);
 }
 
 TEST_F(RuntimeTest, RemovingTheComponentOrDestroyingItsObjectCancelsPendingCalls) {

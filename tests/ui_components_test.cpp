@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "ui/hp_ui.hpp"
 #include "ui/link_ui.hpp"
 #include "ui/multiplayer_ui.hpp"
+#include "ui/pause_ui.hpp"
 #include "ui/rate_ui.hpp"
 #include "ui/sb_ui.hpp"
 #include "ui/shop_ui.hpp"
@@ -297,6 +299,22 @@ TEST(SoundToggle, AppliesTheSavedStateAndTogglesIt) {
         w.tap({"sound/button"});
         w.expect(c.sprite0, c.volume0, c.saved, what + " after two taps");
     }
+}
+
+// The toggle the pause overlay shares keeps the button's own rule: a tapped button whose icon
+// is gone stops there, before the sound or the save changes; another button's missing icon
+// does not stop the overlay's toggle.
+TEST(SoundToggle, ATappedButtonWithoutItsIconChangesNothing) {
+    SoundWorld w(0);
+    w.sound->iconImage = Ref<Image>{};
+    w.tap({"sound/button"});
+    EXPECT_FLOAT_EQ(w.app->listener_volume(), 1);
+    EXPECT_EQ(w.prefs->get_int("soundOnOff"), 0);
+
+    Component& overlay = w.make("overlay").add<Pause_UI>();
+    EXPECT_EQ(Sound_UI::toggle(overlay), std::optional<bool>(false));
+    EXPECT_FLOAT_EQ(w.app->listener_volume(), 0);
+    EXPECT_EQ(w.prefs->get_int("soundOnOff"), 1);
 }
 
 TEST(SoundToggle, ListenerVolumeOutlivesTheScene) {

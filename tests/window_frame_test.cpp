@@ -5,12 +5,16 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "main/game_setup.hpp"
+#include "main/replay.hpp"
 #include "main/register_all.hpp"
 #include "main/window_frame.hpp"
 #include "platform/services/ads_recording.hpp"
 #include "platform/services/audio_recording.hpp"
 #include "platform/services/prefs.hpp"
+#include "platform/core/scene_dump.hpp"
 #include "platform/services/ui.hpp"
 
 using namespace ragbrawl;
@@ -29,6 +33,7 @@ struct Window {
     std::unique_ptr<WindowFrame> frame;
     RawInput raw;
     DrawList draw;
+    WindowFrame::Ran ran;
 
     Window() {
         register_all_components(registry);
@@ -43,7 +48,7 @@ struct Window {
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
             frame->take_events(raw);
-            frame->run(raw, kDt, kW, kH);
+            frame->run(raw, kDt, kW, kH, {}, ran);
             frame->draw(draw, kDt, kW, kH);
             raw.clear_events();
         }
@@ -110,6 +115,37 @@ TEST(WindowFrame, LeavingTwiceOrBothWaysPausesOnlyOnce) {
     w.raw.focus_gained = true;
     w.frames(5);
     EXPECT_TRUE(w.overlay_up()) << "a second Space would have closed the overlay again";
+}
+
+// A recording hears the window's pause as a pause, not as a key, and playing it back on a fresh
+// app, the pause asked for where it was, ends in the same state.
+TEST(WindowFrame, ARecordingKeepsTheFocusPauseAndPlaysBackToTheSameState) {
+    Window w;
+    Replay rec;
+    w.ran = [&rec](float dt, const InputState& input, bool focus_pause) { rec.add(dt, input, focus_pause); };
+    w.frames(30);
+    w.raw.focus_lost = true;
+    w.frames(10);
+    w.raw.focus_gained = true;
+    w.frames(10);
+    ASSERT_TRUE(w.overlay_up());
+    int pauses = 0;
+    for (const ReplayFrame& f : rec.frames) {
+        if (!f.focus_pause) continue;
+        ++pauses;
+        EXPECT_EQ(f.dt, 0.0f);
+        EXPECT_FALSE(f.input.space_down || f.input.fire2_down || f.input.escape_down) << "no key stands in for it";
+    }
+    EXPECT_EQ(pauses, 1);
+
+    Window again;
+    for (const ReplayFrame& f : Replay::parse(rec.to_text(), "<recording>").frames) {
+        if (f.focus_pause) again.app->request_pause(PauseReason::Focus);
+        again.app->input().begin_frame(f.input);
+        again.app->run_frame(f.dt);
+    }
+    EXPECT_TRUE(again.overlay_up());
+    EXPECT_EQ(dump_scene(again.scene()), dump_scene(w.scene()));
 }
 
 }  // namespace

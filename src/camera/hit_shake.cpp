@@ -18,7 +18,7 @@ void Hit_Shake::on_frame() {
     }
     last_y_ = y;
     Camera& c = *cam;
-    if (app_of(*this).time_scale() <= 0 || left_ <= 0 || !(duration > 0)) {
+    if (app_of(*this).paused() || left_ <= 0 || !(duration > 0)) {
         if (left_ <= 0) c.shake_offset = {};
         return;
     }

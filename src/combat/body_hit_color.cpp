@@ -25,7 +25,7 @@ void Body_Hit_Color::on_start() {
     const Stats& stats = figure_stats(object());
     const float ratio = stats.hp / stats.hpFull;
     hp_Ratio = ratio > 0 ? ratio : 0;  // also maps the NaN of 0 / 0 to 0
-    invoke("Fade_Back", flash_Time);
+    invoke(&Body_Hit_Color::Fade_Back, flash_Time);
 }
 
 void Body_Hit_Color::on_frame() {
@@ -41,7 +41,7 @@ void Body_Hit_Color::Fade_Back() {
     q = 2;
     const float fade_back = flash_Time * hp_Ratio;
     // Hit points over a zero capacity give an endless fade back: the end never comes.
-    if (std::isfinite(fade_back)) invoke("Fade_End", fade_back);
+    if (std::isfinite(fade_back)) invoke(&Body_Hit_Color::Fade_End, fade_back);
 }
 
 void Body_Hit_Color::Fade_End() {

@@ -8,6 +8,7 @@ namespace ragbrawl {
 
 namespace {
 
+constexpr float kMinSpeed = 45;  // only faster impacts slow the game
 constexpr float kMinScale = 0.1f;
 constexpr float kMaxScale = 1.0f;
 
@@ -27,11 +28,20 @@ bool Slow_Mo::validate(std::string& error) const {
 }
 
 void Slow_Mo::Slow_Mo_Go(float speed) {
-    if (speed > kMinSpeed && slow_mo_b) y = target_for(speed);
+    if (speed > kMinSpeed && slow_mo_b) y = speed / -29.0f + 1.0f;
+}
+
+// Scene data that starts the scene paused pauses the app with it.
+void Slow_Mo::on_start() {
+    App& a = app_of(*this);
+    if (run_Mode != 0 || a.paused()) return;
+    a.request_pause(PauseReason::Player);
+    a.set_time_scale(0);
 }
 
 void Slow_Mo::on_frame() {
     App& a = app_of(*this);
+    follow_pause();  // a pause or resume asked for since the last frame
     if (run_Mode == 1) {
         const float frame_dt = dt();
         const float target = y;
@@ -41,16 +51,23 @@ void Slow_Mo::on_frame() {
     }
 
     const Input& input = a.input();
-    if (input.key_down(Key::Space) || input.button_down("Fire2")) Pause_Toggle();
+    if (input.key_down(Key::Space) || input.button_down(VirtualButton::Fire2)) {
+        if (a.paused())
+            a.request_resume();
+        else
+            a.request_pause(PauseReason::Player);
+        follow_pause();
+    }
 }
 
-void Slow_Mo::Pause_Toggle() {
-    if (run_Mode == 0) {
-        app_of(*this).set_time_scale(1);
-        run_Mode = 1;
-    } else if (run_Mode == 1) {
-        app_of(*this).set_time_scale(0);
+void Slow_Mo::follow_pause() {
+    App& a = app_of(*this);
+    if (a.paused() && run_Mode == 1) {
+        a.set_time_scale(0);
         run_Mode = 0;
+    } else if (!a.paused() && run_Mode == 0) {
+        a.set_time_scale(1);
+        run_Mode = 1;
     }
 }
 

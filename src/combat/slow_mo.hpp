@@ -1,6 +1,7 @@
 // Owner of the global time scale: a fast impact drops a target far below zero, the current value
 // follows it and the target creeps back to 1; the time scale is the current value clamped to
-// 0.1..1. Space or "Fire2" pauses and resumes.
+// 0.1..1. Space or "Fire2" pauses and resumes. The pause itself is the app's: this turns it into
+// time, whoever asked for it (the player, the window in the background, the overlay's resume).
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,7 @@ public:
     float slow_go = 0;    // rate at which t follows y, fraction per second
     float slow_back = 0;  // rate at which y returns to 1
     bool slow_mo_b = false;
-    std::int32_t run_Mode = 1;  // 1 running, 0 paused
+    std::int32_t run_Mode = 1;  // 1 running, 0 paused: follows the app's pause
 
     template <class V>
     void describe(V& v) {
@@ -31,19 +32,17 @@ public:
         v.field("run_Mode", run_Mode);
     }
 
+    void on_start() override;
     void on_frame() override;
     bool validate(std::string& error) const override;
 
     // The slow-motion rule of an impact at `speed`: above 45, and only when enabled, the target
     // becomes 1 - speed / 29.
     void Slow_Mo_Go(float speed);
-    // What Space and "Fire2" do: pause when running, resume when paused. The pause overlay's
-    // resume button uses it too, so this stays the one writer of the time scale.
-    void Pause_Toggle();
 
-    // The target the rule gives for an impact; shared with Weapon, which applies it inline.
-    static float target_for(float speed) { return speed / -29.0f + 1.0f; }
-    static constexpr float kMinSpeed = 45;
+private:
+    // Pausing stops the time scale at 0, resuming sets it to 1 for the rest of the frame.
+    void follow_pause();
 };
 
 }  // namespace ragbrawl

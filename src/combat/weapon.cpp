@@ -86,7 +86,7 @@ void Weapon::on_contact_begin(const Contact2D& contact) {
 
 void Weapon::resolve_block(const Contact2D& contact) {
     close_b = true;
-    invoke("Close_Off", kLockSeconds);
+    invoke(&Weapon::Close_Off, kLockSeconds);
 
     const Vec2 v = parent_Rigi->velocity();
     velo_X = v.x;
@@ -96,7 +96,7 @@ void Weapon::resolve_block(const Contact2D& contact) {
     coll_Obj->require<RigidBody2D>().add_force(recoil_Dir * kBlockPushStruck);
     parent_Rigi->add_force(recoil_Dir * kBlockPushHolder);
 
-    apply_slow_motion();
+    slow_Mo->Slow_Mo_Go(hit_Speed);
 
     const std::int64_t sparks =
         static_cast<std::int64_t>(truncate_count(hit_Speed)) * static_cast<std::int64_t>(truncate_count(damage));
@@ -109,16 +109,16 @@ void Weapon::resolve_block(const Contact2D& contact) {
 
 void Weapon::resolve_soft(const Contact2D& contact) {
     close_b = true;
-    invoke("Close_Off", kLockSeconds);
+    invoke(&Weapon::Close_Off, kLockSeconds);
     recoil_b = true;
-    invoke("Recoil_Off", kLockSeconds);
+    invoke(&Weapon::Recoil_Off, kLockSeconds);
 
     const Vec2 v = parent_Rigi->velocity();
     velo_X = v.x;
     velo_Y = v.y;
     recoil_Dir = {velo_X, velo_Y};
 
-    apply_slow_motion();
+    slow_Mo->Slow_Mo_Go(hit_Speed);
 
     if (recoil_b) {
         coll_Obj->require<RigidBody2D>().add_force(recoil_Dir * kSoftPushStruck);
@@ -134,17 +134,13 @@ void Weapon::resolve_soft(const Contact2D& contact) {
 
     Stats& stats = figure_stats(part);
     hit_Damage = hit_Speed * damage;
-    stats.hp -= hit_Damage;
+    stats.take_damage(hit_Damage);
     const bool head = part.name() == "head";
-    if (head) stats.hp -= 2 * hit_Damage;
+    if (head) stats.take_damage(2 * hit_Damage);
 
     play(kHitVolume, &Body_Hit_Audio::body_Hit_Audio);
 
-    if (stats.hp <= 0 && hit_Speed > kSeverSpeed) invoke(head ? "Head_Off" : "Limb_Off", kSeverDelay);
-}
-
-void Weapon::apply_slow_motion() {
-    if (hit_Speed > Slow_Mo::kMinSpeed && slow_Mo->slow_mo_b) slow_Mo->y = Slow_Mo::target_for(hit_Speed);
+    if (stats.dead() && hit_Speed > kSeverSpeed) invoke(head ? &Weapon::Head_Off : &Weapon::Limb_Off, kSeverDelay);
 }
 
 void Weapon::flash(GameObject& part) {

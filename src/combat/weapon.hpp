@@ -82,7 +82,6 @@ private:
 
     void resolve_block(const Contact2D& contact);
     void resolve_soft(const Contact2D& contact);
-    void apply_slow_motion();
     // Puts a new hit flash on `part` in the blood colour of its figure.
     void flash(GameObject& part);
     void play(float volume, const AudioClipList Body_Hit_Audio::*list);

@@ -41,7 +41,7 @@ void Ignore_Coll::Ignore_Row() {
     }
 }
 
-void Ignore_Coll::Coll_Off_Timer() { invoke("Coll_Off", 3.0f); }
+void Ignore_Coll::Coll_Off_Timer() { invoke(&Ignore_Coll::Coll_Off, 3.0f); }
 
 void Ignore_Coll::Coll_Off() {
     for (std::size_t i = 0; i < ignore_Objs.size(); ++i) first_collider(i).set_enabled(false);

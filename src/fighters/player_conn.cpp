@@ -17,8 +17,6 @@ constexpr float kSteerCostPerSecond = 25;
 constexpr float kRestRefillPerSecond = 9.5f;
 constexpr float kRearmAbove = 30;
 constexpr float kRepaintBelow = 40;
-constexpr float kBalanceRefillPerSecond = 10;
-constexpr float kFallOutY = -20;
 constexpr int kLayerReported = 9;
 
 }  // namespace
@@ -37,7 +35,7 @@ void Player_Conn::on_fixed_step() {
     // "Fire1" of the player whose stick steers this figure (the local duel has two).
     const int player = Joystick_.get() ? Joystick_->player : 0;
 
-    if (input.button_down("Fire1", player) && Stats_->stamina > 0 && conn_b) {
+    if (input.button_down(VirtualButton::Fire1, player) && Stats_->stamina > 0 && conn_b) {
         const Vec2 v = lead_body_of(objs, "Player_Conn").velocity();
         speed_x = std::fabs(v.x);
         speed_y = std::fabs(v.y);
@@ -45,7 +43,7 @@ void Player_Conn::on_fixed_step() {
         if (speed_Summ >= kPressResetSpeed) boost_f = 0;
     }
 
-    if (input.button_held("Fire1", player) && Stats_->stamina > 0 && conn_b) {
+    if (input.button_held(VirtualButton::Fire1, player) && Stats_->stamina > 0 && conn_b) {
         const float jx = Joystick_->horizontal();
         const float jy = Joystick_->vertical();
         joystick_v = {jx, jy};
@@ -70,8 +68,8 @@ void Player_Conn::on_fixed_step() {
 }
 
 void Player_Conn::on_frame() {
-    if (Stats_->hp <= 0) Death();
-    if (lead_Tran->position().y < kFallOutY && Stats_->hp > 0) Stats_->hp = 0;
+    if (Stats_->dead()) Death();
+    if (lead_Tran->position().y < Stats::kFallOutY && Stats_->hp > 0) Stats_->hp = 0;
 }
 
 void Player_Conn::Death() {
@@ -89,7 +87,7 @@ void Player_Conn::on_contact_begin(const Contact2D& contact) {
 void Player_Conn::Stay_Balance(float multiplier) {
     if (!(Stats_->hp > 0)) return;
     lead_body_of(objs, "Player_Conn").set_velocity({0, balance_f * multiplier});
-    Stats_->stamina = Stats_->stamina + kBalanceRefillPerSecond * dt();
+    Stats_->stamina = Stats_->stamina + Stats::kBalanceRefillPerSecond * dt();
 }
 
 }  // namespace ragbrawl

@@ -6,13 +6,6 @@
 
 namespace ragbrawl {
 
-namespace {
-
-constexpr float kFallOutY = -20;
-constexpr float kBalanceRefillPerSecond = 10;
-
-}  // namespace
-
 RigidBody2D& lead_body_of(const std::vector<ObjRef>& objs, const char* owner) {
     if (objs.empty()) throw MissingReference(std::string(owner) + ".objs[0] (the list is empty)");
     GameObject& lead = *objs[0];
@@ -39,7 +32,7 @@ void Stats::on_frame() {
     else if (stamina > stamina_Full)
         stamina = stamina_Full;
 
-    if (hp <= 0 && !close_b) {
+    if (dead() && !close_b) {
         close_b = true;
         Death();
     }

@@ -15,6 +15,10 @@ namespace ragbrawl {
 class Stats : public Component {
 public:
     static constexpr const char* kTypeName = "Stats";
+    // A figure whose head (a pilot's lead body) is below this has fallen out of the arena.
+    static constexpr float kFallOutY = -20;
+    // Stamina a balance push refills per second, the player's twin push too.
+    static constexpr float kBalanceRefillPerSecond = 10;
 
     float hp = 0;
     float hpFull = 0;
@@ -50,6 +54,12 @@ public:
 
     void on_start() override;
     void on_frame() override;
+
+    // Every hit goes through here. The death it causes is found by the per-frame checks (this
+    // one's, the pilots', the HUD's), each at its own time, never inside the hit.
+    void take_damage(float amount) { hp -= amount; }
+    // A figure is dead once its hit points are down to 0.
+    bool dead() const { return hp <= 0; }
 
     // Lifts the lead body straight up at balance_f * multiplier and refills stamina by 10 per
     // second; nothing while the figure has no hit points left.

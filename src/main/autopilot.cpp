@@ -40,7 +40,7 @@ void Autopilot::drive(Scene& scene, std::uint64_t frame, InputState& state) {
     if (!pilot) return;
     Stats* stats = pilot->Stats_.get();
     Vec2 me;
-    if (!stats || stats->hp <= 0 || !lead_position(pilot->objs, me)) return;
+    if (!stats || stats->dead() || !lead_position(pilot->objs, me)) return;
 
     if (stats->stamina < kRestBelow) resting_ = true;
     if (resting_ && stats->stamina > kResumeAbove) resting_ = false;
@@ -51,7 +51,7 @@ void Autopilot::drive(Scene& scene, std::uint64_t frame, InputState& state) {
     float best = std::numeric_limits<float>::max();
     scene.for_each<Bot_0_Conn>([&](Bot_0_Conn& bot) {
         const Stats* s = bot.Stats_.get();
-        if (!s || s->hp <= 0 || !bot.object().active()) return;
+        if (!s || s->dead() || !bot.object().active()) return;
         Vec2 at;
         if (const GameObject* head = bot.head_Obj.get()) at = head->position().xy();
         else if (!lead_position(bot.objs, at)) return;

@@ -121,15 +121,18 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
     std::uint64_t frame = 0;
     for (; frame < frames && !app.quit_requested(); ++frame) {
         float dt = kHeadlessFrame;
+        bool focus_pause = false;
         if (replaying) {
             const ReplayFrame& rf = replay.frames[static_cast<std::size_t>(frame)];
             state = rf.input;
             dt = rf.dt;
+            focus_pause = rf.focus_pause;
         } else {
             script.apply(frame, state);
             if (o.autopilot) autopilot.drive(*app.active_scene(), frame, state);
         }
-        if (!o.record_file.empty()) record.add(dt, state);
+        if (!o.record_file.empty()) record.add(dt, state, focus_pause);
+        if (focus_pause) app.request_pause(PauseReason::Focus);
         app.input().begin_frame(state);
         app.run_frame(dt);
         if (stats_frames && (frame + 1) % stats_frames == 0) {

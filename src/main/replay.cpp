@@ -14,14 +14,15 @@ namespace ragbrawl {
 using nlohmann::json;
 
 namespace {
-enum Flags : int { kSpace = 1, kEscape = 2, kFire2 = 4, kAllFlags = 7 };
+// kFocusPause: the window went to the background before the frame, and the app was asked to pause.
+enum Flags : int { kSpace = 1, kEscape = 2, kFire2 = 4, kFocusPause = 8, kAllFlags = 15 };
 
 // One frame is a compact array: [dt, x0, y0, fire0, x1, y1, fire1, flags, [taps...]].
 json frame_json(const ReplayFrame& f) {
     json taps = json::array();
     for (const std::string& t : f.input.taps) taps.push_back(t);
     const int flags = (f.input.space_down ? kSpace : 0) | (f.input.escape_down ? kEscape : 0) |
-                      (f.input.fire2_down ? kFire2 : 0);
+                      (f.input.fire2_down ? kFire2 : 0) | (f.focus_pause ? kFocusPause : 0);
     return json::array({f.dt, f.input.joystick[0].x, f.input.joystick[0].y, f.input.fire1_held[0],
                         f.input.joystick[1].x, f.input.joystick[1].y, f.input.fire1_held[1], flags, taps});
 }
@@ -130,6 +131,7 @@ Replay Replay::parse(const std::string& text, const std::string& source) {
         rf.input.space_down = (flags & kSpace) != 0;
         rf.input.escape_down = (flags & kEscape) != 0;
         rf.input.fire2_down = (flags & kFire2) != 0;
+        rf.focus_pause = (flags & kFocusPause) != 0;
         const json& taps = read_at(source, where + " taps", [&]() -> const json& { return expect_list(f[8], "object paths"); });
         for (std::size_t t = 0; t < taps.size(); ++t)
             rf.input.taps.push_back(read_at(source, where + " tap " + std::to_string(t), [&] { return read_string(taps[t]); }));

@@ -20,6 +20,7 @@ public:
 struct ReplayFrame {
     float dt = 0;
     InputState input;
+    bool focus_pause = false;  // the window went to the background: the app was asked to pause
 };
 
 struct Replay {
@@ -30,7 +31,7 @@ struct Replay {
     std::string scene;  // as given to --scene ("" = build index 0)
     std::vector<ReplayFrame> frames;
 
-    void add(float dt, const InputState& input) { frames.push_back({dt, input}); }
+    void add(float dt, const InputState& input, bool focus_pause = false) { frames.push_back({dt, input, focus_pause}); }
     std::string to_text() const;
     void save(const std::filesystem::path& file) const;  // throws ReplayError
     static Replay parse(const std::string& text, const std::string& source);

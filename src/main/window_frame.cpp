@@ -135,7 +135,7 @@ void WindowFrame::set_profiling(bool on) {
 void WindowFrame::went_to_background(bool was_running) {
     if (!was_running || running()) return;
     mapper_.release();
-    pause_now_ = app_.time_scale() > 0 && !ads_.showing();
+    pause_now_ = !app_.paused();
 }
 
 void WindowFrame::take_events(const RawInput& raw) {
@@ -160,14 +160,14 @@ void WindowFrame::run(const RawInput& raw, double real_dt, int w, int h, const A
         pause_now_ = false;
         mapper_.map(raw, scene, ads_, w, h, scene.build_index() == kDuelBuildIndex, state_);
         if (adjust) adjust(state_);
-        if (ran) ran(static_cast<float>(real_dt), state_);
+        if (ran) ran(static_cast<float>(real_dt), state_, false);
         app_.input().begin_frame(state_);
         app_.run_frame(static_cast<float>(real_dt));
     } else if (pause_now_) {
         pause_now_ = false;
+        app_.request_pause(PauseReason::Focus);
         state_ = {};
-        state_.space_down = true;
-        if (ran) ran(0.0f, state_);
+        if (ran) ran(0.0f, state_, true);
         app_.input().begin_frame(state_);
         app_.run_frame(0.0f);
     } else {

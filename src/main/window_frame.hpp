@@ -66,12 +66,14 @@ public:
     bool running() const { return focused_ && visible_; }
 
     // What a loop adds to the mapped input of a running frame (a script, the autopilot), and
-    // what it hears of every frame the game ran (recording): the real delta and the input.
+    // what it hears of every frame the game ran (recording): the real delta, the input and
+    // whether the window asked the app for a pause before it.
     using Adjust = std::function<void(InputState&)>;
-    using Ran = std::function<void(float real_dt, const InputState&)>;
+    using Ran = std::function<void(float real_dt, const InputState&, bool focus_pause)>;
     // Runs the game for one frame of `real_dt` seconds on a w x h screen. In the background no
-    // game time passes; the frame the window goes there, a running game pauses the way Space
-    // does, so the player comes back to the pause overlay rather than to a fight in progress.
+    // game time passes; the frame the window goes there, a running game is asked to pause and
+    // runs one frame without time to take it up, so the player comes back to the pause overlay
+    // rather than to a fight in progress.
     void run(const RawInput& raw, double real_dt, int w, int h, const Adjust& adjust = {}, const Ran& ran = {});
     // The frame just run, into `draw`, for a w x h screen.
     void draw(DrawList& draw, double real_dt, int w, int h);

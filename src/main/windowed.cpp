@@ -88,7 +88,9 @@ int run_windowed(const Options& options, std::ostream& out, std::ostream& err) {
             if (options.autopilot) autopilot.drive(*app.active_scene(), frame, state);
         };
         WindowFrame::Ran ran;
-        if (!options.record_file.empty()) ran = [&record](float dt, const InputState& state) { record.add(dt, state); };
+        if (!options.record_file.empty()) ran = [&record](float dt, const InputState& state, bool focus_pause) {
+            record.add(dt, state, focus_pause);
+        };
         for (; !app.quit_requested() && frame < last_frame; ++frame) {
             raw.clear_events();
             input.pump(raw, window.pointer_space());

@@ -15,7 +15,6 @@ bool in_rest_strip(Vec3 p) { return p.x > -25 && p.x < 25 && p.y < 10; }
 constexpr float kStaminaRate = 15;     // spent while driving, regained otherwise, per second
 constexpr float kRearmStamina = 30;    // a tired bot drives again above this
 constexpr float kSuccessorHp = 20;     // the successor is requested at or below this
-constexpr float kKillHeight = -20;     // a head below this kills the bot
 constexpr float kRemoveHeight = -50;   // a head below this removes the whole figure
 
 }  // namespace
@@ -37,12 +36,12 @@ void Bot_0_Conn::on_start() {
 void Bot_0_Conn::Attack_Start() {
     rest_b = false;
     speed = random().range(20, 25);
-    invoke("Attack_Burst", random().range(1, 1.5f));
+    invoke(&Bot_0_Conn::Attack_Burst, random().range(1, 1.5f));
 }
 
 void Bot_0_Conn::Rest_Start() {
     rest_b = true;
-    invoke("Attack_Burst", random().range(1.5f, 2.5f));
+    invoke(&Bot_0_Conn::Attack_Burst, random().range(1.5f, 2.5f));
 }
 
 void Bot_0_Conn::Attack_Burst() {
@@ -52,19 +51,19 @@ void Bot_0_Conn::Attack_Burst() {
     if (draw == 0 && in_rest_strip(target->position()))
         Rest_Short();
     else
-        invoke("Attack_Burst", random().range(0.1f, 1));
+        invoke(&Bot_0_Conn::Attack_Burst, random().range(0.1f, 1));
 }
 
 void Bot_0_Conn::Rest_Short() {
     rest_b = true;
-    invoke("Attack_Burst", random().range(0.5f, 1.5f));
+    invoke(&Bot_0_Conn::Attack_Burst, random().range(0.5f, 1.5f));
 }
 
 void Bot_0_Conn::Aim_Refresh() {
     const float rx = random().range(-3, 3);
     const float ry = random().range(-2, 2);
     vR = Vec3{rx, ry, 0};
-    invoke("Aim_Refresh", random().range(0, 2));
+    invoke(&Bot_0_Conn::Aim_Refresh, random().range(0, 2));
     vT = mathx::normalized(target->position() - lead_Tran->position() + vR);
 }
 
@@ -80,8 +79,8 @@ void Bot_0_Conn::on_fixed_step() {
 }
 
 void Bot_0_Conn::on_frame() {
-    if (Stats_->hp <= 0) Death();
-    if (head_Obj->position().y < kKillHeight) Stats_->hp = 0;
+    if (Stats_->dead()) Death();
+    if (head_Obj->position().y < Stats::kFallOutY) Stats_->hp = 0;
     if (head_Obj->position().y < kRemoveHeight) scene().destroy(object());
     if (Stats_->hp <= kSuccessorHp && !spawn_b) {
         spawn_b = true;
@@ -99,7 +98,7 @@ void Bot_0_Conn::Death() {
 void Bot_0_Conn::Coins_Drop() {
     if (coins_Price <= 0) return;
     coins_Price = coins_Price - 1;
-    invoke("Coins_Drop", random().range(0, 0.3f));
+    invoke(&Bot_0_Conn::Coins_Drop, random().range(0, 0.3f));
     Coins_Spawn_->Coin_0_Spawn();
 }
 

@@ -9,7 +9,7 @@ constexpr std::int32_t kSpecialScore = 6;  // special kinds join from this score
 constexpr std::int32_t kSideX = 40;
 }  // namespace
 
-void Bots_Spawn::on_start() { invoke("Bot_0_Spawn", random().range(25, 30)); }
+void Bots_Spawn::on_start() { invoke(&Bots_Spawn::Bot_0_Spawn, random().range(25, 30)); }
 
 void Bots_Spawn::Bot_Spawn() {
     i = random().upto(1);

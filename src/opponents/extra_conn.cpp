@@ -20,14 +20,14 @@ void Extra_Conn::Thrust() {
     if (!(Stats_->hp > 0)) return;
     force = 10000 * random().range(1, 5);
     lead_body_of(objs, "Extra_Conn").add_force(Vec2{vT.x * force, vT.y * force});
-    invoke("Thrust", random().range(0, 5));
+    invoke(&Extra_Conn::Thrust, random().range(0, 5));
 }
 
 void Extra_Conn::Aim_Refresh() {
     const float rx = random().range(-2, 2);
     const float ry = random().range(-2, 2);
     vR = Vec3{rx, ry, 0};
-    invoke("Aim_Refresh", random().range(0, 2));
+    invoke(&Extra_Conn::Aim_Refresh, random().range(0, 2));
 }
 
 void Extra_Conn::on_frame() {

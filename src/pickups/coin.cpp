@@ -23,7 +23,7 @@ void Coin::Grow_Start() {
     scale_Full = natural_scale();
     set_scale(object(), 0);
     grow_b = true;
-    invoke("Scatter_End", random().range(0.1f, 2));
+    invoke(&Coin::Scatter_End, random().range(0.1f, 2));
 }
 
 void Coin::Scatter_End() { scatter_b = false; }

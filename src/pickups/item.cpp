@@ -69,7 +69,7 @@ void Item::Trigger(Collider2D& c, int n) {
         throw MissingReference("Ignore_Coll.grab_Objs entry " + std::to_string(index) + " of '" + root.path() + "'");
     grab_Obj = grabs[static_cast<std::size_t>(index)];
     grab_Obj->set_active(false);
-    invoke("Release_Check", kHoldSeconds);
+    invoke(&Item::Release_Check, kHoldSeconds);
 }
 
 void Item::Item_Add() { walk_parts(true); }
@@ -97,9 +97,9 @@ void Item::Release_Check() {
         item_numb = 0;
         joint(x).set_enabled(false);
         Item_Remove_1();
-        invoke("Release_End", kReleaseSeconds);
+        invoke(&Item::Release_End, kReleaseSeconds);
     } else if (Stats_->hp > 0) {
-        invoke("Release_Check", kCheckEvery);
+        invoke(&Item::Release_Check, kCheckEvery);
     } else {
         // Dropped by a dead holder: free at once, but still passing through its bodies.
         item_numb = 0;

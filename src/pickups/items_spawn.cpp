@@ -9,7 +9,7 @@ constexpr float kFirstDrop = 5;
 constexpr float kDropEvery = 15;
 }  // namespace
 
-void Items_Spawn::on_start() { invoke("Items_Drop", kFirstDrop); }
+void Items_Spawn::on_start() { invoke(&Items_Spawn::Items_Drop, kFirstDrop); }
 
 void Items_Spawn::Items_Drop() {
     roll = random().upto(1);
@@ -22,7 +22,7 @@ void Items_Spawn::Items_Drop() {
     else
         Knout_0_Spawn();
     // Only reached when the copy was made: a missing template ends the drop cycle.
-    invoke("Items_Drop", kDropEvery);
+    invoke(&Items_Spawn::Items_Drop, kDropEvery);
 }
 
 void Items_Spawn::Boton_0_Spawn() { spawn(boton_0_Pref); }

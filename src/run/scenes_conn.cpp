@@ -14,7 +14,7 @@ void Scenes_Conn::on_frame() {
         app_of(*this).quit();
 }
 
-void Scenes_Conn::Scene_0() { invoke("Scene_Reload", 1.0f); }
+void Scenes_Conn::Scene_0() { invoke(&Scenes_Conn::Scene_Reload, 1.0f); }
 
 void Scenes_Conn::Scene_Reload() { app_of(*this).load_scene_async(i); }
 

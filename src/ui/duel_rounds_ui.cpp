@@ -29,9 +29,9 @@ void Duel_Rounds_UI::on_start() {
 }
 
 void Duel_Rounds_UI::on_frame() {
-    if (app_of(*this).time_scale() > 0) banner_age_ += app_of(*this).real_frame_delta();
+    if (!app_of(*this).paused()) banner_age_ += app_of(*this).real_frame_delta();
     if (!decided_) {
-        const bool dead_0 = Stats_0->hp <= 0, dead_1 = Stats_1->hp <= 0;
+        const bool dead_0 = Stats_0->dead(), dead_1 = Stats_1->dead();
         if (dead_0 || dead_1) {
             decided_ = true;
             auto& memo = app_of(*this).scene_memo();

@@ -14,7 +14,7 @@ void First_Run_Hint::on_start() {
 
 void First_Run_Hint::on_frame() {
     // A run lost before the first steer keeps the hint for the next one, but not over the card.
-    if (const Stats* s = Player_Conn_->Stats_.get(); s && s->hp <= 0) {
+    if (const Stats* s = Player_Conn_->Stats_.get(); s && s->dead()) {
         scene().destroy(object());
         return;
     }

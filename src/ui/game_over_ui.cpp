@@ -28,7 +28,7 @@ void Game_Over_UI::on_frame() {
         if (GameObject* p = panel.get()) p->set_active(false);
     }
     if (!shown_) {
-        if (Stats_->hp > 0) return;
+        if (!Stats_->dead()) return;
         shown_ = true;
         write_card(m, prefs);
         panel->set_active(true);

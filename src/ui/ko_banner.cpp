@@ -22,7 +22,7 @@ void KO_Banner::on_frame() {
     }
     last_score_ = score;
     // Real time, so the slow motion of the killing blow does not stretch it; still while paused.
-    if (app_of(*this).time_scale() > 0) age_ = std::min(age_ + app_of(*this).real_frame_delta(), kShowSeconds);
+    if (!app_of(*this).paused()) age_ = std::min(age_ + app_of(*this).real_frame_delta(), kShowSeconds);
     const float pop = std::clamp(age_ / 0.15f, 0.0f, 1.0f);
     const float fade = std::clamp((kShowSeconds - age_) / 0.4f, 0.0f, 1.0f);
     const auto alpha = static_cast<std::uint8_t>(255.0f * fade);

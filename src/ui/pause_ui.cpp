@@ -23,14 +23,16 @@ void Pause_UI::on_start() {
 }
 
 void Pause_UI::on_frame() {
-    const bool paused = Slow_Mo_->run_Mode == 0;
+    // The overlay is for the pauses the player ends; the card has a screen of its own.
+    const PauseReason why = app_of(*this).pause_reason();
+    const bool paused = why == PauseReason::Player || why == PauseReason::Focus;
     GameObject& p = *panel;
     if (p.active() != paused) p.set_active(paused);
     if (paused) refresh();
 }
 
 void Pause_UI::refresh() {
-    const bool muted = app_of(*this).prefs().get_int(kSoundKey) == 1;
+    const bool muted = app_of(*this).prefs().get_int(Sound_UI::kKey) == 1;
     sound_Text->set_text(muted ? "Sound off" : "Sound on");
     if (Image* icon = sound_Icon.get()) icon->set_sprite(muted ? "icon_sound_off" : "icon_sound_on");
     const float v = app_of(*this).master_volume();
@@ -39,21 +41,12 @@ void Pause_UI::refresh() {
 }
 
 void Pause_UI::Resume_Tap() {
-    if (Slow_Mo_->run_Mode == 0) Slow_Mo_->Pause_Toggle();
+    App& a = app_of(*this);
+    if (a.paused()) a.request_resume();
 }
 
 void Pause_UI::Sound_Tap() {
-    PrefStore& prefs = app_of(*this).prefs();
-    const std::int32_t saved = prefs.get_int(kSoundKey);
-    if (saved != 0 && saved != 1) return;
-    const bool now_on = saved == 1;
-    app_of(*this).set_listener_volume(now_on ? 1.0f : 0.0f);
-    prefs.set_int(kSoundKey, now_on ? 0 : 1);
-    // The menu's own button may still be up in the first seconds of a run: keep its icon true.
-    scene().for_each<Sound_UI>([&](Sound_UI& s) {
-        if (Image* icon = s.iconImage.get()) icon->set_sprite(now_on ? s.soundOnSpite : s.soundOffSprite);
-    });
-    refresh();
+    if (Sound_UI::toggle(*this)) refresh();
 }
 
 void Pause_UI::Volume_Down_Tap() {

@@ -16,9 +16,8 @@ void set_saved_volume(App& app, float volume);
 class Pause_UI : public Component {
 public:
     static constexpr const char* kTypeName = "Pause_UI";
-    static constexpr const char* kSoundKey = "soundOnOff";
 
-    Ref<Slow_Mo> Slow_Mo_;
+    Ref<Slow_Mo> Slow_Mo_;    // carried by scene data: the pause is the app's, Slow_Mo turns it into time
     ObjRef panel;             // everything of the overlay; shown while paused
     Ref<Text> sound_Text;     // "Sound on" / "Sound off"
     Ref<Image> sound_Icon;
@@ -48,7 +47,7 @@ public:
     void on_frame() override;
 
     void Resume_Tap();
-    // The same rule as the menu's sound button: 1 -> on (0), 0 -> off (1), other values stay.
+    // The menu's sound button's toggle (Sound_UI::toggle).
     void Sound_Tap();
     void Volume_Down_Tap();
     void Volume_Up_Tap();

@@ -16,7 +16,7 @@ public:
         v.step("Button_Remove", &Shop_UI::Button_Remove);
     }
 
-    void on_start() override { invoke("Button_Remove", kShownSeconds); }
+    void on_start() override { invoke(&Shop_UI::Button_Remove, kShownSeconds); }
 
     void Shop_UI_Button_Tap();
     // Run by the delayed call only.

@@ -14,15 +14,20 @@ void Sound_UI::on_create() {
         Sound_Off();
 }
 
-void Sound_UI::SoundUIButtonTap() {
-    const std::int32_t saved = app_of(*this).prefs().get_int(kKey);
-    if (saved == 1) {
-        Sound_On();
-        app_of(*this).prefs().set_int(kKey, 0);
-    } else if (saved == 0) {
-        Sound_Off();
-        app_of(*this).prefs().set_int(kKey, 1);
-    }
+void Sound_UI::SoundUIButtonTap() { toggle(*this); }
+
+std::optional<bool> Sound_UI::toggle(Component& tapped) {
+    App& app = app_of(tapped);
+    const std::int32_t saved = app.prefs().get_int(kKey);
+    if (saved != 0 && saved != 1) return std::nullopt;
+    const bool on = saved == 1;
+    tapped.scene().for_each<Sound_UI>([&](Sound_UI& s) {
+        if (static_cast<Component*>(&s) == &tapped || s.iconImage.get())
+            s.iconImage->set_sprite(on ? s.soundOnSpite : s.soundOffSprite);
+    });
+    app.set_listener_volume(on ? 1.0f : 0.0f);
+    app.prefs().set_int(kKey, on ? 0 : 1);
+    return on;
 }
 
 void Sound_UI::Button_Remove() { scene().destroy(object()); }

@@ -2,6 +2,7 @@
 // The button leaves the scene 3 seconds after it first shows.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/core/runtime.hpp"
@@ -29,9 +30,14 @@ public:
     }
 
     void on_create() override;
-    void on_start() override { invoke("Button_Remove", kShownSeconds); }
+    void on_start() override { invoke(&Sound_UI::Button_Remove, kShownSeconds); }
 
     void SoundUIButtonTap();
+    // The toggle of this button, which the pause overlay's sound button shares: saved 1 (muted)
+    // turns the sound on and saves 0, saved 0 turns it off and saves 1, other saved values leave
+    // it as it is. Every sound button of the scene shows the new state (the tapped one must have
+    // its icon). Returns whether the sound is on now, or nothing when it stayed.
+    static std::optional<bool> toggle(Component& tapped);
     // Run by the delayed call only.
     void Button_Remove();
 

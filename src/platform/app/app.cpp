@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <stdexcept>
 
 #include "platform/services/ads.hpp"
 #include "platform/device/backend.hpp"
@@ -106,6 +107,7 @@ Scene& App::adopt_scene(std::unique_ptr<Scene> scene) {
     scene_ = std::move(scene);
     accumulator_ = 0;
     slow_frames_ = 0;
+    pause_ = PauseReason::None;  // a new scene starts running
     ++scene_loads_;
     return *scene_;
 }
@@ -132,6 +134,20 @@ void App::apply_pending_load() {
         // A scene that fails to load leaves the current one running.
         log(std::string("scene load failed: ") + e.what());
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pause
+
+PauseReason App::pause_reason() const {
+    if (pause_ != PauseReason::None) return pause_;
+    return ads_.showing() ? PauseReason::Card : PauseReason::None;
+}
+
+void App::request_pause(PauseReason why) {
+    if (why != PauseReason::Player && why != PauseReason::Focus)
+        throw std::invalid_argument("only the player or the window asks for a pause");
+    if (!paused()) pause_ = why;
 }
 
 // ---------------------------------------------------------------------------------------------

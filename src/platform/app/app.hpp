@@ -46,6 +46,11 @@ struct SceneEntry {
     std::filesystem::path file;
 };
 
+// Why the game stands still. The player's pause (Space, "Fire2", the overlay) and the window's,
+// when it goes to the background, last until the player resumes; the card's while an interstitial
+// shows.
+enum class PauseReason : std::uint8_t { None, Player, Focus, Card };
+
 // Time spent per phase of the loop, accumulated over a run (seconds).
 struct FrameProfile {
     double input = 0, fixed_hooks = 0, physics = 0, box2d = 0, contacts = 0, frame_hooks = 0, delayed = 0, render = 0;
@@ -83,6 +88,16 @@ public:
     std::uint64_t frame_count() const { return frame_count_; }
     int target_frame_rate() const { return target_frame_rate_; }
     void set_target_frame_rate(int fps) { target_frame_rate_ = fps; }
+
+    // -- pause: a state of the app, asked for explicitly and ended by a resume or a scene load.
+    // It stops nothing by itself: the scene's time-scale owner turns it into a stopped clock, so
+    // a scene without one (the shop) runs on under it.
+    bool paused() const { return pause_reason() != PauseReason::None; }
+    PauseReason pause_reason() const;
+    // While already paused the first reason stands. The card's pause comes from the advertising
+    // service, so only the player's and the window's can be asked for.
+    void request_pause(PauseReason why);
+    void request_resume() { pause_ = PauseReason::None; }
 
     // -- scenes
     void set_scene_list(std::vector<SceneEntry> list) { scene_list_ = std::move(list); }
@@ -183,6 +198,7 @@ private:
     SceneFileCache* scene_files_ = nullptr;
     std::uint64_t scene_loads_ = 0;
 
+    PauseReason pause_ = PauseReason::None;  // the player's or the window's
     float time_scale_ = 1;
     float frame_dt_ = 0;
     float real_dt_ = 0;

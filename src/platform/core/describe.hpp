@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -151,10 +152,13 @@ private:
     }
 };
 
-// A named step: a public no-argument operation that delayed calls and buttons can run.
+// A named step: a public no-argument operation that delayed calls and buttons can run. Code
+// that names it by its member finds it through `owner` and `is`, so both forms reach one step.
 struct StepInfo {
     std::string name;
     std::function<void(Component&)> run;
+    std::type_index owner = typeid(void);          // the class whose member it is
+    std::function<bool(const void* member)> is;   // whether *member, a void (owner::*)(), is it
 };
 
 class StepCollector {
@@ -164,7 +168,8 @@ public:
     template <class... A> void choice(A&&...) {}
     template <class C>
     void step(const char* n, void (C::*fn)()) {
-        steps.push_back({n, [fn](Component& c) { (static_cast<C&>(c).*fn)(); }});
+        steps.push_back({n, [fn](Component& c) { (static_cast<C&>(c).*fn)(); }, typeid(C),
+                         [fn](const void* member) { return *static_cast<void (C::* const*)()>(member) == fn; }});
     }
 };
 

@@ -72,6 +72,14 @@ void Component::invoke(std::string_view step, float delay) {
     scene_->schedule(*this, idx, delay);
 }
 
+void Component::schedule_step(int step, float delay) {
+    if (step < 0) {
+        scene_->host().log("runtime: " + type_->name + " does not describe that member as a step");
+        return;
+    }
+    scene_->schedule(*this, step, delay);
+}
+
 // ---------------------------------------------------------------------------------------------
 // GameObject
 

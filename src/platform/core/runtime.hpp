@@ -49,6 +49,13 @@ struct ComponentType {
 
     // Index of the named step, or -1.
     int find_step(std::string_view step) const;
+    // Index of the step described with this member, or -1.
+    template <class C>
+    int find_step(void (C::*member)()) const {
+        for (std::size_t i = 0; i < steps.size(); ++i)
+            if (steps[i].owner == typeid(C) && steps[i].is(&member)) return static_cast<int>(i);
+        return -1;
+    }
     // The field table of one instance.
     std::vector<Field> fields_of(Component& c) const {
         FieldCollector fc;
@@ -122,6 +129,13 @@ public:
 
     // Schedule a named step of this component after `delay` seconds of scaled game time.
     void invoke(std::string_view step, float delay);
+    // The same step named by its member, `invoke(&Weapon::Close_Off, 1)`, so that a misspelt
+    // step does not compile; it is the described step, in one order with calls by name.
+    template <class C>
+    void invoke(void (C::*step)(), float delay) {
+        static_assert(std::is_base_of_v<Component, C>, "a step of a component class");
+        schedule_step(type_->find_step(step), delay);
+    }
     // Delta time of the current context: the fixed step inside fixed steps and contact
     // callbacks, the scaled frame delta otherwise.
     float dt() const;
@@ -131,6 +145,8 @@ public:
 private:
     friend class Scene;
     friend class GameObject;
+    void schedule_step(int step, float delay);
+
     Scene* scene_ = nullptr;
     const ComponentType* type_ = nullptr;
     SlotId id_;

@@ -19,17 +19,19 @@ void Input::begin_frame(const InputState& next) {
     }
 }
 
-bool Input::button_down(std::string_view name, int player) const {
+bool Input::button_down(VirtualButton b, int player) const {
     if (!valid_player(player)) return false;
-    if (name == "Fire1") return fire1_down_[static_cast<std::size_t>(player)];
-    if (name == "Fire2") return cur_.fire2_down;
+    switch (b) {
+        case VirtualButton::Fire1: return fire1_down_[static_cast<std::size_t>(player)];
+        case VirtualButton::Fire2: return cur_.fire2_down;
+    }
     return false;
 }
 
-bool Input::button_held(std::string_view name, int player) const {
+// "Fire2" is only ever pressed: it is never held.
+bool Input::button_held(VirtualButton b, int player) const {
     if (!valid_player(player)) return false;
-    if (name == "Fire1") return cur_.fire1_held[static_cast<std::size_t>(player)];
-    return false;
+    return b == VirtualButton::Fire1 && cur_.fire1_held[static_cast<std::size_t>(player)];
 }
 
 bool Input::key_down(Key k) const {

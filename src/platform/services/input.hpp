@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/core/math.hpp"
@@ -15,6 +14,9 @@
 namespace ragbrawl {
 
 enum class Key { Space, Escape };
+// The virtual buttons, named "Fire1" (held while steering, per player) and "Fire2" (pause) in
+// input timelines and bindings.
+enum class VirtualButton { Fire1, Fire2 };
 
 inline constexpr int kMaxPlayers = 2;
 
@@ -32,8 +34,8 @@ public:
     // Starts a frame with the new state; "Fire1" went down where it was not held last frame.
     void begin_frame(const InputState& next);
 
-    bool button_down(std::string_view name, int player = 0) const;
-    bool button_held(std::string_view name, int player = 0) const;
+    bool button_down(VirtualButton b, int player = 0) const;
+    bool button_held(VirtualButton b, int player = 0) const;
     bool key_down(Key k) const;
     Vec2 joystick(int player = 0) const;
     const InputState& state() const { return cur_; }
