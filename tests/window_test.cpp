@@ -21,6 +21,7 @@
 
 #include "platform/services/prefs.hpp"
 #include "process_support.hpp"
+#include "sqlite_support.hpp"
 
 using namespace ragbrawl;
 
@@ -215,13 +216,7 @@ TEST_F(WindowTest, AnUnusableDataFolderIsShownInAMessageBox) {
 TEST_F(WindowTest, UnsavedProgressShowsAWarning) {
     const fs::path file = prefs_file_in(dir / "data");
     PrefStore::open(file)->set_int("coins", 3);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TRIGGER refuse BEFORE UPDATE ON prefs BEGIN SELECT RAISE(ABORT, 'refused'); END;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    refuse_writes(file, "key = 'coins' AND value <> 3");
     const fs::path shot = dir / "shot.png";
     EXPECT_EQ(run("", "--scene " + std::string(RAGBRAWL_ASSET_DIR) + "/../tests/data/coin_rain.json --seconds 4 " +
                           "--screenshot " + shot.string() + " --at 3.5"),

@@ -16,6 +16,7 @@
 #include "main/profile_report.hpp"
 #include "platform/services/ads_default.hpp"
 #include "run/manager.hpp"
+#include "run/saved_keys.hpp"
 #include "platform/services/audio_recording.hpp"
 #include "platform/services/input_script.hpp"
 #include "platform/app/scene_draw.hpp"
@@ -160,7 +161,8 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
     if (GameObject* total = scene.find("total"))
         if (const Manager* m = total->get<Manager>())
             out << "score " << m->score << ", best " << m->score_Best << ", coins " << m->coins
-                << (session->prefs->unsaved("coins") ? " (saved: " + std::to_string(session->prefs->stored_int("coins")) + ")"
+                << (session->prefs->unsaved(saved_key::coins.key)
+                        ? " (saved: " + std::to_string(session->prefs->stored_int(saved_key::coins.key)) + ")"
                                                      : std::string())
                 << "\n";
     if (o.profile) print_profile(app.profile(), out);
