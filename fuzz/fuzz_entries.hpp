@@ -29,6 +29,7 @@
 #include "main/register_all.hpp"
 #include "main/replay.hpp"
 #include "run/manager.hpp"
+#include "run/saved_keys.hpp"
 #include "platform/services/ads_recording.hpp"
 #include "platform/app/app.hpp"
 #include "platform/services/audio_recording.hpp"
@@ -227,9 +228,8 @@ inline void prefs(std::string_view bytes, const fs::path& dir) {
 inline constexpr int kPlayFrames = 120;
 inline constexpr int kIdleFrames = 30;
 inline constexpr std::size_t kPlayHeader = 26;
+static_assert(kPlayHeader == 2 + 4 * kSavedKeys.size(), "a byte for the scene, four per saved key, one for the score");
 inline constexpr std::size_t kPlayMaxObjects = 4000;
-inline constexpr const char* kPlaySavedKeys[] = {"coins", "score_Best", "player_0_Stats_HP", "player_0_Stats_Stamina",
-                                                 "soundOnOff", "rate"};
 
 inline void play(std::string_view bytes, const fs::path& asset_dir) {
     // Shared by every input and never freed: the classes, the scene list and the parsed scene
@@ -250,10 +250,11 @@ inline void play(std::string_view bytes, const fs::path& asset_dir) {
     // The saved progress is a document already in the storage, as a player's would be.
     MemoryArea area;
     std::map<std::string, std::int32_t> saved;
-    for (std::size_t k = 0; k < std::size(kPlaySavedKeys); ++k) saved[kPlaySavedKeys[k]] = word(1 + 4 * k);
+    for (std::size_t k = 0; k < kSavedKeys.size(); ++k) saved[std::string(kSavedKeys[k].key)] = word(1 + 4 * k);
     area.values["prefs"] = encode_pref_document(saved);
     std::unique_ptr<PrefStore> prefs = open_keyvalue_store(area, "prefs");
     require(prefs->notice().empty(), "a store written by the game reads back as damaged");
+    prefs->keep_in_ranges(kSavedKeys);  // as the session does
     prefs->set_retry_interval(std::chrono::milliseconds(0));  // every frame: runs stay reproducible
 
     RecordingAudio audio;
