@@ -156,7 +156,8 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
     Scene& scene = *app.active_scene();
     out << "ran " << frame << " frames (" << static_cast<double>(frame) / 60.0 << " s) of scene \"" << scene.name()
         << "\" with seed " << run.seed << ": " << scene.object_count() << " objects, " << app.scene_loads()
-        << " scene loads" << (app.quit_requested() ? ", quit requested" : "") << "\n";
+        << " scene loads" << (!app.stop_reason().empty() ? ", stopped" : app.quit_requested() ? ", quit requested" : "")
+        << "\n";
     if (GameObject* total = scene.find("total"))
         if (const Manager* m = total->get<Manager>())
             out << "score " << m->score << ", best " << m->score_Best << ", coins " << m->coins
@@ -166,8 +167,11 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
                 << "\n";
     if (o.profile) print_profile(app.profile(), out);
     if (!o.dump_state_file.empty() && !write_text(o.dump_state_file, dump_scene(scene).dump(2) + "\n", err)) return 1;
-    // A run whose progress did not reach the disk has failed, whatever else it did.
-    return session->save_before_exit(err) ? 0 : 1;
+    // A run whose progress did not reach the disk has failed, whatever else it did; so has one the
+    // app had to stop.
+    const bool saved = session->save_before_exit(err);
+    if (!app.stop_reason().empty()) err << "ragbrawl: run stopped: " << app.stop_reason() << "\n";
+    return saved && app.stop_reason().empty() ? 0 : 1;
 }
 
 }  // namespace ragbrawl
