@@ -66,7 +66,8 @@ public:
         const std::uint64_t frame = driver.frames();
         out_ << "ran " << frame << " frames (" << static_cast<double>(frame) / 60.0 << " s) of scene \"" << scene.name()
              << "\" with seed " << seed_ << ": " << scene.object_count() << " objects, " << app.scene_loads()
-             << " scene loads" << (app.quit_requested() ? ", quit requested" : "") << "\n";
+             << " scene loads"
+             << (!app.stop_reason().empty() ? ", stopped" : app.quit_requested() ? ", quit requested" : "") << "\n";
         if (const GameObject* total = scene.find("total"))
             if (const Manager* m = total->get<Manager>())
                 out_ << "score " << m->score << ", best " << m->score_Best << ", coins " << m->coins
@@ -159,8 +160,11 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
     std::optional<DumpSink> dump;
     if (!o.dump_state_file.empty()) driver.add_sink(dump.emplace(o.dump_state_file, err));
     if (!driver.run(source)) return 1;
-    // A run whose progress did not reach the disk has failed, whatever else it did.
-    return session->save_before_exit(err) ? 0 : 1;
+    // A run whose progress did not reach the disk has failed, whatever else it did; so has one the
+    // app had to stop.
+    const bool saved = session->save_before_exit(err);
+    if (!app.stop_reason().empty()) err << "ragbrawl: run stopped: " << app.stop_reason() << "\n";
+    return saved && app.stop_reason().empty() ? 0 : 1;
 }
 
 }  // namespace ragbrawl

@@ -169,7 +169,9 @@ void WebGame::frame() {
     }
     if (stopped_ || app.quit_requested()) {
         stopped_ = true;
-        page_message(PageMessage::Ended, "Ragbrawl was closed. Reload the page to play again.");
+        page_message(PageMessage::Ended, app.stop_reason().empty()
+                                             ? std::string("Ragbrawl was closed. Reload the page to play again.")
+                                             : "Ragbrawl stopped: " + app.stop_reason() + ". Reload the page to play again.");
     }
 }
 

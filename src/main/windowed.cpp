@@ -98,7 +98,9 @@ int run_windowed(const Options& options, std::ostream& out, std::ostream& err) {
         if (!driver.run(source)) return 1;
         if (options.profile) print_profile(app.profile(), out);
         if (options.frame_stats) frame_times.report(out, window.renderer_name(), window.width(), window.height());
-        return session->save_before_exit(err) ? 0 : 1;
+        const bool saved = session->save_before_exit(err);
+        if (!app.stop_reason().empty()) err << "ragbrawl: run stopped: " << app.stop_reason() << "\n";
+        return saved && app.stop_reason().empty() ? 0 : 1;
     } catch (const std::exception& e) {
         err << "ragbrawl: " << e.what() << "\n";
         return 1;
