@@ -39,6 +39,7 @@ std::unique_ptr<GameSession> GameSession::start(const Options& o, const std::fun
 }
 
 bool GameSession::save_before_exit(std::ostream& err) {
+    if (app) app->end_log_interval();  // the counts of lines still repeating
     if (!prefs || prefs->flush(PrefStore::kCloseWait)) return true;
     err << "ragbrawl: progress not saved: " << prefs->save_error() << "\n";
     return false;

@@ -1,7 +1,9 @@
 // The card at the end of a run: score, best, the coins this run brought, what the next upgrade
-// costs, and "NEW BEST" when the run beat the best of earlier runs. It comes up once the killing
-// blow has played out and holds the game, and with it the reload, until the player chooses:
-// Retry (or a drag, as if steering again) starts the next run at once, Shop opens the shop.
+// costs, and "NEW BEST" when the run beat the best of earlier runs. It shows what is saved, as the
+// score line does: a figure whose save is pending shows no more than the store holds. It comes up
+// once the killing blow has played out and holds the game, and with it the reload, until the
+// player chooses: Retry (or a drag, as if steering again) starts the next run at once, Shop opens
+// the shop.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,8 @@
 #include "run/manager.hpp"
 
 namespace ragbrawl {
+
+class PrefStore;
 
 class Game_Over_UI : public Component {
 public:
@@ -60,10 +64,13 @@ public:
 
 private:
     void show();
+    // Writes the saved figures, as the score line shows them.
+    void write_card(const Manager& m, const PrefStore& prefs);
     bool left() const;
 
     bool seen_ = false;
     bool dead_ = false;
+    bool card_behind_ = false;
     bool shown_ = false;
     bool leaving_ = false;
     bool pressed_since_shown_ = false;
