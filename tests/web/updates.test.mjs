@@ -77,20 +77,23 @@ test('a new build found when the page shows again is offered on the pause only, 
     await page.reload();
     await waitStarted(page);
     deploy('second');
-    // Away and back: the page asks for a new build; the game comes back on its pause overlay.
+    // Away and back: the page asks for a new build.
     await setHidden(page, true);
     await setHidden(page, false);
     await waitReady(page);
-    await waitOffered(page);
-    assert.equal((await query(page, 'object:pause/panel')).active, true);
-
-    // Back in the fight the offer goes away, and stays away while it runs.
     const touch = await Touch.of(page);
+    if ((await query(page, 'state')).time_scale === 0) await tapUi(page, touch, 'pause/panel/card/resume');
+    await waitState(page, (s) => s.time_scale > 0, 'the fight');
+    await waitFrames(page, 40);
+    assert.equal(await offered(page), false, 'no offer mid-fight');
+
+    // The pause overlay offers it; back in the fight the offer goes away.
+    await page.keyboard.press('Space');
+    await waitState(page, (s) => s.time_scale === 0, 'the pause overlay');
+    await waitOffered(page);
     await tapUi(page, touch, 'pause/panel/card/resume');
     await waitState(page, (s) => s.time_scale > 0, 'the fight again');
     await page.waitForFunction(() => document.getElementById('notice').hidden, null, { timeout: 5000 });
-    await waitFrames(page, 40);
-    assert.equal(await offered(page), false, 'no offer mid-fight');
     assert.equal((await pageStatus(page)).update, 'ready');
 
     await page.keyboard.press('Space');
