@@ -1,5 +1,6 @@
-// A preference write, committed before it returns (goal: under 100 us median), and what a frame
-// pays when another process holds the store's write lock (goal: a few milliseconds at worst).
+// A preference write, committed before it returns (goal: under 100 us median when saves come a
+// frame apart; back to back they also pay for folding the log back), and what a frame pays when
+// another process holds the store's write lock (goal: a few milliseconds at worst).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "platform/services/prefs.hpp"
@@ -35,6 +37,38 @@ static void BM_PrefWrite(benchmark::State& state) {
 }
 // The aggregates include the median of the five runs.
 BENCHMARK(BM_PrefWrite)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+
+// A save every frame, as in a coin rain at 60 frames per second: what the frame pays for it,
+// with the log folded back on the store's own thread in between. "median_us", "p99_ms" and
+// "worst_ms" are of single saves, "log_kib" the longest the log grew.
+static void BM_PrefWriteEachFrame(benchmark::State& state) {
+    const auto dir = bench_dir("paced");
+    const auto file = dir / "prefs.sqlite3";
+    {
+        auto store = PrefStore::open(file);
+        std::int32_t coins = 0;
+        std::vector<double> took;
+        took.reserve(state.max_iterations);
+        std::uintmax_t log = 0;
+        for (auto _ : state) {
+            const auto t0 = std::chrono::steady_clock::now();
+            store->set_int("coins", ++coins);
+            took.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            state.PauseTiming();
+            std::error_code ec;
+            log = std::max(log, std::filesystem::file_size(file.string() + "-wal", ec));
+            std::this_thread::sleep_for(std::chrono::microseconds(16667));
+            state.ResumeTiming();
+        }
+        std::sort(took.begin(), took.end());
+        state.counters["median_us"] = took[took.size() / 2] * 1000;
+        state.counters["p99_ms"] = took[took.size() * 99 / 100];
+        state.counters["worst_ms"] = took.back();
+        state.counters["log_kib"] = static_cast<double>(log) / 1024;
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_PrefWriteEachFrame)->Unit(benchmark::kMicrosecond)->Iterations(300)->UseRealTime();
 
 // What a frame pays while another connection holds the store's write lock. Each iteration is
 // one frame of a coin-heavy fight: a coin write and the frame's retry, as App::run_frame makes

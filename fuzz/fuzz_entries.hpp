@@ -7,6 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <iterator>
+#include <map>
+#include <vector>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -20,15 +24,19 @@
 #include <nlohmann/json.hpp>
 
 #include "main/game_setup.hpp"
+#include "opponents/bots_spawn.hpp"
 #include "main/autopilot.hpp"
 #include "main/register_all.hpp"
 #include "main/replay.hpp"
 #include "run/manager.hpp"
+#include "run/saved_keys.hpp"
 #include "platform/services/ads_recording.hpp"
 #include "platform/app/app.hpp"
 #include "platform/services/audio_recording.hpp"
 #include "platform/services/input_script.hpp"
 #include "platform/services/prefs.hpp"
+#include "platform/services/prefs_keyvalue.hpp"
+#include "platform/device/key_value_area.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/app/scene_loader.hpp"
 #include "platform/services/ui.hpp"
@@ -115,6 +123,13 @@ inline void input_script(std::string_view bytes) {
         for (const Vec2& j : state.joystick)
             require(std::isfinite(j.x) && std::isfinite(j.y) && std::fabs(j.x) <= 1 && std::fabs(j.y) <= 1,
                     "joystick outside -1..1");
+        RawInput raw;
+        script.device_input(f, raw);
+        for (const PointerEvent& p : raw.pointer)
+            require(std::isfinite(p.pos.x) && std::isfinite(p.pos.y), "a pointer position is not finite");
+        for (const Vec2& j : raw.pad_stick)
+            require(std::isfinite(j.x) && std::isfinite(j.y) && std::fabs(j.x) <= 1 && std::fabs(j.y) <= 1,
+                    "controller stick outside -1..1");
     }
 }
 
@@ -201,58 +216,88 @@ inline void prefs(std::string_view bytes, const fs::path& dir) {
 }
 
 // The real game: the fight, shop or duel scene from assets/, with saved progress and an input
-// timeline both taken from the bytes, played for up to kPlayFrames frames through the real frame
-// loop, scene changes included. After every frame the world must be sane: positions finite, the
-// object count bounded, score and coins never negative, and the coins shown equal to the coins
-// stored.
+// timeline both taken from the bytes, played through the real frame loop, scene changes
+// included, over a store whose storage refuses writes for stretches of the run. After every frame
+// the world must be sane: positions finite, the object count bounded, score and coins never
+// negative, the ledger equal to the store, no save left pending once the storage takes writes
+// again, and the coins shown never more than the coins stored.
 //
-// Bytes: [scene][coins hi][coins lo][best][hp level][stamina level][sound][rate][score], then segments
-// of 4 bytes [frames][a][b][flags]: for 1..16 frames, player 0's joystick (a, b), player 1's
+// Bytes: [scene and dump][coins][best][hp level][stamina level][sound][rate] (each saved value 4
+// bytes, big-endian, over the whole 32-bit range) [score], then segments of 4 bytes
+// [frames][a][b][flags]: for 1..16 frames (the low 4 bits), player 0's joystick (a, b), player 1's
 // joystick (b, a), and from the flags Fire1 for each player, Space, Escape, Fire2, a tap on the
 // active button numbered a, long frames (0.1 s, so bots and weapons arrive within the run) and
-// the autopilot for player 0. A run may start at a score of up to 15, as if earlier kills had
-// happened, so the special bots that join from score 6 come within the run.
-inline constexpr int kPlayFrames = 720;
+// the autopilot for player 0. Bit 4 of a segment's frames byte switches the storage between
+// refusing writes and taking them again; bit 5 calls in the next bot at once, as a hurt bot does. A run plays as many frames as its segments give (at
+// most kPlayFrames; an input without segments idles for kIdleFrames). A run may start at a score
+// of up to 15, as if earlier kills had happened, so the special bots that join from score 6 come
+// within the run. Bit 2 of the first byte dumps the final scene.
+inline constexpr int kPlayFrames = 120;
+inline constexpr int kIdleFrames = 30;
+inline constexpr std::size_t kPlayHeader = 26;
+static_assert(kPlayHeader == 2 + 4 * kSavedKeys.size(), "a byte for the scene, four per saved key, one for the score");
 inline constexpr std::size_t kPlayMaxObjects = 4000;
 
 inline void play(std::string_view bytes, const fs::path& asset_dir) {
+    // Shared by every input and never freed: the classes, the scene list and the parsed scene
+    // files, so that each run costs its own frames and the building of its scene, not the parsing.
     static ComponentRegistry* registry = [] {
-        auto* r = new ComponentRegistry();  // shared by every input, never freed
+        auto* r = new ComponentRegistry();
         register_all_components(*r);
         return r;
     }();
     static const std::vector<SceneEntry>* scenes = new std::vector<SceneEntry>(load_scene_list(asset_dir));
+    static SceneFileCache* files = new SceneFileCache();
+    static std::vector<GameObject*>* stack = new std::vector<GameObject*>();
     const auto byte = [&](std::size_t i) -> unsigned { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u; };
+    const auto word = [&](std::size_t i) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(byte(i)) << 24 | byte(i + 1) << 16 | byte(i + 2) << 8 | byte(i + 3));
+    };
 
-    std::unique_ptr<PrefStore> prefs = PrefStore::open(":memory:");
-    const int scene_pick = static_cast<int>(byte(0) % 3);
-    prefs->set_int("coins", static_cast<std::int32_t>(byte(1) << 8 | byte(2)));
-    prefs->set_int("score_Best", static_cast<std::int32_t>(byte(3) % 16));
-    prefs->set_int("player_0_Stats_HP", static_cast<std::int32_t>(byte(4) % 24));
-    prefs->set_int("player_0_Stats_Stamina", static_cast<std::int32_t>(byte(5) % 24));
-    prefs->set_int("soundOnOff", static_cast<std::int32_t>(byte(6) % 3));
-    prefs->set_int("rate", static_cast<std::int32_t>(byte(7) % 2));
+    // The saved progress is a document already in the storage, as a player's would be.
+    MemoryArea area;
+    std::map<std::string, std::int32_t> saved;
+    for (std::size_t k = 0; k < kSavedKeys.size(); ++k) saved[std::string(kSavedKeys[k].key)] = word(1 + 4 * k);
+    area.values["prefs"] = encode_pref_document(saved);
+    std::unique_ptr<PrefStore> prefs = open_keyvalue_store(area, "prefs");
+    require(prefs->notice().empty(), "a store written by the game reads back as damaged");
+    prefs->keep_in_ranges(kSavedKeys);  // as the session does
+    prefs->set_retry_interval(std::chrono::milliseconds(0));  // every frame: runs stay reproducible
 
     RecordingAudio audio;
     RecordingAds ads;
     App app(*registry, *prefs, audio, ads, AppSettings{"fuzz-ad-unit", "https://example.org/own", "https://example.org/other"}, 1);
     app.set_scene_list(*scenes);
     app.set_prefab_dir(asset_dir / "prefabs");
-    const SceneEntry* first = app.scene_entry(scene_pick);
+    app.set_scene_file_cache(files);
+    const SceneEntry* first = app.scene_entry(static_cast<int>(byte(0) % 3));
     require(first != nullptr, "the scene list lacks a scene the game needs");
     Scene& loaded = app.load_scene_now(*first);
     if (GameObject* total = loaded.find("total"))
-        if (Manager* m = total->get<Manager>()) m->score = static_cast<std::int32_t>(byte(8) % 16);
+        if (Manager* m = total->get<Manager>()) m->score = static_cast<std::int32_t>(byte(kPlayHeader - 1) % 16);
 
     Autopilot autopilot;
     InputState input;
     std::vector<std::string> buttons;
-    std::size_t at = 9;
+    const bool segments = bytes.size() > kPlayHeader;
+    std::size_t at = kPlayHeader;
     int frame = 0;
-    while (frame < kPlayFrames && !app.quit_requested()) {
-        const unsigned length = at < bytes.size() ? 1 + byte(at) % 16 : 30;
+    bool line_due = false;  // a save landed in the last frame: the score line catches up in this one
+    ObjRef ledger;          // "total" of the scene running, looked up once per scene
+    std::uint64_t looked_up = ~std::uint64_t{0};
+    while (frame < kPlayFrames && !app.quit_requested() && (segments ? at < bytes.size() : frame == 0)) {
+        const unsigned head = byte(at);
+        const unsigned length = segments ? 1 + head % 16 : kIdleFrames;
         const unsigned a = byte(at + 1), b = byte(at + 2), flags = byte(at + 3);
         at += 4;
+        if (head & 16) area.refuse_writes = area.refuse_writes.empty() ? "refused by the fuzzer" : "";
+        // As a hurt bot does: the next bot comes now, so waves and special bots come within a short run.
+        if (head & 32) {
+            // Collected first: a spawn adds components, which for_each must not see happen.
+            std::vector<Bots_Spawn*> spawners;
+            app.active_scene()->for_each<Bots_Spawn>([&](Bots_Spawn& s) { spawners.push_back(&s); });
+            for (Bots_Spawn* s : spawners) s->Bot_Spawn();
+        }
         const auto axis = [](unsigned v) { return (static_cast<float>(v) - 127.5f) / 127.5f; };
         for (unsigned f = 0; f < length && frame < kPlayFrames && !app.quit_requested(); ++f, ++frame) {
             Scene& scene = *app.active_scene();
@@ -276,36 +321,50 @@ inline void play(std::string_view bytes, const fs::path& asset_dir) {
             if (flags & 128) autopilot.drive(scene, static_cast<std::uint64_t>(frame), input);
             app.input().begin_frame(input);
             const std::uint64_t loads = app.scene_loads();
+            const bool unsaved_before = prefs->unsaved();
             app.run_frame((flags & 64) ? 0.1f : 1.0f / 60.0f);
             // A scene loaded at the end of the frame starts in the next one.
             const bool started = app.scene_loads() == loads;
 
             Scene& now = *app.active_scene();
             require(now.object_count() <= kPlayMaxObjects, "the object count ran away");
-            for (GameObject* root : now.roots()) {
-                std::vector<GameObject*> stack{root};
-                while (!stack.empty()) {
-                    GameObject* o = stack.back();
-                    stack.pop_back();
-                    const Vec3 p = o->position();
-                    require(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z), "a position is not finite");
-                    for (GameObject* c : o->children()) stack.push_back(c);
+            // Every few frames and at the end: a position that goes non-finite stays so, and the
+            // walk costs as much as a frame.
+            if (frame % 4 == 0 || frame + 1 == kPlayFrames) {
+                for (GameObject* root : now.roots()) {
+                    stack->assign(1, root);
+                    while (!stack->empty()) {
+                        GameObject* o = stack->back();
+                        stack->pop_back();
+                        const Vec3 p = o->position();
+                        require(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z), "a position is not finite");
+                        for (SlotId c : o->child_ids())
+                            if (GameObject* child = now.object_at(c)) stack->push_back(child);
+                    }
                 }
             }
-            if (GameObject* total = started ? now.find("total") : nullptr)
+            if (area.refuse_writes.empty()) require(!prefs->unsaved(), "a save stayed pending after the storage took writes again");
+            const bool landed = unsaved_before && !prefs->unsaved();
+            if (!started) ledger = {};
+            else if (!ledger.get() && loads != looked_up) {
+                looked_up = loads;
+                if (GameObject* total = now.find("total")) ledger = total->ref();
+            }
+            if (GameObject* total = ledger.get())
                 if (const Manager* m = total->get<Manager>()) {
                     require(m->score >= 0 && m->coins >= 0 && m->score_Best >= 0, "score or coins went negative");
                     require(m->coins == prefs->get_int("coins"), "the ledger and the store disagree on the coins");
-                    require(!prefs->unsaved(), "a save is pending in a store that cannot fail");
                     const std::string line = m->score_line();
-                    require(std::stoll(line.substr(line.rfind('/') + 1)) == prefs->stored_int("coins"),
-                            "the coins shown differ from the coins stored");
-                    if (const Text* label = m->score_UI_Text.get())
+                    const long long shown = std::stoll(line.substr(line.rfind('/') + 1));
+                    require(shown <= prefs->stored_int("coins"), "the coins shown are more than the coins stored");
+                    if (!prefs->unsaved("coins")) require(shown == prefs->stored_int("coins"), "the coins shown differ from the coins stored");
+                    if (const Text* label = m->score_UI_Text.get(); label && !line_due && !landed)
                         require(label->text == line, "the score line on screen is stale");
                 }
+            line_due = landed;
         }
     }
-    (void)dump_scene(*app.active_scene()).dump();
+    if (byte(0) & 4) (void)dump_scene(*app.active_scene()).dump();
 }
 
 }  // namespace fuzz_entry

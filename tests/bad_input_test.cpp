@@ -288,6 +288,24 @@ TEST_F(BadInput, UnusableStoresAreReportedByTheGame) {
     EXPECT_TRUE(fs::is_directory(prefs_file_in(taken)));
 }
 
+// A timeline tapping a missing button thousands of times: the terminal gets a few lines and one
+// count at the end of the run, not a line per tap.
+TEST_F(BadInput, AFloodOfIgnoredTapsIsCountedNotPrintedTapByTap) {
+    write_file(dir / "taps.json", R"({"version": 1, "frames": [{"frame": 2, "tap": [)" +
+                                      repeat(R"("nowhere")", 5000) + "]}]}");
+    const RunResult r = run("--headless --scene " + tiny() + " --seconds 0.2 --input " + shell_quote((dir / "taps.json").string()));
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::size_t lines = 0, taps = 0;
+    std::istringstream err(r.err);
+    for (std::string line; std::getline(err, line);) {
+        ++lines;
+        taps += line == R"([log] tap ignored: no active UI object "nowhere")";
+    }
+    EXPECT_EQ(taps, SceneHost::kLogBurst);
+    EXPECT_NE(r.err.find(R"(... 4,990 more: tap ignored: no active UI object "nowhere")"), std::string::npos) << r.err;
+    EXPECT_LT(lines, 40u) << r.err;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Command lines and the files they name
 
@@ -318,6 +336,8 @@ TEST_F(BadInput, BadOptionsAndTheirFilesFailCleanlyAndKeepProgress) {
          1, {"in.json", "entry 0", "joystick"}},
         {"--headless --scene " + tiny() + " --input " + file("in_big.json", R"({"version": 1, "frames": [{"frame": 1e999}]})"),
          1, {"in_big.json"}},
+        {"--headless --scene " + tiny() + " --input " + file("in_key.json", R"({"version": 1, "frames": [{"frame": 2, "key_down": ["Left shift"]}]})"),
+         1, {"in_key.json", "entry 0 (frame 2)", "no control answers to \"Left shift\""}},
         {"--headless --replay " + missing, 1, {"missing.json"}},
         {"--headless --replay " + file("fmt.replay", R"({"format": 5})"), 1, {"fmt.replay", "\"format\""}},
         {"--headless --replay " + file("big.replay", R"({"format": "ragbrawl-replay", "version": 1e999})"), 1, {"big.replay"}},
@@ -327,10 +347,19 @@ TEST_F(BadInput, BadOptionsAndTheirFilesFailCleanlyAndKeepProgress) {
          {"s_key.json", "\"ad_unit\""}},
         {"--headless --scene " + tiny() + " --settings " + file("s_big.json", R"({"ad_unit_id": 1e999})"), 1, {"s_big.json", "malformed JSON"}},
         {"--headless --scene " + tiny() + " --settings " + file("s_list.json", "[]"), 1, {"s_list.json"}},
+        // Store pages go to the system's opener: only web addresses.
+        {"--headless --scene " + tiny() + " --settings " + file("s_js.json", R"j({"own_store_url": "javascript:alert(1)"})j"), 1,
+         {"s_js.json", "\"own_store_url\"", "http"}},
+        {"--headless --scene " + tiny() + " --settings " + file("s_file.json", R"({"other_store_url": "file:///etc/passwd"})"), 1,
+         {"s_file.json", "\"other_store_url\""}},
         {"--headless --assets " + shell_quote((dir / "no_assets").string()), 1, {"no_assets"}},
         {"--headless --scene " + missing, 1, {"missing.json"}},
         {"--headless --scene " + tiny() + " --seconds 0.1 --dump-state " + shell_quote((dir / "no_dir" / "d.json").string()), 1,
          {"no_dir", "cannot write"}},
+        {"--headless --scene " + tiny() + " --seconds 0.1 --screenshot " + shell_quote((dir / "no_dir" / "s.png").string()), 1,
+         {"screenshot failed"}},
+        {"--headless --scene " + tiny() + " --seconds 0.1 --record " + shell_quote((dir / "no_dir" / "r.replay").string()), 1,
+         {"no_dir"}},
         {"prefs set coins 99999999999", 2, {"32-bit"}},
         {"prefs set coins", 2, {"KEY and VALUE"}},
         {"prefs frobnicate", 2, {"frobnicate"}},

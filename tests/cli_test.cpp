@@ -76,7 +76,10 @@ TEST_F(CliTest, PrefsRoundTripAcrossProcesses) {
     const RunResult got = run("prefs get coins");
     EXPECT_EQ(got.code, 0);
     EXPECT_EQ(got.out, "1234\n");
-    EXPECT_EQ(run("prefs get never_written").out, "0\n");
+    EXPECT_EQ(run("prefs get score_Best").out, "0\n");  // saved by the game, never written
+    const RunResult unknown = run("prefs get never_written");
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_NE(unknown.err.find("unknown key 'never_written'"), std::string::npos) << unknown.err;
     const RunResult list = run("prefs list");
     EXPECT_NE(list.out.find("coins 1234"), std::string::npos) << list.out;
 }

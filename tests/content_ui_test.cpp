@@ -16,6 +16,7 @@
 #include "platform/services/rendering.hpp"
 #include "platform/services/ui.hpp"
 #include "run/manager.hpp"
+#include "run/saved_keys.hpp"
 #include "test_support.hpp"
 #include "ui/stats_tablo.hpp"
 
@@ -69,8 +70,8 @@ TEST(ShopScene, LoadsWithTheBoardShowingTheSavedPrices) {
     ContentWorld w;
     w.prefs->set_int("coins", 42);
     w.prefs->set_int("score_Best", 9);
-    w.prefs->set_int(Stats_Tablo::kHpKey, 2);
-    w.prefs->set_int(Stats_Tablo::kStaminaKey, 1);
+    w.prefs->set_int(saved_key::hp_level.key, 2);
+    w.prefs->set_int(saved_key::stamina_level.key, 1);
     Scene& s = w.load_listed("1");
     EXPECT_EQ(s.build_index(), 1);
     w.frames(2);
@@ -106,14 +107,14 @@ TEST(ShopScene, BuyButtonsSpendTheShownPriceAndSaveTheLevel) {
     for (const Case& c : cases) {
         ContentWorld w;
         w.prefs->set_int("coins", c.coins);
-        w.prefs->set_int(Stats_Tablo::kHpKey, c.hp_level);
-        w.prefs->set_int(Stats_Tablo::kStaminaKey, c.stamina_level);
+        w.prefs->set_int(saved_key::hp_level.key, c.hp_level);
+        w.prefs->set_int(saved_key::stamina_level.key, c.stamina_level);
         w.load_listed("1");
         w.frames(1);
         for (const std::string& t : c.taps) w.tap(t);
         EXPECT_EQ(w.prefs->get_int("coins"), c.want_coins) << c.what;
-        EXPECT_EQ(w.prefs->get_int(Stats_Tablo::kHpKey), c.want_hp) << c.what;
-        EXPECT_EQ(w.prefs->get_int(Stats_Tablo::kStaminaKey), c.want_stamina) << c.what;
+        EXPECT_EQ(w.prefs->get_int(saved_key::hp_level.key), c.want_hp) << c.what;
+        EXPECT_EQ(w.prefs->get_int(saved_key::stamina_level.key), c.want_stamina) << c.what;
         EXPECT_EQ(w.text_at("board/hp_text"), c.want_hp_label) << c.what;
         EXPECT_EQ(w.text_at("board/stamina_text"), c.want_stamina_label) << c.what;
         EXPECT_EQ(w.text_at("wallet/score"), "0/0/" + std::to_string(c.want_coins)) << c.what;
@@ -142,14 +143,14 @@ TEST(SceneStart, TapsInTheFirstFrameMeetStartedComponents) {
         ContentWorld w;
         w.prefs->set_int("coins", c.coins);
         w.prefs->set_int("score_Best", c.best);
-        w.prefs->set_int(Stats_Tablo::kHpKey, c.hp_level);
-        w.prefs->set_int(Stats_Tablo::kStaminaKey, c.stamina_level);
+        w.prefs->set_int(saved_key::hp_level.key, c.hp_level);
+        w.prefs->set_int(saved_key::stamina_level.key, c.stamina_level);
         w.load_listed(c.first_scene);
         for (const std::string& t : c.taps) w.tap(t);
         EXPECT_EQ(w.app->active_build_index(), c.want_build_index) << c.what << "\n" << w.log_text();
         EXPECT_EQ(w.prefs->get_int("coins"), c.want_coins) << c.what;
-        EXPECT_EQ(w.prefs->get_int(Stats_Tablo::kHpKey), c.want_hp) << c.what;
-        EXPECT_EQ(w.prefs->get_int(Stats_Tablo::kStaminaKey), c.want_stamina) << c.what;
+        EXPECT_EQ(w.prefs->get_int(saved_key::hp_level.key), c.want_hp) << c.what;
+        EXPECT_EQ(w.prefs->get_int(saved_key::stamina_level.key), c.want_stamina) << c.what;
         EXPECT_EQ(w.prefs->get_int("rate"), c.want_rate) << c.what;
         EXPECT_FALSE(w.logged("tap ignored")) << c.what << "\n" << w.log_text();
     }

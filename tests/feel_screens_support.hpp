@@ -12,6 +12,7 @@
 #include "main/game_setup.hpp"
 #include "platform/services/ads_default.hpp"
 #include "platform/app/scene_draw.hpp"
+#include "platform/services/prefs_keyvalue.hpp"
 #include "platform/sdl/sdl_offscreen.hpp"
 #include "test_support.hpp"
 
@@ -45,16 +46,18 @@ struct Shot {
 };
 
 // One of the shipped scenes with the default advertising service (loads at once, the close
-// button after 1.5 s) and in-memory preferences.
+// button after 1.5 s) and in-memory preferences, or preferences kept in `area` (whose writes a
+// test can refuse).
 struct ShippedScene {
     ComponentRegistry registry;
-    std::unique_ptr<PrefStore> prefs = PrefStore::open(":memory:");
+    std::unique_ptr<PrefStore> prefs;
     RecordingAudio audio;
     DefaultInterstitialService ads{DefaultInterstitialService::Timing{0, 1.5}};
     std::unique_ptr<App> app;
     InputState input;
 
-    explicit ShippedScene(int build_index = 0, std::uint32_t seed = 1) {
+    explicit ShippedScene(int build_index = 0, std::uint32_t seed = 1, KeyValueArea* area = nullptr)
+        : prefs(area ? open_keyvalue_store(*area, "prefs") : PrefStore::open(":memory:")) {
         register_all_components(registry);
         app = std::make_unique<App>(registry, *prefs, audio, ads,
                                     AppSettings{"unit", "https://a.example", "https://b.example"}, seed);

@@ -179,6 +179,47 @@ TEST(FeelScreens, GameOverCardShowsTheRunBeforeTheReload) {
     }
 }
 
+// A full disk at game over: the card claims no more than the score line, which shows what the
+// store holds, and both catch up once the saves land before the reload.
+TEST(FeelScreens, GameOverCardShowsTheSavedFiguresWhileASaveIsPending) {
+    MemoryArea area;
+    ShippedScene s(0, 1, &area);
+    s.prefs->set_int("score_Best", 3);
+    s.prefs->set_int("coins", 40);
+    s.prefs->set_retry_interval(std::chrono::milliseconds(0));
+    s.load(0);
+    s.at("bot").set_active(false);
+    s.frames(2);
+    Manager& m = *s.at("total").get<Manager>();
+    const auto card = [&](const char* part) { return s.at(std::string("game_over/panel/card/") + part).get<Text>()->text; };
+
+    area.refuse_writes = "the disk is full";
+    m.Score_Plus(5);
+    m.Coins_Plus(1);
+    s.at("player").get<Stats>()->hp = 0;
+    s.frames(2);
+    ASSERT_TRUE(s.prefs->unsaved("coins"));
+    ASSERT_TRUE(active(s, "game_over/panel"));
+    EXPECT_EQ(m.score_UI_Text->text, "5/3/40");
+    EXPECT_EQ(card("score"), "Score 5");
+    EXPECT_EQ(card("best"), "Best 3");
+    EXPECT_EQ(card("coins"), "Coins +0");
+    EXPECT_FALSE(active(s, "game_over/panel/card/record")) << "a record that is not saved yet";
+
+    // The saves land while the interstitial the run earned shows; the card is there once it closes.
+    area.refuse_writes.clear();
+    s.seconds(1.6f);
+    s.input.escape_down = true;
+    s.frames(2);
+    ASSERT_FALSE(s.ads.showing());
+    ASSERT_FALSE(s.prefs->unsaved());
+    ASSERT_TRUE(active(s, "game_over/panel"));
+    EXPECT_EQ(m.score_UI_Text->text, "5/3/41");
+    EXPECT_EQ(card("best"), "Best 5");
+    EXPECT_EQ(card("coins"), "Coins +1");
+    EXPECT_TRUE(active(s, "game_over/panel/card/record"));
+}
+
 TEST(FeelScreens, FirstRunHintShowsUntilThePlayerFirstSteersAndNeverAgain) {
     ShippedScene s;
     s.at("bot").set_active(false);

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "main/game_setup.hpp"
 #include "main/locations.hpp"
 #include "process_support.hpp"
@@ -134,6 +136,36 @@ TEST_F(Locations, SettingsComeFromTheOptionThenThePlayersFileThenTheDataFolder) 
     for (const Case& c : cases)
         EXPECT_EQ(find_settings_file(c.given, data, c.config), c.expected)
             << c.given << " " << c.config.value_or("(none)");
+}
+
+// The store pages go to the system's opener, so the settings hold only web addresses there.
+TEST_F(Locations, StorePagesInTheSettingsMustBeWebAddresses) {
+    struct Case {
+        const char* url;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"https://example.com/ragbrawl", true}, {"http://example.com", true},     {"http://x", true},
+        {"javascript:alert(1)", false},         {"JavaScript://x", false},        {"file:///etc/passwd", false},
+        {"data:text/html,hi", false},           {"https://", false},              {"https:///path", false},
+        {"https://a.example/ --x", false},      {"https://a.example/\n", false}, {"", false},
+    };
+    const fs::path file = root / "settings.json";
+    for (const Case& c : cases)
+        for (const char* field : {"own_store_url", "other_store_url"}) {
+            SCOPED_TRACE(std::string(field) + " = " + c.url);
+            std::ofstream(file) << nlohmann::json{{"ad_unit_id", "unit"}, {field, c.url}}.dump();
+            const std::string error = error_of([&] { (void)load_settings(file); });
+            if (c.accepted) {
+                EXPECT_EQ(error, "");
+                continue;
+            }
+            EXPECT_NE(error.find(file.string()), std::string::npos) << error;
+            EXPECT_NE(error.find(std::string("\"") + field + "\""), std::string::npos) << error;
+        }
+    // The ad unit is no address and keeps any text.
+    std::ofstream(file) << R"({"ad_unit_id": "ca-app-pub/123 x"})";
+    EXPECT_EQ(error_of([&] { (void)load_settings(file); }), "");
 }
 
 TEST(DefaultConfigDir, FollowsXdgThenHome) {

@@ -25,6 +25,7 @@
 #include "run/manager.hpp"
 #include "run/scenes_conn.hpp"
 #include "test_support.hpp"
+#include "run/saved_keys.hpp"
 #include "ui/rate_ui.hpp"
 #include "ui/sound_ui.hpp"
 
@@ -376,7 +377,7 @@ std::vector<StopCase> stop_cases() {
          {"fault: step Rate_UI.Rate_UI_Tap on \"rate\""}},
         {"sound_toggle", "the sound toggle without its icon changes neither the volume nor the saved choice",
          [](World& w) {
-             w.prefs->set_int(Sound_UI::kKey, 0);
+             w.prefs->set_int(saved_key::sound_off.key, 0);
              w.app->set_listener_volume(0.5f);
              GameObject& button = w.make("sound");
              Sound_UI& sound = button.add<Sound_UI>();
@@ -384,7 +385,7 @@ std::vector<StopCase> stop_cases() {
              w.step(sound, "SoundUIButtonTap");
              w.step(sound, "SoundUIButtonTap");
              w.run(1);
-             EXPECT_EQ(w.prefs->get_int(Sound_UI::kKey), 0);
+             EXPECT_EQ(w.prefs->get_int(saved_key::sound_off.key), 0);
              EXPECT_EQ(w.app->listener_volume(), 0.5f);
          },
          {"fault: creation hook of Sound_UI on \"sound\"", "fault: step Sound_UI.SoundUIButtonTap on \"sound\""}},

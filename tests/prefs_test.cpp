@@ -1,13 +1,16 @@
 #include "main/prefs_command.hpp"
+#include "platform/device/key_value_area.hpp"
 #include "platform/services/prefs.hpp"
+#include "platform/services/prefs_keyvalue.hpp"
 
-#include "main/saved_keys.hpp"
+#include "run/saved_keys.hpp"
 #include "process_support.hpp"
 #include "sqlite_support.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +22,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <optional>
 #include <random>
 #include <regex>
@@ -32,6 +36,15 @@ namespace {
 
 constexpr std::int32_t int_min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t int_max = std::numeric_limits<std::int32_t>::max();
+constexpr const char* kDocumentKey = "ragbrawl/prefs";
+
+using Entries = std::vector<std::pair<std::string, std::int32_t>>;
+
+std::size_t count_in(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
 
 std::string read_bytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -155,14 +168,60 @@ TEST_F(PrefsTest, WritesSurviveTheProcessBeingKilled) {
     EXPECT_EQ(store->get_int("coins"), -5);
 }
 
+// A log cut short (a crash of the machine, a copy that stopped early) is not something SQLite
+// can tell from a log that simply ends: what it loses is what had not been folded back into the
+// file yet. The log is folded back from 8 pages on, and by the save itself at 32 pages when saves
+// come too fast for that (as here): a cut log loses at most the last 32 saves.
+TEST_F(PrefsTest, ACutLogLosesAtMostTheLastFewSaves) {
+    constexpr int kSaves = 100;
+    constexpr int kMostLost = 32;
+    const std::string log = file_.string() + "-wal";
+    struct Cut {
+        const char* what;
+        std::function<std::uintmax_t(std::uintmax_t)> keep;  // bytes kept of a log this long
+    };
+    const Cut cuts[] = {
+        {"emptied", [](std::uintmax_t) { return 0; }},
+        {"header only", [](std::uintmax_t) { return 32; }},
+        {"half", [](std::uintmax_t size) { return size / 2; }},
+        {"last byte missing", [](std::uintmax_t size) { return size - 1; }},
+    };
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.what);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        const pid_t child = ::fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            try {
+                auto store = PrefStore::open(file_);
+                for (int coins = 1; coins <= kSaves; ++coins) store->set_int("coins", coins);
+                ::raise(SIGKILL);  // no fold-back on close
+            } catch (...) {
+                ::_exit(3);
+            }
+            ::_exit(4);
+        }
+        const std::optional<int> status = wait_for_exit(child, "the saving child");
+        ASSERT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
+        ASSERT_TRUE(fs::exists(log));
+        const std::uintmax_t size = fs::file_size(log);
+        EXPECT_LE(size, 33u * (4096 + 24) + 32) << "the log grew beyond its bound";
+        fs::resize_file(log, cut.keep(size));
+
+        auto store = PrefStore::open(file_);
+        EXPECT_EQ(store->notice(), "");
+        EXPECT_GE(store->get_int("coins"), kSaves - kMostLost);
+        EXPECT_LE(store->get_int("coins"), kSaves);
+    }
+}
+
 // A write the storage refuses stays pending: the game reads the new value, the file keeps the
 // old one, the failure is reported once, and everything lands together once the storage
 // accepts writes again.
 TEST_F(PrefsTest, FailedWriteStaysPendingAndLandsLater) {
     PrefStore::open(file_)->set_int("locked", 1);
-    raw_exec(file_,
-             "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key LIKE 'locked%' "
-             "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;");
+    refuse_writes(file_, "key LIKE 'locked%' AND value <> 1");
 
     auto store = PrefStore::open(file_);
     ASSERT_TRUE(store->notice().empty());
@@ -172,7 +231,7 @@ TEST_F(PrefsTest, FailedWriteStaysPendingAndLandsLater) {
     EXPECT_EQ(store->stored_int("locked"), 1);
     EXPECT_TRUE(store->unsaved("locked"));
     EXPECT_NE(store->save_error().find("'locked'"), std::string::npos) << store->save_error();
-    EXPECT_NE(store->save_error().find("refused by test"), std::string::npos) << store->save_error();
+    EXPECT_NE(store->save_error().find("refused_by_test"), std::string::npos) << store->save_error();
     const std::optional<std::string> first = store->take_status_line();
     ASSERT_TRUE(first.has_value());
     EXPECT_NE(first->find("not being saved"), std::string::npos) << *first;
@@ -186,7 +245,7 @@ TEST_F(PrefsTest, FailedWriteStaysPendingAndLandsLater) {
     EXPECT_EQ(PrefStore::open(file_, PrefStore::Access::ReadOnly)->list(),
               (std::vector<std::pair<std::string, std::int32_t>>{{"locked", 1}}));
 
-    raw_exec(file_, "DROP TRIGGER refuse;");
+    allow_writes(file_);
     store->retry_if_due();
     EXPECT_FALSE(store->unsaved());
     EXPECT_EQ(store->stored_int("locked"), 2);
@@ -201,16 +260,120 @@ TEST_F(PrefsTest, FailedWriteStaysPendingAndLandsLater) {
               (std::vector<std::pair<std::string, std::int32_t>>{{"free", 3}, {"locked", 2}, {"locked_new", 4}}));
 }
 
+// Whatever stands in the way is refused with a message naming it; nothing there is moved, read
+// as a store or written beside, and no file appears next to a link's target.
 TEST_F(PrefsTest, UnusablePathThrowsNamingIt) {
     write_bytes(dir_ / "plain_file", "x");
+    write_bytes(dir_ / "target", "precious");
     fs::create_directories(dir_ / "a_folder");
-    for (const fs::path& bad : {dir_ / "plain_file" / "prefs.sqlite3", dir_ / "a_folder"}) {
-        const std::string message = pref_error_message([&] { PrefStore::open(bad); });
-        EXPECT_NE(message.find(bad.string()), std::string::npos) << message;
+    ASSERT_EQ(::mkfifo((dir_ / "a_pipe").c_str(), 0644), 0);
+    fs::create_symlink("/dev/null", dir_ / "to_null");
+    fs::create_symlink(dir_ / "target", dir_ / "to_target");
+    const bool null_siblings_before = fs::exists("/dev/null-journal") || fs::exists("/dev/null-wal");
+    // SQLite's limit on a path, with room for the "-journal" name beside it.
+    const std::size_t longest = 504;
+    const auto long_folder = [&](std::size_t file_length) {
+        fs::path p = dir_;
+        const std::size_t folder_length = file_length - std::string("/prefs.sqlite3").size();
+        while (p.string().size() + 101 < folder_length) p /= std::string(100, 'd');
+        p /= std::string(folder_length - p.string().size() - 1, 'e');
+        return prefs_file_in(p);
+    };
+    struct Case {
+        const char* what;
+        fs::path file;
+        std::string message;  // besides the path
+    };
+    const Case cases[] = {
+        {"a file where the folder should be", dir_ / "plain_file" / "prefs.sqlite3", "cannot create folder"},
+        {"a folder", dir_ / "a_folder", "is a folder, not a plain file"},
+        {"a named pipe", dir_ / "a_pipe", "is a named pipe, not a plain file"},
+        {"a link to /dev/null", dir_ / "to_null", "is a symbolic link to /dev/null, not a plain file"},
+        {"a link to a file", dir_ / "to_target", "is a symbolic link to " + (dir_ / "target").string()},
+        {"a path too long for SQLite", long_folder(longest + 1),
+         "is 505 characters long; the store can use at most 504: choose a data folder with a shorter path"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const PrefStore::Access access : {PrefStore::Access::ReadWrite, PrefStore::Access::ReadOnly}) {
+            if (access == PrefStore::Access::ReadOnly && c.message == "cannot create folder") continue;
+            const std::string message = pref_error_message([&] { PrefStore::open(c.file, access); });
+            EXPECT_NE(message.find(c.file.string()), std::string::npos) << message;
+            EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        }
     }
     EXPECT_EQ(read_bytes(dir_ / "plain_file"), "x");
+    EXPECT_EQ(read_bytes(dir_ / "target"), "precious");
     EXPECT_TRUE(fs::is_directory(dir_ / "a_folder"));
+    EXPECT_TRUE(fs::is_fifo(dir_ / "a_pipe"));
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        EXPECT_FALSE(fs::exists(dir_.string() + "/target" + suffix)) << suffix;
+    if (!null_siblings_before) {
+        EXPECT_FALSE(fs::exists("/dev/null-journal"));
+        EXPECT_FALSE(fs::exists("/dev/null-wal"));
+    }
     EXPECT_TRUE(damaged_copies().empty());
+
+    // The longest path SQLite can take still works.
+    const fs::path longest_file = long_folder(longest);
+    ASSERT_EQ(longest_file.string().size(), longest);
+    PrefStore::open(longest_file)->set_int("coins", 3);
+    EXPECT_EQ(PrefStore::open(longest_file)->get_int("coins"), 3);
+}
+
+// Stored values outside the ranges the game registers read as the nearest valid value and are
+// named once in the notice, the same in the SQLite file and in the browser's document; nothing
+// is written back until the game saves that key, and writes beyond a range store its nearest end.
+TEST_F(PrefsTest, OutOfRangeValuesReadAsTheNearestValidValueInEitherStore) {
+    const std::map<std::string, std::int32_t> hand_edited = {
+        {"coins", -5}, {"score_Best", 40}, {"player_0_Stats_HP", 715827883}, {"player_0_Stats_Stamina", int_min},
+        {"soundOnOff", 2}, {"rate", -1}, {"volume", -9},  // a key the game does not know stays as it is
+    };
+    const Entries read = {{"coins", 0},   {"player_0_Stats_HP", 715827882}, {"player_0_Stats_Stamina", 0},
+                          {"rate", 0},    {"score_Best", 40},               {"soundOnOff", 1},
+                          {"volume", -9}};
+    MemoryArea area;
+    area.values[kDocumentKey] = encode_pref_document(hand_edited);
+    {
+        auto store = PrefStore::open(file_);
+        for (const auto& [key, value] : hand_edited) store->set_int(key, value);
+    }
+    const std::function<std::unique_ptr<PrefStore>()> stores[] = {
+        [&] { return PrefStore::open(file_); },
+        [&] { return open_keyvalue_store(area, kDocumentKey); },
+    };
+    for (const auto& open : stores) {
+        auto store = open();
+        SCOPED_TRACE(store->path().string());
+        ASSERT_EQ(store->notice(), "");
+        store->keep_in_ranges(kSavedKeys);
+        EXPECT_EQ(store->list(), read);
+        EXPECT_EQ(store->stored_int("coins"), 0);
+        EXPECT_FALSE(store->unsaved());
+        const std::string& notice = store->notice();
+        EXPECT_NE(notice.find(store->path().string()), std::string::npos) << notice;
+        for (const char* part : {"'coins' -5 as 0 (0 to 2147483647)", "'player_0_Stats_HP' 715827883 as 715827882",
+                                 "'player_0_Stats_Stamina' -2147483648 as 0", "'soundOnOff' 2 as 1 (0 to 1)",
+                                 "'rate' -1 as 0 (0 to 1)"})
+            EXPECT_EQ(count_in(notice, part), 1u) << part << " in " << notice;
+        EXPECT_EQ(notice.find("score_Best"), std::string::npos) << notice;
+        EXPECT_EQ(notice.find("volume"), std::string::npos) << notice;
+
+        store->set_int("rate", 7);
+        store->set_int("player_0_Stats_Stamina", -4);
+        store->set_int("volume", 12345);
+        EXPECT_FALSE(store->unsaved());
+        EXPECT_EQ(store->get_int("rate"), 1);
+        EXPECT_EQ(store->get_int("player_0_Stats_Stamina"), 0);
+        EXPECT_EQ(store->get_int("volume"), 12345);
+    }
+    // Only the keys written since reached the storage; the rest is as it was edited.
+    EXPECT_EQ(PrefStore::open(file_)->get_int("coins"), -5);
+    EXPECT_EQ(PrefStore::open(file_)->get_int("rate"), 1);
+    std::map<std::string, std::int32_t> document;
+    ASSERT_EQ(decode_pref_document(area.values[kDocumentKey], document), std::nullopt);
+    EXPECT_EQ(document["coins"], -5);
+    EXPECT_EQ(document["rate"], 1);
 }
 
 TEST_F(PrefsTest, MemoryStoresArePrivateAndLeaveNoFile) {
@@ -254,6 +417,19 @@ std::vector<DamageCase> damage_cases() {
          "outside the 32-bit range"},
         {"null_key", sql(prefs_table + "INSERT INTO prefs VALUES(NULL, 1);"), "not text"},
         {"blob_key", sql(prefs_table + "INSERT INTO prefs VALUES(X'00ff', 1);"), "not text"},
+        // Anything beside the table and its index could change or hide what the game saves: a
+        // trigger that zeroes the coins on every save, a view, another table or index.
+        {"trigger",
+         sql(prefs_table + "INSERT INTO prefs VALUES('coins', 75);"
+                           "CREATE TRIGGER zero AFTER UPDATE ON prefs BEGIN UPDATE prefs SET value = 0 "
+                           "WHERE key = 'coins'; END;"),
+         "it holds trigger 'zero' besides the prefs table"},
+        {"view", sql(prefs_table + "CREATE VIEW coins AS SELECT value FROM prefs WHERE key = 'coins';"),
+         "it holds view 'coins' besides the prefs table"},
+        {"other_table_beside", sql(prefs_table + "CREATE TABLE notes(text TEXT);"),
+         "it holds table 'notes' besides the prefs table"},
+        {"extra_index", sql(prefs_table + "CREATE INDEX by_value ON prefs(value);"),
+         "it holds index 'by_value' besides the prefs table"},
         {"corrupt_page",
          [](const fs::path& f) {
              std::string rows = prefs_table + "BEGIN;";
@@ -368,13 +544,22 @@ TEST_F(PrefsTest, CommandHandlesGoodAndBadArguments) {
         std::int32_t coins_after;
     };
     const Case cases[] = {
-        {{"list"}, 0, "coins 7\nrate 3\n", "", 7},
+        {{"list"}, 0, "coins 7\nrate 1\n", "", 7},
         {{"get", "coins"}, 0, "7\n", "", 7},
-        {{"get", "never_written"}, 0, "0\n", "", 7},
-        {{"set", "coins", "-12"}, 0, "", "", -12},
+        {{"get", "score_Best"}, 0, "0\n", "", 7},  // a key the game saves, never written
         {{"set", "coins", "2147483647"}, 0, "", "", int_max},
-        {{"set", "coins", "-2147483648"}, 0, "", "", int_min},
+        {{"set", "coins", "0"}, 0, "", "", 0},
         {{"set", "coins", "007"}, 0, "", "", 7},
+        // Each key takes only the values the game can hold.
+        {{"set", "coins", "-12"}, 2, "", "value -12 is outside the range of coins (0 to 2147483647)", 7},
+        {{"set", "coins", "-2147483648"}, 2, "", "outside the range of coins", 7},
+        {{"set", "player_0_Stats_HP", "-1"}, 2, "", "outside the range of player_0_Stats_HP (0 to 715827882)", 7},
+        {{"set", "player_0_Stats_HP", "715827883"}, 2, "", "(0 to 715827882)", 7},
+        {{"set", "player_0_Stats_HP", "715827882"}, 0, "", "", 7},
+        {{"set", "player_0_Stats_Stamina", "429496730"}, 2, "", "(0 to 429496729)", 7},
+        {{"set", "soundOnOff", "2"}, 2, "", "outside the range of soundOnOff (0 to 1)", 7},
+        {{"set", "rate", "-1"}, 2, "", "outside the range of rate (0 to 1)", 7},
+        {{"set", "rate", "1"}, 0, "", "", 7},
         {{}, 2, "", "usage:", 7},
         {{"frob"}, 2, "", "'frob'", 7},
         {{"list", "extra"}, 2, "", "usage:", 7},
@@ -400,7 +585,10 @@ TEST_F(PrefsTest, CommandHandlesGoodAndBadArguments) {
         {{"set", "co\tins\x1b[2J", "1"}, 2, "", "unknown key 'co\\x09ins\\x1b[2J'", 7},
         {{"set", "", "1"}, 2, "", "unknown key ''", 7},
         {{"set", "score_Best", "12"}, 0, "", "", 7},
-        {{"get", "volume"}, 0, "0\n", "", 7},  // reading any key is fine
+        // Reading takes the same keys: a misspelt one is an error, not a silent 0.
+        {{"get", "nosuch"}, 2, "", "unknown key 'nosuch' (the game saves: coins, score_Best, player_0_Stats_HP, "
+                                   "player_0_Stats_Stamina, soundOnOff, rate)", 7},
+        {{"get", "Coins"}, 2, "", "unknown key 'Coins'", 7},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -408,7 +596,7 @@ TEST_F(PrefsTest, CommandHandlesGoodAndBadArguments) {
         {
             auto store = PrefStore::open(prefs_file_in(data));
             store->set_int("coins", 7);
-            store->set_int("rate", 3);
+            store->set_int("rate", 1);
         }
         std::ostringstream out, err;
         const std::string label = ::testing::PrintToString(c.args);
@@ -435,7 +623,7 @@ TEST_F(PrefsTest, CommandReportsStoreErrorsAndNotices) {
 
     write_bytes(file_, "definitely not a database file, just some text that is long enough");
     std::ostringstream out2, err2;
-    EXPECT_EQ(run_prefs_command({"get", "volume"}, dir_, kSavedKeys, out2, err2), 0);
+    EXPECT_EQ(run_prefs_command({"get", "coins"}, dir_, kSavedKeys, out2, err2), 0);
     EXPECT_EQ(out2.str(), "0\n");
     ASSERT_EQ(damaged_copies().size(), 1u);
     EXPECT_NE(err2.str().find(damaged_copies()[0].string()), std::string::npos) << err2.str();
@@ -480,9 +668,7 @@ TEST_F(PrefsTest, WritesWhileTheFileIsLockedLandAfterwards) {
 // Several keys written in one batch reach the file together or not at all.
 TEST_F(PrefsTest, ABatchCommitsAllItsKeysOrNone) {
     PrefStore::open(file_)->set_int("coins", 30);
-    raw_exec(file_,
-             "CREATE TRIGGER refuse BEFORE INSERT ON prefs WHEN NEW.key = 'level' "
-             "BEGIN SELECT RAISE(ABORT, 'refused by test'); END;");
+    refuse_writes(file_, "key = 'level'");
     auto store = PrefStore::open(file_);
     {
         const PrefStore::Batch purchase = store->batch();
@@ -498,7 +684,7 @@ TEST_F(PrefsTest, ABatchCommitsAllItsKeysOrNone) {
     EXPECT_EQ(PrefStore::open(file_, PrefStore::Access::ReadOnly)->list(),
               (std::vector<std::pair<std::string, std::int32_t>>{{"coins", 30}}));
 
-    raw_exec(file_, "DROP TRIGGER refuse;");
+    allow_writes(file_);
     EXPECT_TRUE(store->flush());
     EXPECT_EQ(PrefStore::open(file_, PrefStore::Access::ReadOnly)->list(),
               (std::vector<std::pair<std::string, std::int32_t>>{{"coins", 24}, {"level", 3}}));

@@ -134,8 +134,11 @@ TEST(Manager, CoinsPlusAndMinusSaveAndRewriteTheLine) {
         {"rate reward", 0, true, 500, 500},
         {"minus price", 10, false, 6, 4},
         {"minus zero still saves", 10, false, 0, 10},
-        {"minus is not checked", 3, false, 5, -2},
-        {"plain 32-bit wrap", INT32_MAX, true, 1, INT32_MIN},
+        // The total stays a saved count: it stops at 0 and at the largest 32-bit value.
+        {"minus below zero stops at zero", 3, false, 5, 0},
+        {"plus stops at the largest", INT32_MAX, true, 1, INT32_MAX},
+        {"rate reward near the top", INT32_MAX - 100, true, 500, INT32_MAX},
+        {"a negative amount cannot go below zero", 2, true, -7, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,7 +2,9 @@
 // weak handles and fault containment.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include <string>
 #include <vector>
@@ -350,3 +352,115 @@ TEST_F(RuntimeTest, ChildrenFollowTheirParentsTransform) {
 }
 
 }  // namespace
+
+namespace {
+
+// What reached the log's sink (a terminal, in the game).
+struct SinkLines {
+    std::vector<std::string> lines;
+    explicit SinkLines(App& app) {
+        app.set_log_sink([this](std::string_view l) { lines.emplace_back(l); });
+    }
+};
+
+}  // namespace
+
+// A flood of one message (a replay tapping a missing button) costs a few lines per second, not a
+// line per tap: the first few verbatim, then a count when each second ends; a line that went
+// quiet for a second is written out again.
+TEST_F(RuntimeTest, RepeatedLogLinesAreSummarisedOncePerSecond) {
+    SinkLines sink(*w.app);
+    const std::string gone = "tap ignored: no active UI object \"gone\"";
+    const std::string other = "tap ignored: no active UI object \"other\"";
+    std::vector<std::string> expected(SceneHost::kLogBurst, gone);
+    w.input.taps.assign(1'000'000, "gone");
+    w.input.taps.emplace_back("other");
+    w.frames(1);
+    expected.push_back(other);
+    EXPECT_EQ(sink.lines, expected);
+    w.seconds(1.0f);
+    expected.push_back("... 999,990 more: " + gone);
+    EXPECT_EQ(sink.lines, expected);
+
+    // A flood that goes on is summarised each second, never written out again, and every repeat
+    // is counted.
+    sink.lines.clear();
+    for (int i = 0; i < 3 * 60; ++i) {
+        w.input.taps = {"gone", "gone"};
+        w.frames(1);
+    }
+    w.seconds(1.1f);
+    std::uint64_t counted = 0;
+    for (const std::string& l : sink.lines) {
+        ASSERT_EQ(l.rfind("... ", 0), 0u) << l;
+        EXPECT_NE(l.find(" more: " + gone), std::string::npos) << l;
+        counted += std::stoull(l.substr(4));
+    }
+    EXPECT_EQ(counted, 360u);
+    EXPECT_LE(sink.lines.size(), 4u);
+
+    // Quiet for a whole second: the next ones are news again, and a few a second all show.
+    w.seconds(2.0f);
+    sink.lines.clear();
+    for (int i = 0; i < 3; ++i) {
+        w.input.taps = {"gone"};
+        w.frames(10);
+    }
+    EXPECT_EQ(sink.lines, std::vector<std::string>(3, gone));
+    // The in-memory log holds the same lines.
+    EXPECT_EQ(w.app->log_lines().back(), gone);
+}
+
+// A flood of many different lines: the first kinds of the second are written, the rest only
+// counted, so the cost stays bounded and nothing goes uncounted.
+TEST_F(RuntimeTest, AFloodOfManyKindsOfLinesIsBoundedAndCounted) {
+    SinkLines sink(*w.app);
+    const std::size_t kinds = SceneHost::kMaxLogKinds + 44;
+    const std::size_t rounds = SceneHost::kLogBurst + 2;
+    for (std::size_t round = 0; round < rounds; ++round)
+        for (std::size_t i = 0; i < kinds; ++i) w.app->log("line " + std::to_string(i));
+    w.app->end_log_interval();
+    std::uint64_t counted = 0;  // lines written, plus the repeats the summaries count
+    for (const std::string& l : sink.lines) counted += l.rfind("... ", 0) == 0 ? std::stoull(l.substr(4)) : 1;
+    EXPECT_EQ(counted, rounds * kinds) << "every line is either written or counted";
+    EXPECT_EQ(sink.lines.size(), (SceneHost::kLogBurst + 1) * SceneHost::kMaxLogKinds + 1);
+    EXPECT_EQ(sink.lines[SceneHost::kMaxLogKinds - 1], "line " + std::to_string(SceneHost::kMaxLogKinds - 1));
+    EXPECT_EQ(sink.lines.end()[-2], "... 2 more: line " + std::to_string(SceneHost::kMaxLogKinds - 1));
+    EXPECT_EQ(sink.lines.back(), "... 528 more lines of other kinds (past 256 kinds in a second)");
+}
+
+// A world too dense to simulate in time stops the run with a reason instead of hanging: a
+// physics step over a second in three frames in a row. A slow frame now and then does not.
+TEST_F(RuntimeTest, PhysicsSlowerThanASecondInThreeFramesInARowStopsTheRun) {
+    double now = 0;
+    double step_cost = 0;
+    bool in_step = false;
+    // Every second reading is a step's end: it comes `step_cost` seconds after its start.
+    w.app->set_step_clock([&] {
+        in_step = !in_step;
+        if (!in_step) now += step_cost;
+        return now;
+    });
+    w.make("crate").add<RigidBody2D>();
+    const auto frame = [&](double cost) {
+        step_cost = cost;
+        w.frames(1, App::kFixedStep);
+    };
+    for (double cost : {1.5, 1.5, 0.1, 1.5, 1.5, 0.2}) frame(cost);
+    EXPECT_FALSE(w.app->quit_requested()) << "no three slow frames in a row yet";
+    EXPECT_TRUE(w.app->stop_reason().empty());
+    frame(1.2);
+    frame(1.2);
+    frame(1.0);  // not over a second
+    EXPECT_FALSE(w.app->quit_requested());
+    frame(1.2);
+    frame(1.2);
+    EXPECT_FALSE(w.app->quit_requested());
+    frame(2.5);
+    ASSERT_TRUE(w.app->quit_requested());
+    const std::string& why = w.app->stop_reason();
+    EXPECT_NE(why.find("too slow"), std::string::npos) << why;
+    EXPECT_NE(why.find("2.5 s"), std::string::npos) << why;
+    EXPECT_NE(why.find("1 body in scene \"test\""), std::string::npos) << why;
+    EXPECT_NE(std::find(w.app->log_lines().begin(), w.app->log_lines().end(), "run stopped: " + why), w.app->log_lines().end());
+}

@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -154,10 +156,9 @@ TEST_F(SavedProgress, APurchaseIsSavedWholeOrNotAtAll) {
         std::map<std::string, std::int32_t> start;
         for (const auto& [k, v] : c.before) start[k] = static_cast<std::int32_t>(v);
         save(start);
-        raw_exec(file, std::string("CREATE TRIGGER refuse_insert BEFORE INSERT ON prefs WHEN NEW.key = '") +
-                           c.refused_key + "' BEGIN SELECT RAISE(ABORT, 'refused by test'); END;" +
-                           "CREATE TRIGGER refuse_update BEFORE UPDATE ON prefs WHEN NEW.key = '" + c.refused_key +
-                           "' BEGIN SELECT RAISE(ABORT, 'refused by test'); END;");
+        const auto kept = c.before.find(c.refused_key);
+        refuse_writes(file, std::string("key = '") + c.refused_key + "'" +
+                                (kept == c.before.end() ? "" : " AND value <> " + std::to_string(kept->second)));
         const std::string args = "--headless --scene " + std::string(c.scene) + " --seconds 0.5 --input " +
                                  shell_quote(taps_at(3, c.tap).string()) + on_data();
         const RunResult refused = run(args);
@@ -165,7 +166,7 @@ TEST_F(SavedProgress, APurchaseIsSavedWholeOrNotAtAll) {
         EXPECT_NE(refused.code, 0) << "a run that could not save its progress must say so";
         EXPECT_NE(refused.err.find("progress not saved"), std::string::npos) << refused.err;
 
-        raw_exec(file, "DROP TRIGGER refuse_insert; DROP TRIGGER refuse_update;");
+        allow_writes(file);
         const RunResult saved = run(args);
         EXPECT_EQ(saved.code, 0) << saved.err;
         EXPECT_EQ(file_values(file), c.after) << saved.err;
@@ -242,6 +243,9 @@ TEST_F(SavedProgress, CopiesStartingTogetherOnANewFolderDoNotCollide) {
 // Runs `script` with /bin/sh in a child that has a small private tmpfs mounted on `mount_on`
 // (only that child and its children see it; it goes away with them). Returns the exit code of
 // the script, or nullopt when this machine does not allow the mount.
+// The scripts below run the game a few times in a row.
+constexpr std::chrono::minutes kScriptDeadline{3};
+
 std::optional<int> in_small_tmpfs(const fs::path& mount_on, const std::string& size, const std::string& script) {
     const pid_t child = ::fork();
     if (child < 0) return std::nullopt;
@@ -254,65 +258,236 @@ std::optional<int> in_small_tmpfs(const fs::path& mount_on, const std::string& s
         ::_exit(98);
     }
     ::setpgid(child, child);  // whichever of the two runs first
-    const int code = exit_code_of(child, "the script in a small tmpfs `" + script + "`");
+    const int code = exit_code(wait_for_exit(child, "the script in a small tmpfs `" + script + "`", kScriptDeadline));
     if (code == 97) return std::nullopt;
     return code;
 }
 
-// A disk that fills up during play: the coin total on screen never runs ahead of the file, the
-// failure is logged once, the run ends non-zero, and what was saved before stays intact.
-TEST_F(SavedProgress, AFullDiskNeverShowsCoinsThatWereNotSaved) {
-    struct Way {
-        const char* what;
-        std::string wrap;  // runs the game command line given as $1
-    };
+// "KEY VALUE" lines of `prefs list` output.
+std::map<std::string, long long> listed(const std::string& text) {
+    std::map<std::string, long long> out;
+    std::istringstream list(text);
+    for (std::string k; list >> k;) list >> out[k];
+    return out;
+}
+
+// The coin total in the run's closing "score S, best B, coins C" line.
+long long coins_line(const std::string& out) {
+    const std::size_t at = out.rfind(", coins ");
+    return at == std::string::npos ? -1 : std::stoll(out.substr(at + 8));
+}
+
+// Saving that stops working during play: the coin total on screen never runs ahead of the file,
+// the failure is logged once, the run ends non-zero, and what was saved before stays intact.
+TEST_F(SavedProgress, ASaveThatStopsWorkingMidRunNeverShowsCoinsThatWereNotSaved) {
+    const RunResult seeded = run("prefs set score_Best 99" + on_data());
+    ASSERT_EQ(seeded.code, 0) << seeded.err;
+    // The storage takes the first 9 coins, then refuses every further coin total.
+    refuse_writes(file, "key = 'coins' AND value > 9");
+    const RunResult r = run("--headless --scene " + scene("coin_rain.json") + " --seconds 20 --trace-prefs --dump-state " +
+                            shell_quote((dir / "dump.json").string()) + on_data());
+    EXPECT_NE(r.code, 0) << "a run that could not save its progress must not report success\n" << r.err;
+    EXPECT_EQ(count_of(r.err, "progress is not being saved"), 1u) << r.err;
+    EXPECT_NE(r.err.find("progress not saved"), std::string::npos) << r.err;
+
+    const std::map<std::string, long long> stored = file_values(file);
+    const std::map<std::string, long long> reported = traced(r.out);
+    ASSERT_TRUE(reported.count("coins")) << r.out;
+    EXPECT_EQ(stored.at("coins"), 9);
+    EXPECT_EQ(reported.at("coins"), 9) << "the trace reports only what was saved";
+    EXPECT_EQ(stored.at("score_Best"), 99);
+    EXPECT_GT(coins_line(r.out), 9) << "the run earned no more than was saved: the test proves little\n" << r.out;
+    EXPECT_NE(r.out.find("(saved: 9)"), std::string::npos) << r.out;
+    const std::optional<long long> shown = shown_coins(dir / "dump.json");
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_LE(*shown, 9) << "the score line shows coins the file does not hold";
+}
+
+// A small disk or a file-size limit no longer stops saving: the log is folded back every few
+// pages and written again from its start, so it needs no new room once it is a few pages long.
+// Every coin of a long coin rain is saved, the run ends well, and so does the next one.
+TEST_F(SavedProgress, EveryCoinIsSavedOnASmallDiskOrUnderAFileSizeLimit) {
     const fs::path disk = dir / "disk";
     fs::create_directories(disk);
-    const std::string game = shell_quote(RAGBRAWL_BINARY) + " --headless --scene " + scene("coin_rain.json") +
-                             " --seconds 20 --trace-prefs --dump-state " + shell_quote((dir / "dump.json").string());
+    struct Way {
+        const char* what;
+        const char* tmpfs_size;  // a private tmpfs of this size, or none
+        const char* limit;       // ulimit -f for the game, in sh's 512-byte blocks, or none
+    };
+    const Way ways[] = {
+        {"256 KiB tmpfs", "256k", nullptr},
+        {"1 MiB tmpfs", "1m", nullptr},
+        {"200 KiB file-size limit", nullptr, "400"},
+    };
     int ran = 0;
-    for (const char* way : {"tmpfs", "file size limit"}) {
-        SCOPED_TRACE(way);
-        const bool tmpfs = std::string(way) == "tmpfs";
-        const fs::path where = tmpfs ? disk / "data" : data;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        const fs::path where = way.tmpfs_size ? disk / "data" : data;
         fs::remove_all(where);
         const std::string data_arg = " --data-dir " + shell_quote(where.string());
-        const std::string outs = " >" + shell_quote((dir / "out").string()) + " 2>" + shell_quote((dir / "err").string());
-        // The store starts with progress of its own, which must come through untouched.
-        const std::string seed = shell_quote(RAGBRAWL_BINARY) + " prefs set score_Best 99" + data_arg + " && ";
-        const std::string read_back = "; echo $? >" + shell_quote((dir / "code").string()) + "; " + shell_quote(RAGBRAWL_BINARY) +
-                                      " prefs list" + data_arg + " >" + shell_quote((dir / "list").string());
+        const auto to = [&](const char* name) { return shell_quote((dir / name).string()); };
+        const std::string bin = shell_quote(RAGBRAWL_BINARY);
+        // Two runs, the second starting over what the first left; each prints its coin total and
+        // the store is listed after each. SIGXFSZ is the game's to ignore.
+        const std::string limit = way.limit ? std::string("ulimit -f ") + way.limit + "; " : "";
+        std::string script = bin + " prefs set score_Best 99" + data_arg + " && ";
+        for (const char* n : {"1", "2"}) {
+            script += "(" + limit + "exec " + bin + " --headless --scene " + scene("coin_rain.json") + " --seconds " +
+                      (std::string(n) == "1" ? "600" : "60") + data_arg + ") >" + to("out") + n + " 2>" + to("err") +
+                      n + "; echo $? >" + to("code") + n + "; " + bin + " prefs list" + data_arg + " >" + to("list") +
+                      n + "; ";
+        }
         std::optional<int> script_code;
-        if (tmpfs) {
-            script_code = in_small_tmpfs(disk, "256k", seed + game + data_arg + outs + read_back);
-            if (!script_code) continue;  // no mounts allowed here; the file size limit still runs
+        if (way.tmpfs_size) {
+            script_code = in_small_tmpfs(disk, way.tmpfs_size, script + "true");
+            if (!script_code) {
+                std::cout << "[ SKIPPED  ] " << way.what << ": this machine does not allow a private tmpfs mount\n";
+                continue;
+            }
         } else {
-            // Only the game gets the limit (200 KiB, in the 512-byte blocks of sh); SIGXFSZ is the game's to ignore.
-            const std::string script = seed + "(ulimit -f 400; exec " + game + data_arg + ")" + outs + read_back;
-            script_code = run_shell(script, dir / "script.out", dir / "script.err").code;
+            script_code = run_shell(script + "true", dir / "sh.out", dir / "sh.err", kScriptDeadline).code;
         }
         ++ran;
-        ASSERT_EQ(script_code, 0) << slurp(dir / "err");
-        const std::string out = slurp(dir / "out"), err = slurp(dir / "err");
-        const int code = std::stoi(slurp(dir / "code"));
-        EXPECT_NE(code, 0) << "a run that lost the disk under it must not report success\n" << err;
-        EXPECT_EQ(count_of(err, "progress is not being saved"), 1u) << err;
-        EXPECT_NE(err.find("progress not saved"), std::string::npos) << err;
-
-        std::map<std::string, long long> stored;
-        std::istringstream list(slurp(dir / "list"));
-        for (std::string k; list >> k;) list >> stored[k];
-        const std::map<std::string, long long> reported = traced(out);
-        ASSERT_TRUE(reported.count("coins")) << out;
-        EXPECT_EQ(stored["coins"], reported.at("coins")) << "the file holds exactly the coins reported as saved";
-        EXPECT_EQ(stored["score_Best"], 99);
-        EXPECT_NE(out.find("coins " + std::to_string(stored["coins"])), std::string::npos) << out;
-        const std::optional<long long> shown = shown_coins(dir / "dump.json");
-        ASSERT_TRUE(shown.has_value());
-        EXPECT_LE(*shown, stored["coins"]) << "the score line shows coins the file does not hold";
-        EXPECT_GT(stored["coins"], 0) << "nothing was saved before the disk filled up: the test proves little";
+        ASSERT_EQ(script_code, 0) << slurp(dir / "err1");
+        long long earned = 0;
+        for (const char* n : {"1", "2"}) {
+            SCOPED_TRACE(std::string("run ") + n);
+            const std::string out = slurp(dir / ("out" + std::string(n))), err = slurp(dir / ("err" + std::string(n)));
+            EXPECT_EQ(std::stoi(slurp(dir / ("code" + std::string(n)))), 0) << err;
+            EXPECT_EQ(err.find("not being saved"), std::string::npos) << err;
+            const long long total = coins_line(out);
+            EXPECT_GT(total, earned) << out;
+            earned = total;
+            const std::map<std::string, long long> stored = listed(slurp(dir / ("list" + std::string(n))));
+            EXPECT_EQ(stored.count("coins") ? stored.at("coins") : -1, total) << "every coin earned is saved";
+            EXPECT_EQ(stored.count("score_Best") ? stored.at("score_Best") : -1, 99);
+        }
+        // Far more saves than the old log could keep on any of these before the disk filled up.
+        EXPECT_GT(earned, 5000);
     }
-    EXPECT_GT(ran, 0);
+    if (ran == 0) GTEST_SKIP() << "no way to limit the disk here: private tmpfs mounts are not allowed";
+}
+
+// A disk already full when the game starts: the game and the prefs verb say so, naming the
+// folder, and lose nothing; once there is room again the next start saves as before.
+TEST_F(SavedProgress, AFullDiskAtStartIsNamedAndSavingResumesOnceThereIsRoom) {
+    const fs::path disk = dir / "disk";
+    fs::create_directories(disk);
+    const std::string data_arg = " --data-dir " + shell_quote((disk / "data").string());
+    const std::string bin = shell_quote(RAGBRAWL_BINARY);
+    const auto to = [&](const std::string& name) { return " >" + shell_quote((dir / (name + ".out")).string()) +
+                                                          " 2>" + shell_quote((dir / (name + ".err")).string()) +
+                                                          "; echo $? >" + shell_quote((dir / (name + ".code")).string()) + "; "; };
+    const std::string game = bin + " --headless --scene " + scene("coin_rain.json") + " --seconds 5" + data_arg;
+    const std::string script =
+        bin + " prefs set coins 5" + data_arg + " || exit 3; " +
+        "dd if=/dev/zero of=" + shell_quote((disk / "filler").string()) + " bs=4k 2>/dev/null; " + game + to("full") +
+        bin + " prefs list" + data_arg + to("list_full") + "rm " + shell_quote((disk / "filler").string()) + "; " +
+        game + to("room") + bin + " prefs list" + data_arg + to("list_room") + "true";
+    const std::optional<int> code = in_small_tmpfs(disk, "256k", script);
+    if (!code) GTEST_SKIP() << "private tmpfs mounts are not allowed here";
+    ASSERT_EQ(code, 0);
+    const auto code_of = [&](const std::string& name) { return std::stoi(slurp(dir / (name + ".code"))); };
+    const std::string full_names = "the disk is full (no space left for the folder " + (disk / "data").string() + ")";
+    for (const char* name : {"full", "list_full"}) {
+        SCOPED_TRACE(name);
+        const std::string err = slurp(dir / (std::string(name) + ".err"));
+        EXPECT_EQ(code_of(name), 1) << err;
+        EXPECT_NE(err.find(full_names), std::string::npos) << err;
+        EXPECT_EQ(slurp(dir / (std::string(name) + ".out")).find("ran "), std::string::npos);
+    }
+    const std::string room = slurp(dir / "room.out");
+    EXPECT_EQ(code_of("room"), 0) << slurp(dir / "room.err");
+    EXPECT_GT(coins_line(room), 5) << room;
+    EXPECT_EQ(listed(slurp(dir / "list_room.out"))["coins"], coins_line(room));
+}
+
+// A file-size limit that comes down on a running game (set from outside with prlimit): saving
+// stops, says why once, and resumes by itself when the limit is raised again, to a few hundred
+// KiB, and stays resumed.
+TEST_F(SavedProgress, SavingResumesByItselfOnceTheLimitIsRaisedAndStaysResumed) {
+    if (run_shell("command -v prlimit", dir / "which.out", dir / "which.err").code != 0)
+        GTEST_SKIP() << "prlimit is not installed";
+    // The game writes into pipes, so that the limit meets only its saves; the shell notes its pid.
+    const auto q = [&](const char* name) { return shell_quote((dir / name).string()); };
+    const std::string script = "( exec 3>&1; ( " + shell_quote(RAGBRAWL_BINARY) + " --headless --scene " +
+                               scene("coin_rain.json") + " --seconds 1000000 --trace-prefs" + on_data() +
+                               " 2>&1 >&3 & echo $! >" + q("game.pid") + "; wait ) | cat >" + q("game.err") +
+                               " ) | cat >" + q("game.out");
+    // The shell leads a process group of its own: going out of scope takes the game down too.
+    Child shell(spawn({"/bin/sh", "-c", script}, dir / "sh.out", dir / "sh.err"));
+    ASSERT_TRUE(shell.started());
+    const auto err = [&] { return slurp(dir / "game.err"); };
+    const auto saved_coins = [&] {
+        const std::map<std::string, long long> saved = traced(slurp(dir / "game.out"));
+        return saved.count("coins") ? saved.at("coins") : 0;
+    };
+    const auto limit = [&](const std::string& game, const std::string& size) {
+        return run_shell("prlimit --pid " + game + " --fsize=" + size, dir / "prlimit.out", dir / "prlimit.err").code;
+    };
+    ASSERT_TRUE(wait_until([&] { return saved_coins() > 0; })) << err();
+    const std::string game = slurp(dir / "game.pid").substr(0, slurp(dir / "game.pid").find('\n'));
+
+    ASSERT_EQ(limit(game, "0:unlimited"), 0) << slurp(dir / "prlimit.err");
+    ASSERT_TRUE(wait_until([&] { return err().find("progress is not being saved") != std::string::npos; })) << err();
+    EXPECT_NE(err().find("the file-size limit of this process is reached (ulimit -f) in the folder " + data.string()),
+              std::string::npos)
+        << err();
+
+    ASSERT_EQ(limit(game, "204800:unlimited"), 0) << slurp(dir / "prlimit.err");
+    ASSERT_TRUE(wait_until([&] { return err().find("again") != std::string::npos; })) << err();
+    // Far more saves than 200 KiB of an unfolded log would hold.
+    const long long resumed_at = saved_coins();
+    ASSERT_TRUE(wait_until([&] { return saved_coins() > resumed_at + 2000; })) << err();
+    EXPECT_EQ(count_of(err(), "progress is not being saved"), 1u) << err();
+    shell.stop();
+    EXPECT_GE(file_values(file)["coins"], saved_coins()) << "a save reported as done is not in the file";
+}
+
+// Whatever stands in place of the store, or a folder that can only be read, as another user
+// would meet it (root reads and writes everything): an unreadable store is named, a read-only
+// folder can still be listed and read, and writing to it is refused naming it.
+TEST_F(SavedProgress, AnUnreadableStoreIsNamedAndAReadOnlyFolderIsStillRead) {
+    const bool root = ::geteuid() == 0;
+    if (root && run_shell("command -v setpriv", dir / "which.out", dir / "which.err").code != 0)
+        GTEST_SKIP() << "setpriv is not installed";
+    const std::string as_user = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    save({{"coins", 40}, {"rate", 1}});
+    fs::permissions(dir, fs::perms::all, fs::perm_options::add);  // reachable by the other user
+    const auto prefs = [&](const std::string& args) {
+        return run_shell(as_user + shell_quote(RAGBRAWL_BINARY) + " prefs " + args + on_data(),
+                         dir / "prefs.out", dir / "prefs.err");
+    };
+    fs::permissions(data, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    struct Case {
+        std::string args;
+        int code;
+        std::string out, err_part;
+    };
+    const Case read_only[] = {
+        {"list", 0, "coins 40\nrate 1\n", ""},
+        {"get coins", 0, "40\n", ""},
+        {"set coins 41", 2, "", "cannot write to data folder \"" + data.string() + "\""},
+    };
+    for (const Case& c : read_only) {
+        const RunResult r = prefs(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.out, c.out) << c.args;
+        EXPECT_NE(r.err.find(c.err_part), std::string::npos) << c.args << "\n" << r.err;
+    }
+
+    fs::permissions(file, fs::perms::none);
+    for (const char* args : {"list", "get coins"}) {
+        const RunResult r = prefs(args);
+        EXPECT_EQ(r.code, 1) << args << "\n" << r.err;
+        EXPECT_NE(r.err.find("cannot read preference store " + file.string() + ": Permission denied"), std::string::npos)
+            << args << "\n" << r.err;
+    }
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(data, fs::perms::owner_all);
+    EXPECT_EQ(file_values(file), (std::map<std::string, long long>{{"coins", 40}, {"rate", 1}}));
 }
 
 // A data folder given as an empty string, or one that cannot be made or written, is a usage

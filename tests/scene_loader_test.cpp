@@ -178,6 +178,14 @@ TEST_F(SceneLoaderTest, BadSceneDataNamesFileObjectAndField) {
     prefab("bad_ref", R"({"object": {"name": "root", "components": [{"type": "LoaderProbe", "target": "nowhere"}]}})");
     prefab("broken", "{\"object\": {\"name\": \"x\",\n  }");
     prefab("simple", R"({"object": {"name": "root", "components": [{"type": "LoaderProbe"}], "children": [{"name": "kid"}]}})");
+    // Bodies multiplied through prefabs: 40 x 40 copies of one body.
+    std::string fan_0 = R"({"object": {"name": "f", "children": [)", fan_1 = fan_0;
+    for (int i = 0; i < 40; ++i) {
+        fan_0 += std::string(i ? "," : "") + R"({"name": "c)" + std::to_string(i) + R"(", "prefab": "fan_1"})";
+        fan_1 += std::string(i ? "," : "") + R"({"name": "c)" + std::to_string(i) + R"(", "components": [{"type": "RigidBody2D"}]})";
+    }
+    prefab("fan_0", fan_0 + "]}}");
+    prefab("fan_1", fan_1 + "]}}");
 
     const std::string file = "scenes/test.json";
     const std::vector<BadCase> cases = {
@@ -251,6 +259,8 @@ TEST_F(SceneLoaderTest, BadSceneDataNamesFileObjectAndField) {
         {"physics layer out of range", R"({"physics": {"ignore_layers": [[1, 40]]}, "objects": []})", {file, "ignore_layers", "0..31"}},
         {"physics gravity malformed", R"({"physics": {"gravity": [0]}, "objects": []})", {file, "gravity", "expected [x, y]"}},
         {"unknown physics key", R"({"physics": {"gravty": [0, 1]}})", {file, "unknown key \"gravty\""}},
+        {"more bodies than a scene may hold", R"({"objects": [{"name": "crowd", "prefab": "fan_0"}]})",
+         {file, "more than " + std::to_string(kMaxSceneBodies) + " bodies", "fan_1.json", "object \"crowd/c25/c0\""}},
         // Built physics objects are torn down mid-load when a later reference fails.
         {"failure after bodies, colliders and joints exist",
          R"({"objects": [
@@ -266,6 +276,16 @@ TEST_F(SceneLoaderTest, BadSceneDataNamesFileObjectAndField) {
     }
     // Nothing of the failed loads reached the app.
     EXPECT_EQ(w.scene().name(), "test");
+}
+
+// The body limit leaves room for every crowd a scene file may hold: exactly as many load.
+TEST_F(SceneLoaderTest, SceneDataUpToTheBodyLimitLoads) {
+    std::string text = R"({"objects": [)";
+    for (std::size_t i = 0; i < kMaxSceneBodies; ++i)
+        text += std::string(i ? "," : "") + R"({"name": "b", "position": [)" + std::to_string(3 * i) +
+                R"(, 0], "components": [{"type": "RigidBody2D"}]})";
+    const std::unique_ptr<Scene> scene = load(text + "]}");
+    EXPECT_EQ(physics_of(*scene).body_count(), kMaxSceneBodies);
 }
 
 TEST_F(SceneLoaderTest, DestroyingASceneMidLoadIsSafe) {
@@ -543,3 +563,30 @@ TEST_F(SceneLoaderTest, LoadsFromFileAndReportsAMissingOne) {
 }
 
 }  // namespace
+
+// With a file cache, each scene and prefab file is parsed once: later loads build from the kept
+// documents even if the files change. A file that does not parse is not kept, so once mended it
+// loads.
+TEST_F(SceneLoaderTest, AFileCacheKeepsParsedFilesAndNotBrokenOnes) {
+    const fs::path file = dir / "scene.json";
+    prefab("part", R"({"object": {"name": "part"}})");
+    std::ofstream(file) << R"({"objects": [{"name": "a", "prefab": "part"}]})";
+    SceneFileCache files;
+    SceneSource src = source();
+    src.file = file;
+    src.files = &files;
+    EXPECT_TRUE(load_scene_file(*w.app, src)->find_path("a"));
+    std::ofstream(file) << R"({"objects": [{"name": "b"}]})";
+    prefab("part", "not json");
+    const auto again = load_scene_file(*w.app, src);
+    EXPECT_TRUE(again->find_path("a")) << "built from the kept documents";
+    EXPECT_FALSE(again->find_path("b"));
+
+    const fs::path broken = dir / "broken.json";
+    std::ofstream(broken) << "{";
+    src.file = broken;
+    EXPECT_THROW(load_scene_file(*w.app, src), SceneError);
+    EXPECT_EQ(files.find(broken), nullptr);
+    std::ofstream(broken) << R"({"objects": [{"name": "mended"}]})";
+    EXPECT_TRUE(load_scene_file(*w.app, src)->find_path("mended"));
+}

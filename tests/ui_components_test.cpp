@@ -165,20 +165,27 @@ TEST(UpgradeShop, BoardShowsPricesOfTheSavedLevels) {
         std::int32_t hp_level, stamina_level;
         const char* hp_line;
         const char* stamina_line;
+        std::int32_t hp_read, stamina_read;  // the levels the board works with
     };
     const std::vector<Case> cases = {
-        {0, 0, "hp +1  Price 0", "stamina +1  Price 0"},
-        {1, 0, "hp +1  Price 3", "stamina +1  Price 0"},
-        {4, 7, "hp +1  Price 12", "stamina +1  Price 35"},
-        // A tampered store wraps like the rest of the 32-bit ledger instead of overflowing.
-        {1000000000, -3, "hp +1  Price -1294967296", "stamina +1  Price -15"},
+        {0, 0, "hp +1  Price 0", "stamina +1  Price 0", 0, 0},
+        {1, 0, "hp +1  Price 3", "stamina +1  Price 0", 1, 0},
+        {4, 7, "hp +1  Price 12", "stamina +1  Price 35", 4, 7},
+        // The highest levels whose price still fits a saved integer.
+        {715827882, 429496729, "hp +1  Price 2147483646", "stamina +1  Price 2147483645", 715827882, 429496729},
+        // A level out of range (a store the game's table does not guard) reads as the nearest one:
+        // a price is never negative or wrapped.
+        {715827883, 429496730, "hp +1  Price 2147483646", "stamina +1  Price 2147483645", 715827882, 429496729},
+        {1000000000, -3, "hp +1  Price 2147483646", "stamina +1  Price 0", 715827882, 0},
+        {-1, INT32_MIN, "hp +1  Price 0", "stamina +1  Price 0", 0, 0},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hp_level) + " " + std::to_string(c.stamina_level));
         ShopWorld w(c.hp_level, c.stamina_level, 0);
         EXPECT_EQ(w.hp_label->text, c.hp_line);
         EXPECT_EQ(w.stamina_label->text, c.stamina_line);
-        EXPECT_EQ(w.board->hp_Bonus_Curr, c.hp_level);
-        EXPECT_EQ(w.board->stamina_Bonus_Curr, c.stamina_level);
+        EXPECT_EQ(w.board->hp_Bonus_Curr, c.hp_read);
+        EXPECT_EQ(w.board->stamina_Bonus_Curr, c.stamina_read);
     }
 }
 
@@ -207,6 +214,13 @@ TEST(UpgradeShop, PurchasesSpendTheShownPriceWhenCovered) {
          "hp +1  Price 6", "stamina +1  Price 0"},
         {"empty purse at a paid level", 0, 1, 0, {{"shop/stamina_button"}}, 0, 0, 1, "hp +1  Price 0",
          "stamina +1  Price 5"},
+        {"the highest level sells no more", 715827882, 429496729, INT32_MAX,
+         {{"shop/hp_button"}, {"shop/stamina_button"}}, INT32_MAX, 715827882, 429496729, "hp +1  Price 2147483646",
+         "stamina +1  Price 2147483645"},
+        {"one below the highest still sells", 715827881, 0, INT32_MAX, {{"shop/hp_button"}}, INT32_MAX - 2147483643,
+         715827882, 0, "hp +1  Price 2147483646", "stamina +1  Price 0"},
+        {"a level below zero is level 0: buying it pays nothing back", -1, 0, 10, {{"shop/hp_button"}}, 10, 1, 0,
+         "hp +1  Price 3", "stamina +1  Price 0"},
     };
     for (const Case& c : cases) {
         ShopWorld w(c.hp_level, c.stamina_level, c.coins);

@@ -19,8 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "main/replay.hpp"
 #include "platform/services/prefs.hpp"
 #include "process_support.hpp"
+#include "sqlite_support.hpp"
 
 using namespace ragbrawl;
 
@@ -95,6 +97,17 @@ TEST_F(WindowTest, FightSceneShowsTheArenaAndTheHud) {
             bright += c.r > 220 && c.g > 220 && c.b > 220;
         }
     EXPECT_GT(bright, 100) << "no HUD text in the top-left corner";
+}
+
+// A timeline's device events join the window's own and go through the same mapping: Escape
+// pressed on frame 30 of the fight quits the game there.
+TEST_F(WindowTest, ATimelinesKeysReachTheGameThroughTheWindowsMapping) {
+    const fs::path timeline = dir / "keys.json", rec = dir / "run.replay";
+    std::ofstream(timeline) << R"({"version": 1, "frames": [{"frame": 30, "key_down": ["Escape"]}]})";
+    ASSERT_EQ(run("", "--seconds 20 --input " + timeline.string() + " --record " + rec.string()), 0) << output();
+    const Replay played = Replay::load(rec);
+    ASSERT_EQ(played.frames.size(), 31u) << "the run ends on the frame Escape went down";
+    EXPECT_TRUE(played.frames.back().input.escape_down);
 }
 
 TEST_F(WindowTest, AStrikeIsAudible) {
@@ -215,13 +228,7 @@ TEST_F(WindowTest, AnUnusableDataFolderIsShownInAMessageBox) {
 TEST_F(WindowTest, UnsavedProgressShowsAWarning) {
     const fs::path file = prefs_file_in(dir / "data");
     PrefStore::open(file)->set_int("coins", 3);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TRIGGER refuse BEFORE UPDATE ON prefs BEGIN SELECT RAISE(ABORT, 'refused'); END;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    refuse_writes(file, "key = 'coins' AND value <> 3");
     const fs::path shot = dir / "shot.png";
     EXPECT_EQ(run("", "--scene " + std::string(RAGBRAWL_ASSET_DIR) + "/../tests/data/coin_rain.json --seconds 4 " +
                           "--screenshot " + shot.string() + " --at 3.5"),

@@ -228,8 +228,14 @@ int main(int argc, char** argv) {
         "0");
     row("Fight scene load / reload", or_missing(r.value("BM_SceneLoad/fight", "real_time"), 1, " ms"), "well under 16 ms");
     row("Shop scene load", or_missing(r.value("BM_SceneLoad/shop", "real_time"), 1, " ms"), "");
-    row("A preference write, committed (median of 5 runs)", or_missing(r.value("BM_PrefWrite", "real_time"), 0, " µs"),
-        "under 100 µs");
+    row("Preference writes back to back, committed (median of 5 runs)",
+        or_missing(r.value("BM_PrefWrite/", "real_time"), 0, " µs"), "");
+    row("A save each frame (60 per second): median / 99th percentile / slowest, longest log",
+        or_missing(r.value("BM_PrefWriteEachFrame", "median_us"), 0, " µs") + " / " +
+            or_missing(r.value("BM_PrefWriteEachFrame", "p99_ms"), 1, " ms") + " / " +
+            or_missing(r.value("BM_PrefWriteEachFrame", "worst_ms"), 1, " ms") + ", " +
+            or_missing(r.value("BM_PrefWriteEachFrame", "log_kib"), 0, " KiB"),
+        "under 100 µs median");
     row("Headless fight with the autopilot, game seconds per wall-clock second",
         or_missing(r.value("BM_HeadlessFightSpeed", "game_s_per_wall_s"), 0), "");
     return 0;

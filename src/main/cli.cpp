@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/float_chars.hpp"
+#include "run/saved_keys.hpp"
 
 namespace ragbrawl {
 
@@ -167,9 +168,11 @@ Headless runs (tests, demos, measuring):
            [--trace-prefs] [--stats-every SECONDS] [--bots N]
 Saved preferences:
   ragbrawl prefs list | get KEY | set KEY VALUE   [--data-dir DIR]
-           set takes the keys the game saves: coins, score_Best, player_0_Stats_HP,
-           player_0_Stats_Stamina, soundOnOff, rate; VALUE is a 32-bit whole number
-
+           get and set take the keys the game saves, set only a VALUE in the key's range:
+)";
+    for (const PrefRange& key : kSavedKeys)
+        text += "             " + std::string(key.key) + " " + std::to_string(key.min) + " to " + std::to_string(key.max) + "\n";
+    text += R"(
 Options:
 )";
     // Help lines start at this column after two spaces; a longer option keeps two spaces before

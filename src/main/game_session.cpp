@@ -6,6 +6,7 @@
 #include "main/game_setup.hpp"
 #include "main/locations.hpp"
 #include "main/register_all.hpp"
+#include "run/saved_keys.hpp"
 
 namespace ragbrawl {
 
@@ -17,6 +18,7 @@ std::unique_ptr<GameSession> GameSession::start(const Options& o, const std::fun
     SessionSaves saves = open_saves();
     s->data_lock = std::move(saves.lock);
     s->prefs = std::move(saves.prefs);
+    s->prefs->keep_in_ranges(kSavedKeys);
     if (!s->prefs->notice().empty()) err << s->prefs->notice() << "\n";
     const AppSettings settings =
         load_settings(find_settings_file(o.settings_file, s->asset_dir));
@@ -37,6 +39,7 @@ std::unique_ptr<GameSession> GameSession::start(const Options& o, const std::fun
 }
 
 bool GameSession::save_before_exit(std::ostream& err) {
+    if (app) app->end_log_interval();  // the counts of lines still repeating
     if (!prefs || prefs->flush(PrefStore::kCloseWait)) return true;
     err << "ragbrawl: progress not saved: " << prefs->save_error() << "\n";
     return false;

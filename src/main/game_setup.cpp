@@ -41,6 +41,10 @@ AppSettings load_settings(const fs::path& file) {
         if (!slot) throw SetupError(file.string() + ": unknown setting \"" + it.key() + "\"");
         if (!it.value().is_string()) throw SetupError(file.string() + ": setting \"" + it.key() + "\" must be a string");
         *slot = it.value().get<std::string>();
+        // The store pages go to the system's opener, which would also run other schemes.
+        if (slot != &s.ad_unit_id && !is_web_address(*slot))
+            throw SetupError(file.string() + ": setting \"" + it.key() +
+                             "\" must be an http:// or https:// address without spaces, got \"" + *slot + "\"");
     }
     return s;
 }

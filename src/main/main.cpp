@@ -8,10 +8,10 @@
 #include "main/cli.hpp"
 #include "main/game_setup.hpp"
 #include "main/headless.hpp"
-#include "main/saved_keys.hpp"
 #include "platform/services/prefs.hpp"
 #include "main/windowed.hpp"
 #include "main/prefs_command.hpp"
+#include "run/saved_keys.hpp"
 
 using namespace ragbrawl;
 

@@ -52,38 +52,57 @@ std::string printable(std::string_view key) {
 }  // namespace
 
 int run_prefs_command(const std::vector<std::string>& args, const fs::path& data_dir,
-                      std::span<const std::string_view> known_keys, std::ostream& out, std::ostream& err) {
+                      std::span<const PrefRange> known_keys, std::ostream& out, std::ostream& err) {
     const auto usage = [&](const std::string& problem) {
         err << "prefs: " << problem << '\n' << usage_line << '\n';
         return 2;
     };
     if (args.empty()) return usage("missing command");
     const std::string& command = args[0];
+    const auto known = [&](const std::string& key) {
+        return std::find_if(known_keys.begin(), known_keys.end(), [&](const PrefRange& r) { return r.key == key; });
+    };
+    const auto unknown_key = [&](const std::string& key) {
+        std::string names;
+        for (const PrefRange& r : known_keys) names += (names.empty() ? "" : ", ") + std::string(r.key);
+        return usage("unknown key '" + printable(key) + "' (the game saves: " + names + ")");
+    };
     std::int32_t value = 0;
     if (command == "list") {
         if (args.size() != 1) return usage("'list' takes no arguments");
     } else if (command == "get") {
         if (args.size() != 2) return usage("'get' takes exactly one KEY");
+        if (args[1].empty()) return usage("KEY must not be empty");
+        if (known(args[1]) == known_keys.end()) return unknown_key(args[1]);
     } else if (command == "set") {
         if (args.size() != 3) return usage("'set' takes exactly KEY and VALUE");
-        if (std::find(known_keys.begin(), known_keys.end(), args[1]) == known_keys.end()) {
-            std::string names;
-            for (std::string_view k : known_keys) names += (names.empty() ? "" : ", ") + std::string(k);
-            return usage("unknown key '" + printable(args[1]) + "' (the game saves: " + names + ")");
-        }
+        const auto range = known(args[1]);
+        if (range == known_keys.end()) return unknown_key(args[1]);
         if (const std::string problem = parse_int32(args[2], value); !problem.empty()) return usage(problem);
+        if (!range->holds(value)) {
+            return usage("value " + std::to_string(value) + " is outside the range of " + args[1] + " (" +
+                         std::to_string(range->min) + " to " + std::to_string(range->max) + ")");
+        }
     } else {
         return usage("unknown command '" + command + "'");
     }
-    if (args.size() > 1 && args[1].empty()) return usage("KEY must not be empty");
 
     try {
         // Writing needs the folder to itself; reading works beside a running game, which then
         // owns the file (nothing is created or repaired under it).
-        std::unique_ptr<DataDirLock> lock =
-            command == "set" ? DataDirLock::acquire(data_dir) : DataDirLock::try_acquire(data_dir);
+        // A folder that can only be read is read as it is.
+        std::unique_ptr<DataDirLock> lock;
+        if (command == "set") {
+            lock = DataDirLock::acquire(data_dir);
+        } else {
+            try {
+                lock = DataDirLock::try_acquire(data_dir);
+            } catch (const DataDirReadOnly&) {
+            }
+        }
         const auto store = PrefStore::open(prefs_file_in(data_dir),
                                            lock ? PrefStore::Access::ReadWrite : PrefStore::Access::ReadOnly);
+        store->keep_in_ranges(known_keys);
         if (!store->notice().empty()) err << store->notice() << '\n';
         if (command == "list") {
             for (const auto& [key, v] : store->list()) out << key << ' ' << v << '\n';

@@ -4,20 +4,20 @@
 #include <cstdint>
 
 #include "platform/app/app.hpp"
+#include <limits>
+
 #include "platform/services/prefs.hpp"
+#include "run/saved_keys.hpp"
 
 namespace ragbrawl {
 
 namespace {
 
-// Plain 32-bit two's-complement addition: the ledger does not clamp, and wrapping through
-// unsigned keeps an overflowing sum defined.
-std::int32_t wrapping_add(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
-std::int32_t wrapping_sub(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+// The score is not saved, but it must not wrap past the best it is compared with.
+std::int32_t saturating_add(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{a} + b,
+                                                              std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
 }
 
 // A saved figure as it may be shown: while its save is pending, no more than the store holds.
@@ -30,43 +30,45 @@ std::int32_t shown(const PrefStore& prefs, std::string_view key, std::int32_t va
 void Manager::on_create() { app_of(*this).set_target_frame_rate(60); }
 
 void Manager::on_start() {
-    score_Best = app_of(*this).prefs().get_int("score_Best");
-    coins = app_of(*this).prefs().get_int("coins");
+    score_Best = app_of(*this).prefs().get_int(saved_key::score_Best.key);
+    coins = app_of(*this).prefs().get_int(saved_key::coins.key);
     write_score_line();
 }
 
 void Manager::Score_Plus(std::int32_t amount) {
-    score = wrapping_add(score, amount);
+    score = saturating_add(score, amount);
     write_score_line();
-    if (score > score_Best) app_of(*this).prefs().set_int("score_Best", score);
+    if (score > score_Best) app_of(*this).prefs().set_int(saved_key::score_Best.key, score);
 }
 
 void Manager::Coins_Plus(std::int32_t amount) {
-    coins = wrapping_add(coins, amount);
-    app_of(*this).prefs().set_int("coins", coins);
+    coins = saved_key::coins.nearest(std::int64_t{coins} + amount);
+    app_of(*this).prefs().set_int(saved_key::coins.key, coins);
     write_score_line();
 }
 
 void Manager::Coins_Minus(std::int32_t amount) {
-    coins = wrapping_sub(coins, amount);
-    app_of(*this).prefs().set_int("coins", coins);
+    coins = saved_key::coins.nearest(std::int64_t{coins} - amount);
+    app_of(*this).prefs().set_int(saved_key::coins.key, coins);
     write_score_line();
 }
 
 void Manager::on_frame() {
-    if (line_behind_ && !app_of(*this).prefs().unsaved("coins") && !app_of(*this).prefs().unsaved("score_Best")) write_score_line();
+    const PrefStore& prefs = app_of(*this).prefs();
+    if (line_behind_ && !prefs.unsaved(saved_key::coins.key) && !prefs.unsaved(saved_key::score_Best.key))
+        write_score_line();
 }
 
 std::string Manager::score_line() const {
     const PrefStore& prefs = app_of(*this).prefs();
-    return std::to_string(score) + "/" + std::to_string(shown(prefs, "score_Best", score_Best)) + "/" +
-           std::to_string(shown(prefs, "coins", coins));
+    return std::to_string(score) + "/" + std::to_string(shown(prefs, saved_key::score_Best.key, score_Best)) +
+           "/" + std::to_string(shown(prefs, saved_key::coins.key, coins));
 }
 
 void Manager::write_score_line() {
     const PrefStore& prefs = app_of(*this).prefs();
     score_UI_Text->set_text(score_line());
-    line_behind_ = prefs.unsaved("coins") || prefs.unsaved("score_Best");
+    line_behind_ = prefs.unsaved(saved_key::coins.key) || prefs.unsaved(saved_key::score_Best.key);
 }
 
 }  // namespace ragbrawl

@@ -1,5 +1,6 @@
 // The run's ledger: score, best score of earlier runs and coin total, saved in the preference
-// store and shown as one "score/best/coins" line.
+// store and shown as one "score/best/coins" line. Sums saturate: the coins stay within 0 and
+// the largest saved integer, the score within 32 bits.
 #pragma once
 
 #include <cstdint>

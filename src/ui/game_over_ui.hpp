@@ -1,5 +1,6 @@
 // The card between a lost run and the reload: score, best, the coins this run brought, and
-// "NEW BEST" when the run beat the best of earlier runs.
+// "NEW BEST" when the run beat the best of earlier runs. It shows what is saved, as the score line
+// does: a figure whose save is pending shows no more than the store holds.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include "run/manager.hpp"
 
 namespace ragbrawl {
+
+class PrefStore;
 
 class Game_Over_UI : public Component {
 public:
@@ -38,7 +41,11 @@ public:
     bool shown() const { return shown_; }
 
 private:
+    // Writes the saved figures, as the score line shows them.
+    void write_card(const Manager& m, const PrefStore& prefs);
+
     bool seen_ = false;
+    bool card_behind_ = false;
     bool shown_ = false;
     std::int32_t coins_at_start_ = 0;
 };

@@ -6,6 +6,7 @@
 
 #include "platform/app/app.hpp"
 #include "platform/services/prefs.hpp"
+#include "run/saved_keys.hpp"
 #include "ui/sound_ui.hpp"
 
 namespace ragbrawl {
@@ -32,7 +33,7 @@ void Pause_UI::on_frame() {
 }
 
 void Pause_UI::refresh() {
-    const bool muted = app_of(*this).prefs().get_int(Sound_UI::kKey) == 1;
+    const bool muted = app_of(*this).prefs().get_int(saved_key::sound_off.key) == 1;
     sound_Text->set_text(muted ? "Sound off" : "Sound on");
     if (Image* icon = sound_Icon.get()) icon->set_sprite(muted ? "icon_sound_off" : "icon_sound_on");
     const float v = app_of(*this).master_volume();

@@ -2,6 +2,7 @@
 
 #include "platform/app/app.hpp"
 #include "platform/services/prefs.hpp"
+#include "run/saved_keys.hpp"
 
 namespace ragbrawl {
 
@@ -9,7 +10,7 @@ void Rate_UI::Rate_UI_Tap() {
     {
         // The panel is marked used and the reward paid in one save.
         const PrefStore::Batch reward = app_of(*this).prefs().batch();
-        app_of(*this).prefs().set_int("rate", 1);
+        app_of(*this).prefs().set_int(saved_key::rate.key, 1);
         Manager_->Coins_Plus(kReward);
     }
     app_of(*this).open_url(app_of(*this).settings().own_store_url);
@@ -18,7 +19,7 @@ void Rate_UI::Rate_UI_Tap() {
 
 void Rate_UI::Panel_Check() {
     PrefStore& prefs = app_of(*this).prefs();
-    if (prefs.get_int("score_Best") < kMinBestScore || prefs.get_int("rate") == 1) scene().destroy(object());
+    if (prefs.get_int(saved_key::score_Best.key) < kMinBestScore || prefs.get_int(saved_key::rate.key) == 1) scene().destroy(object());
 }
 
 }  // namespace ragbrawl

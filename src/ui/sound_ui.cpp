@@ -2,12 +2,13 @@
 
 #include "platform/app/app.hpp"
 #include "platform/services/prefs.hpp"
+#include "run/saved_keys.hpp"
 
 namespace ragbrawl {
 
 // A saved value other than 0 or 1 leaves the sound as it is, here and on taps.
 void Sound_UI::on_create() {
-    const std::int32_t saved = app_of(*this).prefs().get_int(kKey);
+    const std::int32_t saved = app_of(*this).prefs().get_int(saved_key::sound_off.key);
     if (saved == 0)
         Sound_On();
     else if (saved == 1)
@@ -18,7 +19,7 @@ void Sound_UI::SoundUIButtonTap() { toggle(*this); }
 
 std::optional<bool> Sound_UI::toggle(Component& tapped) {
     App& app = app_of(tapped);
-    const std::int32_t saved = app.prefs().get_int(kKey);
+    const std::int32_t saved = app.prefs().get_int(saved_key::sound_off.key);
     if (saved != 0 && saved != 1) return std::nullopt;
     const bool on = saved == 1;
     tapped.scene().for_each<Sound_UI>([&](Sound_UI& s) {
@@ -26,7 +27,7 @@ std::optional<bool> Sound_UI::toggle(Component& tapped) {
             s.iconImage->set_sprite(on ? s.soundOnSpite : s.soundOffSprite);
     });
     app.set_listener_volume(on ? 1.0f : 0.0f);
-    app.prefs().set_int(kKey, on ? 0 : 1);
+    app.prefs().set_int(saved_key::sound_off.key, on ? 0 : 1);
     return on;
 }
 

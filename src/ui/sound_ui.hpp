@@ -13,7 +13,6 @@ namespace ragbrawl {
 class Sound_UI : public Component {
 public:
     static constexpr const char* kTypeName = "Sound_UI";
-    static constexpr const char* kKey = "soundOnOff";
     static constexpr float kShownSeconds = 3;
 
     std::string soundOnSpite;

@@ -4,52 +4,43 @@
 
 #include "platform/app/app.hpp"
 #include "platform/services/prefs.hpp"
+#include "run/saved_keys.hpp"
 
 namespace ragbrawl {
 
-namespace {
-
-// Saved levels are plain 32-bit values; out-of-range results wrap instead of overflowing, so a
-// tampered store cannot cause undefined behaviour.
-std::int32_t wrap_mul(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
-}
-std::int32_t wrap_add(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
-}  // namespace
-
+// The store keeps levels in range once the game's table is registered; reading through the range
+// here too keeps prices right over any store.
 void Stats_Tablo::Tablo_Refresh() {
     PrefStore& prefs = app_of(*this).prefs();
-    hp_Bonus_Curr = prefs.get_int(kHpKey);
-    hp_Buy_Price = wrap_mul(kHpPricePerLevel, hp_Bonus_Curr);
+    hp_Bonus_Curr = saved_key::hp_level.nearest(prefs.get_int(saved_key::hp_level.key));
+    hp_Buy_Price = saved_key::kHpPricePerLevel * hp_Bonus_Curr;
     hp_Text->set_text("hp +1  Price " + std::to_string(hp_Buy_Price));
 
-    stamina_Bonus_Curr = prefs.get_int(kStaminaKey);
-    stamina_Buy_Price = wrap_mul(kStaminaPricePerLevel, stamina_Bonus_Curr);
+    stamina_Bonus_Curr = saved_key::stamina_level.nearest(prefs.get_int(saved_key::stamina_level.key));
+    stamina_Buy_Price = saved_key::kStaminaPricePerLevel * stamina_Bonus_Curr;
     stamina_Text->set_text("stamina +1  Price " + std::to_string(stamina_Buy_Price));
 }
 
-// The price and level used are the ones shown (the last refresh), not a fresh read.
+// The price and level used are the ones shown (the last refresh), not a fresh read. At the
+// highest level nothing more is sold.
 void Stats_Tablo::HP_Buy() {
-    if (hp_Buy_Price <= Manager_->coins) {
+    if (hp_Bonus_Curr < saved_key::hp_level.max && hp_Buy_Price <= Manager_->coins) {
         {
             // Coins and level are saved together or not at all.
             const PrefStore::Batch purchase = app_of(*this).prefs().batch();
             Manager_->Coins_Minus(hp_Buy_Price);
-            app_of(*this).prefs().set_int(kHpKey, wrap_add(hp_Bonus_Curr, 1));
+            app_of(*this).prefs().set_int(saved_key::hp_level.key, hp_Bonus_Curr + 1);
         }
         Tablo_Refresh();
     }
 }
 
 void Stats_Tablo::Stamina_Buy() {
-    if (stamina_Buy_Price <= Manager_->coins) {
+    if (stamina_Bonus_Curr < saved_key::stamina_level.max && stamina_Buy_Price <= Manager_->coins) {
         {
             const PrefStore::Batch purchase = app_of(*this).prefs().batch();
             Manager_->Coins_Minus(stamina_Buy_Price);
-            app_of(*this).prefs().set_int(kStaminaKey, wrap_add(stamina_Bonus_Curr, 1));
+            app_of(*this).prefs().set_int(saved_key::stamina_level.key, stamina_Bonus_Curr + 1);
         }
         Tablo_Refresh();
     }

@@ -1,5 +1,6 @@
 // The shop board: hit-point and stamina upgrades bought with coins; levels live in the
-// preference store, the fields are the copy taken by the last refresh.
+// preference store, the fields are the copy taken by the last refresh. A level stops at the
+// highest one whose price still fits a saved integer.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +14,6 @@ namespace ragbrawl {
 class Stats_Tablo : public Component {
 public:
     static constexpr const char* kTypeName = "Stats_Tablo";
-    static constexpr const char* kHpKey = "player_0_Stats_HP";
-    static constexpr const char* kStaminaKey = "player_0_Stats_Stamina";
-    static constexpr std::int32_t kHpPricePerLevel = 3;
-    static constexpr std::int32_t kStaminaPricePerLevel = 5;
 
     Ref<Manager> Manager_;
     std::int32_t hp_Buy_Price = 0;

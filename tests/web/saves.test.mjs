@@ -96,6 +96,28 @@ test('damaged saved progress is kept aside, reported on the page, and a fresh st
   }
 });
 
+test('saved values out of range read as the nearest valid value and are named on the page', async () => {
+  const ctx = await browser.newContext(phone);
+  try {
+    const edited = { format: 1, prefs: { coins: -5, player_0_Stats_HP: -1, soundOnOff: 2, score_Best: 3 } };
+    await seedStorage(ctx, { [KEY]: JSON.stringify(edited) });
+    const { page, problems } = await openGame(browser, server, { context: ctx });
+    const status = await pageStatus(page);
+    assert.equal(status.error, null);
+    assert.match(status.notice ?? '', /outside their ranges were read as the nearest valid value: .*'coins' -5 as 0 \(0 to 2147483647\)/);
+    assert.match(status.notice, /'player_0_Stats_HP' -1 as 0/);
+    assert.match(status.notice, /'soundOnOff' 2 as 1 \(0 to 1\)/);
+    assert.equal(await query(page, 'pref:coins'), 0);
+    assert.equal(await query(page, 'pref:player_0_Stats_HP'), 0);
+    assert.equal(await query(page, 'pref:soundOnOff'), 1);
+    assert.equal(await query(page, 'pref:score_Best'), 3);
+    assert.deepEqual(await storedPrefs(page), edited, 'nothing is written back until the game saves');
+    assert.deepEqual(problems, []);
+  } finally {
+    await ctx.close();
+  }
+});
+
 test('a browser that refuses to save shows the progress as unsaved, plays on, and saves once it can', async () => {
   const ctx = await browser.newContext(phone);
   try {

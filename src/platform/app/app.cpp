@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <stdexcept>
 
@@ -94,6 +95,7 @@ Scene& App::load_scene_now(const SceneEntry& entry) {
     src.prefab_dir = prefab_dir_.empty() ? entry.file.parent_path().parent_path() / "prefabs" : prefab_dir_;
     src.name = entry.name;
     src.build_index = entry.build_index;
+    src.files = scene_files_;
     std::unique_ptr<Scene> next = load_scene_file(*this, src);
     return adopt_scene(std::move(next));
 }
@@ -104,6 +106,7 @@ Scene& App::adopt_scene(std::unique_ptr<Scene> scene) {
     scene_.reset();
     scene_ = std::move(scene);
     accumulator_ = 0;
+    slow_frames_ = 0;
     pause_ = PauseReason::None;  // a new scene starts running
     ++scene_loads_;
     return *scene_;
@@ -163,12 +166,19 @@ bool App::set_time_scale(float s) {
     return false;
 }
 
-bool App::open_url(std::string_view url) {
-    const bool http = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-    bool clean = http && url.size() > 8;
+bool is_web_address(std::string_view url) {
+    std::string_view rest;
+    if (url.starts_with("http://")) rest = url.substr(7);
+    else if (url.starts_with("https://")) rest = url.substr(8);
+    else return false;
+    if (rest.empty() || rest.front() == '/') return false;  // no host
     for (char c : url)
-        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) clean = false;
-    if (!clean) {
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+bool App::open_url(std::string_view url) {
+    if (!is_web_address(url)) {
         log("open URL refused (only http and https addresses are opened): \"" + std::string(url) + "\"");
         return false;
     }
@@ -222,6 +232,11 @@ void App::run_frame(float real_dt) {
     frame_dt_ = real_dt_ * time_scale_;
     ads_.update(real_dt_);
     audio_.advance(real_dt_);
+    log_clock_ += real_dt_;
+    if (log_clock_ >= kLogIntervalSeconds) {
+        log_clock_ = 0;
+        end_log_interval();
+    }
     // An interstitial takes the screen: no game time passes and the game hears no input while it
     // shows; Escape (Back) or the close button, both arriving as Escape, close it once it may be.
     if (ads_.showing()) {
@@ -245,6 +260,7 @@ void App::run_frame(float real_dt) {
     // Fixed steps on game time.
     accumulator_ += frame_dt_;
     int steps = 0;
+    double slowest_physics = 0;
     while (accumulator_ >= kFixedStep && steps < kMaxStepsPerFrame) {
         set_context_dt(kFixedStep);
         if (fixed_observer_) fixed_observer_(true);
@@ -255,7 +271,9 @@ void App::run_frame(float real_dt) {
         }
         {
             PhaseTimer t(profiling_, profile_.physics);
+            const double t0 = step_clock_now();
             physics_of(*scene).step(kFixedStep);
+            slowest_physics = std::max(slowest_physics, step_clock_now() - t0);
         }
         {
             PhaseTimer t(profiling_, profile_.contacts);
@@ -267,6 +285,7 @@ void App::run_frame(float real_dt) {
         ++profile_.fixed_steps;
     }
     if (steps == kMaxStepsPerFrame && accumulator_ >= kFixedStep) accumulator_ = 0;  // no spiral
+    if (steps > 0) note_physics_time(slowest_physics);
     alpha_ = static_cast<float>(accumulator_ / kFixedStep);
 
     set_context_dt(frame_dt_);
@@ -282,6 +301,25 @@ void App::run_frame(float real_dt) {
     scene->flush_destroyed();
     apply_pending_load();
     retry_failed_saves();
+}
+
+double App::step_clock_now() const {
+    if (step_clock_) return step_clock_();
+    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
+void App::note_physics_time(double slowest) {
+    slow_frames_ = slowest > kSlowStepSeconds ? slow_frames_ + 1 : 0;
+    if (slow_frames_ < kSlowFramesToStop || !stop_reason_.empty()) return;
+    const std::size_t bodies = physics_of(*scene_).body_count();
+    char took[32];
+    std::snprintf(took, sizeof took, "%.1f", slowest);
+    stop_reason_ = "the physics is too slow to go on: a physics step took over " + std::to_string(static_cast<int>(kSlowStepSeconds)) +
+                   " s in each of the last " + std::to_string(kSlowFramesToStop) + " frames (the last " + took + " s, " +
+                   std::to_string(bodies) + (bodies == 1 ? " body" : " bodies") + " in scene \"" + scene_->name() +
+                   "\")";
+    log("run stopped: " + stop_reason_);
+    quit();
 }
 
 // Saves that failed (locked file, full disk) are tried again now and then, never in a way that

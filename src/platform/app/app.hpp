@@ -26,6 +26,7 @@ namespace ragbrawl {
 class PrefStore;
 class AudioBackend;
 class InterstitialService;
+class SceneFileCache;
 
 // Values of the deployment, not of the code.
 struct AppSettings {
@@ -33,6 +34,11 @@ struct AppSettings {
     std::string own_store_url;
     std::string other_store_url;
 };
+
+// True for an address the app may hand to the system's opener: http or https, something after
+// the scheme, and no spaces or control characters (an opener must not read it as more than one
+// argument).
+bool is_web_address(std::string_view url);
 
 struct SceneEntry {
     int build_index = 0;
@@ -58,6 +64,12 @@ public:
     static constexpr float kFixedStep = 0.02f;
     static constexpr int kMaxStepsPerFrame = 8;
     static constexpr float kMaxFrameDelta = 0.1f;
+    // A physics step slower than this in this many frames in a row (frames without a fixed step
+    // aside) stops the run: the world is too big or too dense to play, and would only hang.
+    static constexpr double kSlowStepSeconds = 1.0;
+    static constexpr int kSlowFramesToStop = 3;
+    // Repeated log lines are summarised once per this much real time.
+    static constexpr float kLogIntervalSeconds = 1.0f;
 
     App(ComponentRegistry& registry, PrefStore& prefs, AudioBackend& audio, InterstitialService& ads,
         AppSettings settings, std::uint32_t seed);
@@ -99,6 +111,9 @@ public:
     void set_prefab_dir(std::filesystem::path dir) { prefab_dir_ = std::move(dir); }
     // Immediate load (start-up, tests). Throws SceneError on bad scene data.
     Scene& load_scene_now(const SceneEntry& entry);
+    // Scene files parsed once and kept for every later load (the fuzzer); by default each load
+    // reads its files afresh.
+    void set_scene_file_cache(SceneFileCache* files) { scene_files_ = files; }
     // Adopts a scene built in code (tests, benchmarks).
     Scene& adopt_scene(std::unique_ptr<Scene> scene);
     std::unique_ptr<Scene> make_empty_scene(std::string name, int build_index = -1);
@@ -109,6 +124,9 @@ public:
     // -- services
     void quit() { quit_requested_ = true; }
     bool quit_requested() const { return quit_requested_; }
+    // Why the app stopped the run itself (physics too slow to go on); empty when it did not.
+    // The run is then over (quit requested) and has failed.
+    const std::string& stop_reason() const { return stop_reason_; }
     // Only http and https URLs are handed to the opener; anything else is refused and logged.
     bool open_url(std::string_view url);
     void set_url_opener(std::function<void(const std::string&)> f) { url_opener_ = std::move(f); }
@@ -153,12 +171,17 @@ public:
 
     // Called at the start and end of each fixed step (hooks, physics, contacts), for measuring.
     void set_fixed_step_observer(std::function<void(bool begin)> f) { fixed_observer_ = std::move(f); }
+    // The clock the physics steps are timed by, in seconds (tests); the steady clock by default.
+    void set_step_clock(std::function<double()> now) { step_clock_ = std::move(now); }
 
 private:
     struct SceneAudio;
     struct PhysicsTimer;
     void apply_pending_load();
     void retry_failed_saves();
+    double step_clock_now() const;
+    // Counts frames whose slowest physics step took `slowest` seconds; stops the run after too many.
+    void note_physics_time(double slowest);
 
     PrefStore& prefs_;
     AudioBackend& audio_;
@@ -172,6 +195,7 @@ private:
     std::filesystem::path prefab_dir_;
     std::unique_ptr<Scene> scene_;
     std::optional<SceneEntry> pending_load_;
+    SceneFileCache* scene_files_ = nullptr;
     std::uint64_t scene_loads_ = 0;
 
     PauseReason pause_ = PauseReason::None;  // the player's or the window's
@@ -188,11 +212,15 @@ private:
     std::map<std::string, std::int32_t, std::less<>> scene_memo_;
     AudioSourceId audio_sources_ = 0;
     bool quit_requested_ = false;
+    std::string stop_reason_;
+    int slow_frames_ = 0;
+    float log_clock_ = 0;
     bool time_scale_refused_ = false;
     bool profiling_ = false;
     FrameProfile profile_;
 
     std::function<void(bool)> fixed_observer_;
+    std::function<double()> step_clock_;
     std::function<void(const std::string&)> url_opener_;
     std::vector<std::string> opened_urls_;
     std::vector<PlayedClip> played_;

@@ -93,8 +93,9 @@ public:
     Loader(App& app, const SceneSource& source)
         : app_(app), source_(source), label_(source.file.empty() ? std::string("<scene text>") : source.file.string()) {}
 
-    std::unique_ptr<Scene> run(const std::string& text) {
-        const json root = parse(text, label_);
+    std::unique_ptr<Scene> run(const std::string& text) { return run(parse(text, label_)); }
+
+    std::unique_ptr<Scene> run(const json& root) {
         documents_.push_back({label_, nullptr});
         if (!root.is_object()) fail(label_ + ": expected a JSON object with \"objects\", got " + show_value(root));
         for (const auto& [key, value] : root.items())
@@ -253,6 +254,10 @@ private:
         def.type = type->get<std::string>();
         def.doc = doc;
         if (!app_.registry().find(def.type)) fail(where + ": unknown component " + in_quotes(def.type));
+        // Counted before anything is built, so a prefab copied over and over costs nothing.
+        if (def.type == RigidBody2D::kTypeName && ++bodies_ > kMaxSceneBodies)
+            fail(label_ + ": more than " + std::to_string(kMaxSceneBodies) + " bodies (RigidBody2D, prefab copies included; " +
+                 "the one past the limit is in " + where + ")");
         for (const auto& [key, value] : c.items())
             if (key != "type") def.fields.emplace_back(key, Value{&value, doc});
         return def;
@@ -292,14 +297,23 @@ private:
             if (part == "..") escapes = true;
         if (escapes) fail(where + ": prefab name " + in_quotes(name) + " must stay inside the prefab folder");
         const fs::path path = source_.prefab_dir / (name + ".json");
-        std::ifstream in(path, std::ios::binary);
-        if (!in || fs::is_directory(path))
-            fail(where + ": prefab " + in_quotes(name) + " not found (no readable file " + path.string() + ")");
-        std::ostringstream text;
-        text << in.rdbuf();
         CachedPrefab cached;
-        cached.doc = std::make_unique<json>(parse(text.str(), path.string()));
-        const json& doc = *cached.doc;
+        const json* kept = source_.files ? source_.files->find(path) : nullptr;
+        if (!kept) {
+            std::ifstream in(path, std::ios::binary);
+            if (!in || fs::is_directory(path))
+                fail(where + ": prefab " + in_quotes(name) + " not found (no readable file " + path.string() + ")");
+            std::ostringstream text;
+            text << in.rdbuf();
+            json parsed = parse(text.str(), path.string());
+            if (source_.files) {
+                kept = &source_.files->keep(path, std::move(parsed));
+            } else {
+                cached.doc = std::make_unique<json>(std::move(parsed));
+                kept = cached.doc.get();
+            }
+        }
+        const json& doc = *kept;
         if (!doc.is_object() || doc.find("object") == doc.end())
             fail(path.string() + ": expected a JSON object with \"object\", got " + show_value(doc));
         for (const auto& [key, value] : doc.items())
@@ -519,15 +533,19 @@ private:
     std::vector<PendingRef> pending_;
     std::vector<RefRequest> refs_;  // of the field being read
     std::vector<LoadedComponent> loaded_;
+    std::size_t bodies_ = 0;
     Scene* scene_ = nullptr;
 };
 
 }  // namespace
 
-std::unique_ptr<Scene> load_scene_text(App& app, const std::string& json_text, const SceneSource& source) {
+namespace {
+
+template <class Text>
+std::unique_ptr<Scene> load_scene(App& app, const Text& text, const SceneSource& source) {
     try {
         Loader loader(app, source);
-        return loader.run(json_text);
+        return loader.run(text);
     } catch (const SceneError&) {
         throw;
     } catch (const ValueError& e) {
@@ -541,13 +559,42 @@ std::unique_ptr<Scene> load_scene_text(App& app, const std::string& json_text, c
     }
 }
 
+}  // namespace
+
+std::unique_ptr<Scene> load_scene_text(App& app, const std::string& json_text, const SceneSource& source) {
+    return load_scene(app, json_text, source);
+}
+
 std::unique_ptr<Scene> load_scene_file(App& app, const SceneSource& source) {
+    if (source.files)
+        if (const json* kept = source.files->find(source.file)) return load_scene(app, *kept, source);
     std::ifstream in(source.file, std::ios::binary);
     if (!in || fs::is_directory(source.file)) throw SceneError(source.file.string() + ": cannot read the scene file");
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad()) throw SceneError(source.file.string() + ": read error");
-    return load_scene_text(app, text.str(), source);
+    if (!source.files) return load_scene_text(app, text.str(), source);
+    json parsed;
+    try {
+        parsed = parse_json(text.str());
+    } catch (const ValueError& e) {
+        throw SceneError(source.file.string() + ": " + e.what);
+    }
+    return load_scene(app, source.files->keep(source.file, std::move(parsed)), source);
+}
+
+SceneFileCache::SceneFileCache() = default;
+SceneFileCache::~SceneFileCache() = default;
+
+const nlohmann::json* SceneFileCache::find(const fs::path& file) const {
+    const auto it = docs_.find(file);
+    return it == docs_.end() ? nullptr : it->second.get();
+}
+
+const nlohmann::json& SceneFileCache::keep(const fs::path& file, nlohmann::json doc) {
+    auto& slot = docs_[file];
+    slot = std::make_unique<nlohmann::json>(std::move(doc));
+    return *slot;
 }
 
 }  // namespace ragbrawl

@@ -2,10 +2,14 @@
 // self-descriptions. (The dump of a running scene is core/scene_dump.hpp.)
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+#include <nlohmann/json_fwd.hpp>
 
 namespace ragbrawl {
 
@@ -18,16 +22,39 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Scene and prefab files parsed once and kept, for a caller that loads the same files over and
+// over (the game-play fuzzer): each file is read when a load first needs it and never again, so
+// a file changed afterwards is not seen. Only files that parsed are kept.
+class SceneFileCache {
+public:
+    SceneFileCache();
+    ~SceneFileCache();
+    SceneFileCache(const SceneFileCache&) = delete;
+    SceneFileCache& operator=(const SceneFileCache&) = delete;
+
+    const nlohmann::json* find(const std::filesystem::path& file) const;
+    const nlohmann::json& keep(const std::filesystem::path& file, nlohmann::json doc);
+
+private:
+    std::map<std::filesystem::path, std::unique_ptr<nlohmann::json>> docs_;
+};
+
 struct SceneSource {
     std::filesystem::path file;          // for messages; may be empty for in-memory text
     std::filesystem::path prefab_dir;    // where "prefab" names are looked up
     std::string name;                    // scene name
     int build_index = -1;
+    SceneFileCache* files = nullptr;     // parsed files kept across loads, when given
 };
 
 // Limits that keep hostile data from exhausting the stack.
 inline constexpr int kMaxSceneObjectDepth = 64;   // nesting of "children"
 inline constexpr int kMaxPrefabNesting = 16;      // prefabs inside prefabs
+// Bodies a scene file may hold, about 70 figures (the shipped scenes hold up to 76). The cost of a
+// step grows with the square of the bodies that overlap: 1000 on one point take about 1.3 s a
+// step and 260 MB, 3000 take a minute and 2.2 GB, longer than anything can wait for one step.
+// Crowds built in code (--bots, the benchmarks' piles) are not scene data and may be bigger.
+inline constexpr std::size_t kMaxSceneBodies = 1000;
 
 // Builds a scene from a JSON file or text. All creation hooks run before any first-enabled hook
 // (the latter run at the first frame). Throws SceneError; on error nothing reaches the app.

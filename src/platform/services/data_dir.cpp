@@ -28,13 +28,22 @@ std::unique_ptr<DataDirLock> DataDirLock::try_acquire(const fs::path& dir) {
     fs::create_directories(absolute, ec);
     if (ec) throw DataDirError("cannot create data folder " + quoted(absolute) + ": " + ec.message());
     if (!fs::is_directory(absolute, ec)) throw DataDirError("data folder " + quoted(absolute) + " is not a folder");
-    if (::access(absolute.c_str(), W_OK) != 0)
-        throw DataDirError("cannot write to data folder " + quoted(absolute) + ": " + std::strerror(errno));
+    if (::access(absolute.c_str(), W_OK) != 0) {
+        const int error = errno;
+        const std::string message = "cannot write to data folder " + quoted(absolute) + ": " + std::strerror(error);
+        if (error == EACCES || error == EROFS || error == EPERM) throw DataDirReadOnly(message);
+        throw DataDirError(message);
+    }
 
     const fs::path file = absolute / kFileName;
     // Close-on-exec: a browser or helper started by the game must not keep the lock alive.
     const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) throw DataDirError("cannot write to data folder " + quoted(absolute) + ": " + std::strerror(errno));
+    if (fd < 0) {
+        const int error = errno;
+        const std::string message = "cannot write to data folder " + quoted(absolute) + ": " + std::strerror(error);
+        if (error == EACCES || error == EROFS || error == EPERM) throw DataDirReadOnly(message);
+        throw DataDirError(message);
+    }
     int rc;
     do {
         rc = ::flock(fd, LOCK_EX | LOCK_NB);

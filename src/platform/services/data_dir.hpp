@@ -14,6 +14,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The folder is there but cannot be written (a read-only mount, no permission): it can still be
+// read.
+class DataDirReadOnly : public DataDirError {
+public:
+    using DataDirError::DataDirError;
+};
+
 // Another running process holds the folder's lock.
 class DataDirInUse : public std::runtime_error {
 public:
@@ -25,7 +32,8 @@ public:
 class DataDirLock {
 public:
     // Creates the folder when needed; waits up to a second for a lock held by someone else.
-    // Throws DataDirError or DataDirInUse, naming the folder.
+    // Throws DataDirError (DataDirReadOnly for a folder that is only readable) or DataDirInUse,
+    // naming the folder.
     static std::unique_ptr<DataDirLock> acquire(const std::filesystem::path& dir);
     // As acquire, but returns null instead of throwing DataDirInUse.
     static std::unique_ptr<DataDirLock> try_acquire(const std::filesystem::path& dir);

@@ -49,6 +49,7 @@ bool PrefStore::unsaved(std::string_view key) const {
 }
 
 void PrefStore::set_int(std::string_view key, std::int32_t value) {
+    if (const PrefRange* range = range_of(key)) value = range->nearest(value);
     auto it = entries_.find(key);
     if (it == entries_.end()) it = entries_.emplace(std::string(key), Entry{}).first;
     Entry& e = it->second;
@@ -108,6 +109,31 @@ void PrefStore::retry_if_due() {
 }
 
 std::optional<std::string> PrefStore::take_status_line() { return std::exchange(status_line_, std::nullopt); }
+
+const PrefRange* PrefStore::range_of(std::string_view key) const {
+    const auto it = std::find_if(ranges_.begin(), ranges_.end(), [&](const PrefRange& r) { return r.key == key; });
+    return it == ranges_.end() ? nullptr : &*it;
+}
+
+void PrefStore::keep_in_ranges(std::span<const PrefRange> ranges) {
+    ranges_.assign(ranges.begin(), ranges.end());
+    std::string found;
+    for (const PrefRange& range : ranges_) {
+        const auto it = entries_.find(range.key);
+        if (it == entries_.end() || range.holds(it->second.value)) continue;
+        Entry& e = it->second;
+        const std::int32_t nearest = range.nearest(e.value);
+        found += (found.empty() ? "" : ", ") + ("'" + std::string(range.key) + "' " + std::to_string(e.value) +
+                                                " as " + std::to_string(nearest) + " (" + std::to_string(range.min) +
+                                                " to " + std::to_string(range.max) + ")");
+        e.value = nearest;
+        if (!e.dirty) e.stored = nearest;
+    }
+    if (found.empty()) return;
+    notice_ += (notice_.empty() ? "" : " ") + ("Saved values in " + path_.string() +
+                                               " outside their ranges were read as the nearest valid value: " +
+                                               found + ".");
+}
 
 std::vector<std::pair<std::string, std::int32_t>> PrefStore::list() const {
     std::vector<std::pair<std::string, std::int32_t>> out;

@@ -27,6 +27,19 @@ struct PrefWrite {
     std::int32_t value;
 };
 
+// The values one key may hold. The store knows no key of its own: whoever owns the keys hands
+// it their table (`PrefStore::keep_in_ranges`).
+struct PrefRange {
+    std::string_view key;
+    std::int32_t min = 0;
+    std::int32_t max = 0;
+
+    constexpr bool holds(std::int64_t value) const { return value >= min && value <= max; }
+    constexpr std::int32_t nearest(std::int64_t value) const {
+        return value < min ? min : value > max ? max : static_cast<std::int32_t>(value);
+    }
+};
+
 // The durable layer under the store: SQLite on desktops; other platforms bring their own.
 class PrefBackend {
 public:
@@ -71,6 +84,13 @@ public:
     // All keys with their latest values, in key order.
     std::vector<std::pair<std::string, std::int32_t>> list() const;
 
+    // From now on every key of `ranges` holds only values inside its range: a value the storage
+    // holds outside it reads as the nearest end (listed once in `notice`; the storage keeps it
+    // until the key is written), and a write beyond it stores the nearest end.
+    void keep_in_ranges(std::span<const PrefRange> ranges);
+    // The range `keep_in_ranges` gave `key`, or null.
+    const PrefRange* range_of(std::string_view key) const;
+
     // Writes made while a batch is open commit as one transaction when the outermost batch ends.
     class [[nodiscard]] Batch {
     public:
@@ -106,7 +126,7 @@ public:
     void set_write_observer(WriteObserver observer) { write_observer_ = std::move(observer); }
 
     const std::filesystem::path& path() const { return path_; }
-    // Non-empty when opening had to move a damaged file aside.
+    // Non-empty when opening had to move a damaged file aside, or saved values were out of range.
     const std::string& notice() const { return notice_; }
     // The storage belongs to a newer build of the game: nothing is saved until this one updates.
     bool written_by_newer_build() const { return backend_->written_by_newer_build(); }
@@ -147,6 +167,7 @@ private:
     Clock::time_point last_failure_{};
     std::chrono::milliseconds retry_interval_ = kDefaultRetryInterval;
     WriteObserver write_observer_;
+    std::vector<PrefRange> ranges_;
 };
 
 // $XDG_DATA_HOME/ragbrawl, else $HOME/.local/share/ragbrawl, else ./ragbrawl-data.

@@ -2,12 +2,20 @@
 #include "platform/services/prefs_sqlite.hpp"
 
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cctype>
+#include <condition_variable>
+#include <cstring>
 #include <ctime>
 #include <limits>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -42,6 +50,50 @@ std::string shown(std::string_view key) {
     return "'" + std::string(key.substr(0, shown_key_limit)) + "...'";
 }
 
+enum class Room { Enough, Disk, Quota, FileSize };
+
+// Whether a failed write is one that more room would have let through, and which room. SQLite's
+// errno is only fresh for I/O results and may have been overwritten since, so the file-size
+// limit and the free space are looked at too.
+Room lack_of_room(sqlite3* db, const fs::path& file) {
+    const int rc = sqlite3_extended_errcode(db) & 0xff;
+    if (rc != SQLITE_FULL && rc != SQLITE_IOERR && rc != SQLITE_CANTOPEN) return Room::Enough;
+    const int error = rc == SQLITE_FULL ? ENOSPC : sqlite3_system_errno(db);
+    if (error == EDQUOT) return Room::Quota;
+    // A page of the log, with its frame header, and some.
+    constexpr std::uintmax_t kWriteSize = 8192;
+    rlimit limit{};
+    if (error == EFBIG) return Room::FileSize;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            std::error_code ec;
+            const std::uintmax_t size = fs::file_size(file.string() + suffix, ec);
+            if (!ec && size + kWriteSize > limit.rlim_cur) return Room::FileSize;
+        }
+    }
+    struct statvfs disk {};
+    if (error == ENOSPC ||
+        (::statvfs(file.parent_path().c_str(), &disk) == 0 && disk.f_bavail * disk.f_frsize < kWriteSize))
+        return Room::Disk;
+    return Room::Enough;
+}
+
+// SQLite's message, or for a lack of room one that says which room and where.
+std::string failure_text(sqlite3* db, const fs::path& file) {
+    const std::string folder = file.parent_path().string();
+    switch (lack_of_room(db, file)) {
+    case Room::Disk:
+        return "the disk is full (no space left for the folder " + folder + ")";
+    case Room::Quota:
+        return "the disk quota is used up (no space left for the folder " + folder + ")";
+    case Room::FileSize:
+        return "the file-size limit of this process is reached (ulimit -f) in the folder " + folder;
+    case Room::Enough:
+        break;
+    }
+    return sqlite3_errmsg(db);
+}
+
 std::string column_string(sqlite3_stmt* stmt, int column) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
     if (text == nullptr) return {};
@@ -51,9 +103,8 @@ std::string column_string(sqlite3_stmt* stmt, int column) {
 // Corruption codes mean the file is damaged; anything else (I/O, permissions, locks) is an error
 // the caller must see, because moving a healthy but unreachable file aside would lose it.
 [[noreturn]] void fail(sqlite3* db, int rc, const std::string& where) {
-    const std::string message = sqlite3_errmsg(db);
-    if (is_damage_code(rc)) throw StoreDamage{message};
-    throw PrefError("cannot use preference store " + where + ": " + message);
+    if (is_damage_code(rc)) throw StoreDamage{sqlite3_errmsg(db)};
+    throw PrefError("cannot use preference store " + where + ": " + failure_text(db, where));
 }
 
 // Runs a fixed statement (no parameters) and hands each result row to `on_row`.
@@ -84,20 +135,25 @@ bool same_word(std::string_view a, std::string_view b) {
 }
 
 // True when the file already holds the prefs table; false when it is empty and needs one.
+// Nothing but the table and the index of its key may be there: a trigger, a view or another
+// table could change or hide what the game saves.
 bool check_schema(sqlite3* db, const std::string& where) {
     bool has_table = false;
     std::string other;
-    each_row(db, "SELECT type, name FROM sqlite_master", where, [&](sqlite3_stmt* stmt) {
-        if (column_string(stmt, 0) == "table" && column_string(stmt, 1) == "prefs") {
+    each_row(db, "SELECT type, name, tbl_name FROM sqlite_master", where, [&](sqlite3_stmt* stmt) {
+        const std::string type = column_string(stmt, 0), name = column_string(stmt, 1);
+        if (type == "table" && name == "prefs") {
             has_table = true;
-        } else if (other.empty()) {
-            other = column_string(stmt, 0) + " '" + column_string(stmt, 1) + "'";
+        } else if (!(type == "index" && name == "sqlite_autoindex_prefs_1" && column_string(stmt, 2) == "prefs") &&
+                   other.empty()) {
+            other = type + " " + shown(name);
         }
     });
     if (!has_table) {
         if (!other.empty()) throw StoreDamage{"it has no prefs table but holds " + other};
         return false;
     }
+    if (!other.empty()) throw StoreDamage{"it holds " + other + " besides the prefs table"};
 
     struct Column {
         std::string name, type;
@@ -174,6 +230,110 @@ fs::path move_aside(const fs::path& file, const std::string& reason) {
 // Opening may meet another connection mid-commit (a `prefs list` reading, a checkpoint); that
 // is a short wait, not an error.
 constexpr int kOpenWaitMs = 2000;
+// A save adds about a page to the log. Folding the log back into the file every few pages and
+// cutting it down to about that size keeps it from ever filling a small disk; once the log is
+// that long, a save needs no new room at all, as the log is written again from its start.
+// Folding back waits for the disk twice, so a thread of its own does it from kLogPages on; only
+// a log that outgrows it anyway (saves without a pause) is folded back by the save itself.
+constexpr int kLogPages = 8;
+constexpr int kLogPagesMost = 32;
+constexpr int kLogBytesKept = 160 * 1024;
+
+// Folds the log back into the file on its own thread and connection when nudged.
+class LogFolder {
+public:
+    explicit LogFolder(fs::path file) : file_(std::move(file)), thread_([this] { run(); }) {}
+    ~LogFolder() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    LogFolder(const LogFolder&) = delete;
+    LogFolder& operator=(const LogFolder&) = delete;
+
+    void nudge() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            due_ = true;
+        }
+        wake_.notify_one();
+    }
+
+    // Folds the log back now through `db`, after a fold-back the thread has under way. Restart,
+    // not passive: it waits (the busy timeout) until no reader holds the log, so the next commit
+    // writes the log again from its start; a passive fold could leave it growing past its bound
+    // while the thread's fold overlapped the saves.
+    static void fold_now(LogFolder* folder, sqlite3* db) {
+        std::unique_lock<std::mutex> one_at_a_time;
+        if (folder != nullptr) one_at_a_time = std::unique_lock<std::mutex>(folder->folding_);
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+    }
+
+private:
+    void run() {
+        sqlite3* db = nullptr;
+        // Without its own connection the saves fold the log back themselves (kLogPagesMost).
+        // A first read opens the log; until then a checkpoint finds nothing to fold.
+        if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK ||
+            sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(db);
+            db = nullptr;
+        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return due_ || stop_; });
+            if (stop_) break;
+            due_ = false;
+            lock.unlock();
+            // Passive: it never holds up a save; what it cannot fold now it folds when nudged again.
+            if (db) {
+                const std::lock_guard<std::mutex> one_at_a_time(folding_);
+                sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            }
+            lock.lock();
+        }
+        lock.unlock();
+        sqlite3_close_v2(db);
+    }
+
+    fs::path file_;
+    std::mutex mutex_;
+    std::mutex folding_;
+    std::condition_variable wake_;
+    bool due_ = false;
+    bool stop_ = false;
+    std::thread thread_;  // last: it starts once the rest is set up
+};
+
+// Called by SQLite after each commit with the pages now in the log.
+int on_log_grown(void* folder, sqlite3* db, const char* /*schema*/, int pages) {
+    if (pages >= kLogPagesMost) {
+        LogFolder::fold_now(static_cast<LogFolder*>(folder), db);
+    } else if (pages >= kLogPages && folder != nullptr) {
+        static_cast<LogFolder*>(folder)->nudge();
+    }
+    return SQLITE_OK;
+}
+
+// The file's name as an SQLite URI that opens it read-only and unlocked.
+std::string immutable_uri(const fs::path& file) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const char ch : file.string()) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (std::isalnum(c) != 0 || std::strchr("/-._~", ch) != nullptr) {
+            uri += ch;
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri + "?immutable=1";
+}
 
 class SqliteBackend final : public PrefBackend {
 public:
@@ -183,6 +343,9 @@ public:
     // Opens the file; StoreDamage when it is not a usable store, PrefError for anything else.
     void open();
     void close();
+    // True when the store is read where nothing can be written: a read-only folder with no log
+    // beside the file, which SQLite can only read when told that nobody changes it.
+    bool unwritable_folder() const;
     void keep_log_on_close() {
         if (db_) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     }
@@ -198,6 +361,7 @@ private:
     void load_rows();
     sqlite3_stmt* prepare(const char* sql);
     bool abandon(std::string& error);
+    bool try_commit(std::span<const PrefWrite> batch, std::string& error);
 
     fs::path path_;
     PrefStore::Access access_;
@@ -206,15 +370,23 @@ private:
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* rollback_ = nullptr;
+    std::unique_ptr<LogFolder> folder_;
     std::vector<std::pair<std::string, std::int32_t>> rows_;
+    bool out_of_room_ = false;
 };
 
 void SqliteBackend::open() {
     const std::string where = path_.string();
     const bool in_memory = path_.native() == memory_path;
     const bool read_only = access_ == PrefStore::Access::ReadOnly;
-    const int flags = read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    const int rc = sqlite3_open_v2(where.c_str(), &db_, flags, nullptr);
+    // A link in place of the file would have SQLite write its log beside the target.
+    int flags = (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOFOLLOW;
+    std::string name = where;
+    if (read_only && !in_memory && unwritable_folder()) {
+        name = immutable_uri(path_);
+        flags |= SQLITE_OPEN_URI;
+    }
+    const int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         close();
@@ -258,6 +430,12 @@ void SqliteBackend::open() {
     // With WAL, NORMAL makes a commit a plain append to the log: it survives the process being
     // killed, only an OS crash can lose the last writes.
     run(db_, "PRAGMA synchronous=NORMAL", where);
+    run(db_, ("PRAGMA journal_size_limit=" + std::to_string(kLogBytesKept)).c_str(), where);
+    if (!in_memory) {
+        // A long log left by an earlier run (or an older version) may be what fills the disk:
+        // fold it back and give its room back now. Busy or failing, it is tried again later.
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    }
     if (!has_table) {
         // Another process may be creating it at this moment: create under the write lock, and
         // only if it is still missing.
@@ -274,6 +452,8 @@ void SqliteBackend::open() {
     rollback_ = prepare("ROLLBACK");
     // From here on commits happen during frames: a busy file is a pending write, never a stall.
     sqlite3_busy_timeout(db_, static_cast<int>(PrefStore::kFrameWait.count()));
+    if (!in_memory) folder_ = std::make_unique<LogFolder>(path_);
+    sqlite3_wal_hook(db_, on_log_grown, folder_.get());
 }
 
 sqlite3_stmt* SqliteBackend::prepare(const char* sql) {
@@ -286,7 +466,14 @@ sqlite3_stmt* SqliteBackend::prepare(const char* sql) {
     return stmt;
 }
 
+bool SqliteBackend::unwritable_folder() const {
+    std::error_code ec;
+    const fs::path log = path_.string() + "-wal";
+    return ::access(path_.parent_path().c_str(), W_OK) != 0 && !fs::exists(fs::symlink_status(log, ec));
+}
+
 void SqliteBackend::close() {
+    folder_.reset();
     for (sqlite3_stmt** s : {&begin_, &upsert_, &commit_, &rollback_}) {
         sqlite3_finalize(*s);
         *s = nullptr;
@@ -315,7 +502,8 @@ void SqliteBackend::load_rows() {
 }
 
 bool SqliteBackend::abandon(std::string& error) {
-    error = sqlite3_errmsg(db_);
+    error = failure_text(db_, path_);
+    out_of_room_ = lack_of_room(db_, path_) != Room::Enough;  // before the rollback resets the error
     if (!sqlite3_get_autocommit(db_)) {
         sqlite3_step(rollback_);
         sqlite3_reset(rollback_);
@@ -328,6 +516,15 @@ bool SqliteBackend::commit(std::span<const PrefWrite> batch, std::string& error)
         error = "the store was opened for reading only";
         return false;
     }
+    if (try_commit(batch, error)) return true;
+    if (!out_of_room_) return false;
+    // Out of room while the log still had to grow: fold it back so that the next commit writes
+    // it again from its start, in room it already has.
+    LogFolder::fold_now(folder_.get(), db_);
+    return try_commit(batch, error);
+}
+
+bool SqliteBackend::try_commit(std::span<const PrefWrite> batch, std::string& error) {
     int rc = sqlite3_step(begin_);
     sqlite3_reset(begin_);
     if (rc != SQLITE_DONE) return abandon(error);
@@ -346,6 +543,39 @@ bool SqliteBackend::commit(std::span<const PrefWrite> batch, std::string& error)
     sqlite3_reset(commit_);
     if (rc != SQLITE_DONE) return abandon(error);
     return true;
+}
+
+// Refuses, naming it, a store path SQLite would fail on with a vague message or mishandle: one
+// too long for it, a link (its log would be made beside the target), anything but a plain file,
+// or a file the store may not read (or, to write, not write).
+void check_store_path(const fs::path& path, PrefStore::Access access) {
+    const std::string where = path.string();
+    // SQLite keeps the file's name and those of the files beside it ("-journal" the longest)
+    // within its own limit.
+    const std::size_t longest = static_cast<std::size_t>(sqlite3_vfs_find(nullptr)->mxPathname) - 8;
+    if (where.size() > longest) {
+        throw PrefError("the path of preference store " + where + " is " + std::to_string(where.size()) +
+                        " characters long; the store can use at most " + std::to_string(longest) +
+                        ": choose a data folder with a shorter path");
+    }
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return;  // nothing there yet, or the folder is the problem: said later
+    const auto refuse = [&](const std::string& what) {
+        throw PrefError("preference store " + where + " is " + what + ", not a plain file; nothing was read or written");
+    };
+    if (S_ISLNK(st.st_mode)) {
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(path, ec);
+        refuse("a symbolic link" + (ec ? std::string() : " to " + target.string()));
+    }
+    if (S_ISDIR(st.st_mode)) refuse("a folder");
+    if (S_ISFIFO(st.st_mode)) refuse("a named pipe");
+    if (S_ISSOCK(st.st_mode)) refuse("a socket");
+    if (!S_ISREG(st.st_mode)) refuse("a device");
+    if (::access(path.c_str(), R_OK) != 0)
+        throw PrefError("cannot read preference store " + where + ": " + std::strerror(errno));
+    if (access == PrefStore::Access::ReadWrite && ::access(path.c_str(), W_OK) != 0)
+        throw PrefError("cannot write preference store " + where + ": " + std::strerror(errno));
 }
 
 }  // namespace
@@ -368,6 +598,7 @@ std::unique_ptr<PrefBackend> open_sqlite_prefs(const fs::path& file, PrefStore::
     resolved = fs::absolute(file, ec);
     if (ec) throw PrefError("cannot resolve preference store path " + file.string() + ": " + ec.message());
     const fs::path& path = resolved;
+    check_store_path(path, access);
     if (access == PrefStore::Access::ReadOnly) {
         // Nothing saved yet: an empty store, and no file is made for it.
         if (!path_taken(path)) return std::make_unique<SqliteBackend>(path, access);
