@@ -7,9 +7,9 @@ import { browser, openGame, phone, query, server, Touch, useBrowser, waitFrames,
 useBrowser();
 
 // Nobody steers: the bots end the fight; Enter is Retry on the game-over card, and a fight that
-// scored shows the interstitial over the next one (one that did not is retried again).
-// `early` runs as soon as the interstitial is seen, while its X is surely not up yet.
-async function fightToTheCard(page, early) {
+// scored shows the interstitial over the next one (one that did not is retried again). Returns
+// the state as soon as the interstitial is seen.
+async function fightToTheCard(page) {
   const end = Date.now() + 150000;
   for (;;) {
     await waitState(page, (s) => s.hold, 'the game-over card at the end of a fight', end - Date.now());
@@ -17,36 +17,34 @@ async function fightToTheCard(page, early) {
     const frames = (await query(page, 'state')).frames;
     await page.keyboard.press('Enter');
     const next = await waitState(page, (s) => s.card || (s.frames > frames + 5 && !s.hold), 'the next fight');
-    if (next.card) {
-      await early(next);
-      break;
-    }
+    if (next.card) return next;
   }
+}
+
+async function gameTimeStands(page) {
   const g = (await query(page, 'state')).game_time;
   const s = await waitFrames(page, 20);
   assert.equal(s.game_time, g, 'no game time passes while the card shows');
-  return s;
-}
-
-// The X's centre in CSS pixels.
-function xOf(s) {
-  const dpr = phone.deviceScaleFactor;
-  return [(s.card_close.x + s.card_close.w / 2) / dpr, (s.card_close.y + s.card_close.h / 2) / dpr];
+  assert.equal(s.card, true, 'the card stays up by itself');
 }
 
 test('the card pauses the game; its X closes it once it is up, and so does Escape', async () => {
   const cases = [
-    { name: 'a tap on the X',
-      early: async (page, touch, s) => {
-        if (s.card_closable) return;
-        await touch.tap(...xOf(s));
+    { name: 'a tap on the X', close: async (page, touch, s) => {
+      const dpr = phone.deviceScaleFactor;
+      const x = (s.card_close.x + s.card_close.w / 2) / dpr, y = (s.card_close.y + s.card_close.h / 2) / dpr;
+      // Tapped at once, well within the 1.5 s before the X is up (frames on a loaded machine
+      // can be slow, so the card's other checks come after this one).
+      if (!s.card_closable) {
+        await touch.tap(x, y);
         assert.equal((await waitFrames(page, 10)).card, true, 'the X does nothing before it is up');
-      },
-      close: async (page, touch, s) => {
-        await waitState(page, (st) => st.card_closable, 'the X up');
-        await touch.tap(...xOf(s));
-      } },
-    { name: 'Escape', early: async () => {}, close: async (page) => {
+      }
+      await gameTimeStands(page);
+      await waitState(page, (st) => st.card_closable, 'the X up');
+      await touch.tap(x, y);
+    } },
+    { name: 'Escape', close: async (page) => {
+      await gameTimeStands(page);
       await waitState(page, (st) => st.card_closable, 'the X up');
       await page.keyboard.press('Escape');
     } },
@@ -58,7 +56,7 @@ test('the card pauses the game; its X closes it once it is up, and so does Escap
     const { page, problems } = await openGame(browser, server, { query: '?seed=1', context: ctx });
     try {
       const touch = await Touch.of(page);
-      const shown = await fightToTheCard(page, (s) => c.early(page, touch, s));
+      const shown = await fightToTheCard(page);
       await c.close(page, touch, shown);
       const closed = await waitState(page, (st) => !st.card, `the card closed by ${c.name}`);
       assert.equal(closed.stopped, false, `${c.name} closes the card, not the game`);
