@@ -84,7 +84,7 @@ inline void scene(std::string_view bytes, const fs::path& prefab_dir) {
     std::unique_ptr<PrefStore> prefs = PrefStore::open(":memory:");
     RecordingAudio audio;
     RecordingAds ads;
-    App app(*registry, *prefs, audio, ads, AppSettings{"fuzz-ad-unit", "https://example.org/own", "https://example.org/other"}, 1);
+    App app(*registry, *prefs, audio, ads, AppSettings{"fuzz-ad-unit", "https://example.org/own", "https://example.org/other", {}}, 1);
     SceneSource src;
     src.file = "<fuzz scene>";
     src.prefab_dir = prefab_dir;
@@ -266,7 +266,7 @@ inline void play(std::string_view bytes, const fs::path& asset_dir) {
 
     RecordingAudio audio;
     RecordingAds ads;
-    App app(*registry, *prefs, audio, ads, AppSettings{"fuzz-ad-unit", "https://example.org/own", "https://example.org/other"}, 1);
+    App app(*registry, *prefs, audio, ads, AppSettings{"fuzz-ad-unit", "https://example.org/own", "https://example.org/other", {}}, 1);
     app.set_scene_list(*scenes);
     app.set_prefab_dir(asset_dir / "prefabs");
     app.set_scene_file_cache(files);

@@ -18,9 +18,16 @@ struct Service {
     DefaultInterstitialService ads{DefaultInterstitialService::Timing{1.5, 5.0},
                                    [this](std::string_view l) { log.emplace_back(l); }};
 
+    explicit Service(AdPacing pacing = {0, 0, 0}) { ads.set_pacing(pacing); }
+
     // Advances real time in frame-sized steps, as the loop does.
     void run(double seconds, double dt = 1.0 / 60.0) {
         for (double t = 0; t + dt / 2 < seconds; t += dt) ads.update(dt);
+    }
+    // A show and the scene change that puts the card up.
+    void show_now(InterstitialService::Handle h) {
+        ads.show(h);
+        ads.scene_changed();
     }
     InterstitialService::Handle loading() {
         auto h = ads.create("unit-1");
@@ -67,8 +74,12 @@ TEST(DefaultAds, ShowOfALoadedAdPutsUpTheCardAndSpendsIt) {
     EXPECT_FALSE(card.visible);
 
     s.ads.show(h);
-    EXPECT_TRUE(s.ads.showing());
+    EXPECT_FALSE(s.ads.showing()) << "held for the next scene change, between runs";
+    EXPECT_TRUE(s.ads.show_pending());
     EXPECT_FALSE(s.ads.is_loaded(h));
+    s.ads.scene_changed();
+    EXPECT_TRUE(s.ads.showing());
+    EXPECT_FALSE(s.ads.show_pending());
     s.ads.fill_card(card);
     EXPECT_TRUE(card.visible);
     EXPECT_EQ(card.art, CardArt::Shop);  // a house promotion, drawn by the game
@@ -82,8 +93,10 @@ TEST(DefaultAds, ShowOfALoadedAdPutsUpTheCardAndSpendsIt) {
     EXPECT_FALSE(card.visible);
     EXPECT_FALSE(s.ads.dismiss());  // nothing left to consume a tap
 
-    s.ads.show(h);  // spent: a second show puts nothing up
+    s.show_now(h);  // spent: a second show puts nothing up
     EXPECT_FALSE(s.ads.showing());
+    s.ads.scene_changed();
+    EXPECT_FALSE(s.ads.showing()) << "a scene change alone puts nothing up";
 }
 
 TEST(DefaultAds, ShowWithNothingLoadedOnlyLogs) {
@@ -108,7 +121,7 @@ TEST(DefaultAds, CloseButtonComesUpAfterItsDelayAndTheCardStaysUntilClosed) {
     Service s;
     auto h = s.loading();
     s.run(2);
-    s.ads.show(h);
+    s.show_now(h);
     DrawCard card;
     s.ads.fill_card(card);
     EXPECT_FALSE(s.ads.can_close());
@@ -130,7 +143,7 @@ TEST(DefaultAds, PromotionsTakeTurns) {
     for (int i = 0; i < 3; ++i) {
         auto h = s.loading();
         s.run(2);
-        s.ads.show(h);
+        s.show_now(h);
         DrawCard card;
         s.ads.fill_card(card);
         seen.push_back(card.art);
@@ -144,12 +157,54 @@ TEST(DefaultAds, OneCardAtATime) {
     auto a = s.loading();
     auto b = s.loading();
     s.run(2);
-    s.ads.show(a);
-    s.ads.show(b);
+    s.show_now(a);
+    s.show_now(b);
     EXPECT_TRUE(s.ads.is_loaded(b));  // refused while a is up, so b stays ready
     s.ads.dismiss();
-    s.ads.show(b);
+    s.show_now(b);
     EXPECT_TRUE(s.ads.showing());
+}
+
+// Runs end one after another; each that scored asks for a show, as the game's hook does.
+TEST(DefaultAds, PacingCapsAdsByTheDevicesRunsScoringRunsAndTime) {
+    struct Run {
+        std::int64_t device_run;  // the device's count with this run
+        double seconds;           // its length
+        bool scored;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Run> runs;
+        std::vector<std::int64_t> shown_at;  // device runs whose end put an ad up
+    };
+    auto runs = [](std::int64_t first, int n, double seconds, std::vector<bool> scored = {}) {
+        std::vector<Run> out;
+        for (int i = 0; i < n; ++i)
+            out.push_back({first + i, seconds, scored.empty() || scored[static_cast<std::size_t>(i)]});
+        return out;
+    };
+    const Case cases[] = {
+        {"none in the first three runs, then one per three scoring runs", runs(1, 10, 60), {4, 7, 10}},
+        {"no sooner than 120 s after the last", runs(1, 9, 30), {4, 8}},
+        {"runs that score nothing do not count", runs(1, 10, 60, {1, 1, 1, 1, 0, 0, 1, 1, 1, 1}), {4, 9}},
+        {"a device past its first runs gets one at once", runs(11, 2, 60), {11}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Service s(AdPacing{3, 3, 120});
+        std::vector<std::int64_t> shown;
+        for (const Run& r : c.runs) {
+            const auto h = s.loading();
+            s.run(r.seconds, 0.5);
+            s.ads.run_ended(r.device_run, r.scored);
+            EXPECT_EQ(s.ads.is_loaded(h), s.ads.pacing_allows());
+            if (!r.scored) continue;
+            s.show_now(h);
+            if (s.ads.showing()) shown.push_back(r.device_run);
+            s.ads.dismiss();
+        }
+        EXPECT_EQ(shown, c.shown_at);
+    }
 }
 
 TEST(DefaultAds, LoadWithoutAdUnitFailsAndIsLogged) {

@@ -21,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "main/game_setup.hpp"
 #include "platform/core/scene_dump.hpp"
 #include "process_support.hpp"
 #include "test_support.hpp"
@@ -121,6 +122,9 @@ TEST_F(BadInput, MalformedSceneStructureNamesFileAndPlace) {
          {"field \"tran\"", "has no component NoSuchClass"}},
         {"children too deep counting prefabs", R"({"objects": [{"name": "base", "prefab": "tower_5"}]})",
          {"object \"base/x/x", "nested deeper than 64"}, "prefabs/tower_0.json"},
+        {"a game-over beat as long as the reload's wait",
+         R"({"objects": [{"name": "a", "components": [{"type": "Game_Over_UI", "delay": 1}]}]})",
+         {"object \"a\"", "Game_Over_UI.delay must be at least 0 and below 1"}},
         {"a huge number of the wrong type", R"({"objects": [{"name": "a", "components": [{"type": "Stats", "b_dead": 1e300}]}]})",
          {"object \"a\", component Stats, field \"b_dead\"", "expected true or false"}},
     };
@@ -347,6 +351,8 @@ TEST_F(BadInput, BadOptionsAndTheirFilesFailCleanlyAndKeepProgress) {
          {"s_key.json", "\"ad_unit\""}},
         {"--headless --scene " + tiny() + " --settings " + file("s_big.json", R"({"ad_unit_id": 1e999})"), 1, {"s_big.json", "malformed JSON"}},
         {"--headless --scene " + tiny() + " --settings " + file("s_list.json", "[]"), 1, {"s_list.json"}},
+        {"--headless --scene " + tiny() + " --settings " + file("s_pace.json", R"({"ad_first_runs": -1})"), 1,
+         {"s_pace.json", "\"ad_first_runs\" must be a whole number"}},
         // Store pages go to the system's opener: only web addresses.
         {"--headless --scene " + tiny() + " --settings " + file("s_js.json", R"j({"own_store_url": "javascript:alert(1)"})j"), 1,
          {"s_js.json", "\"own_store_url\"", "http"}},
@@ -372,6 +378,43 @@ TEST_F(BadInput, BadOptionsAndTheirFilesFailCleanlyAndKeepProgress) {
         EXPECT_EQ(r.code, c.code) << r.err;
         for (const std::string& part : c.says) EXPECT_NE(r.err.find(part), std::string::npos) << r.err;
         expect_coins(77);
+    }
+}
+
+// The ad pacing beside the ad-unit id: whole runs and seconds in range, or an error naming the
+// file and the setting.
+TEST_F(BadInput, AdPacingSettingsAreCheckedAndRead) {
+    const fs::path file = dir / "settings.json";
+    write_file(file, R"({"ad_unit_id": "u", "ad_first_runs": 5, "ad_scoring_runs_between": 2, "ad_seconds_between": 90.5})");
+    const AppSettings read = load_settings(file);
+    EXPECT_EQ(read.ad_pacing.first_runs, 5);
+    EXPECT_EQ(read.ad_pacing.scoring_runs_between, 2);
+    EXPECT_EQ(read.ad_pacing.seconds_between, 90.5);
+    write_file(file, R"({"ad_unit_id": "u"})");
+    EXPECT_EQ(load_settings(file).ad_pacing.first_runs, AdPacing{}.first_runs) << "left out: the usual caps";
+
+    const struct {
+        const char* text;
+        const char* says;
+    } cases[] = {
+        {R"({"ad_first_runs": 2.5})", "\"ad_first_runs\" must be a whole number from 0 to 1000000, got 2.5"},
+        {R"({"ad_scoring_runs_between": "3"})", "\"ad_scoring_runs_between\" must be a whole number"},
+        {R"({"ad_scoring_runs_between": 99999999999})", "\"ad_scoring_runs_between\" must be a whole number"},
+        {R"({"ad_seconds_between": -1})", "\"ad_seconds_between\" must be a number of seconds from 0"},
+        {R"({"ad_seconds_between": 1e9})", "\"ad_seconds_between\" must be a number of seconds from 0"},
+        {R"({"ad_seconds_between": null})", "\"ad_seconds_between\" must be a number of seconds from 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        write_file(file, c.text);
+        try {
+            load_settings(file);
+            ADD_FAILURE() << "accepted";
+        } catch (const SetupError& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.rfind(file.string() + ": setting ", 0), 0u) << message;
+            EXPECT_NE(message.find(c.says), std::string::npos) << message;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,9 +46,12 @@ struct Shot {
     }
 };
 
+// Ads paced not at all: every run that scores earns one.
+inline constexpr AdPacing kUncappedAds{0, 0, 0};
+
 // One of the shipped scenes with the default advertising service (loads at once, the close
-// button after 1.5 s) and in-memory preferences, or preferences kept in `area` (whose writes a
-// test can refuse).
+// button after 1.5 s, no pacing) and in-memory preferences, or preferences kept in `area` (whose
+// writes a test can refuse).
 struct ShippedScene {
     ComponentRegistry registry;
     std::unique_ptr<PrefStore> prefs;
@@ -60,7 +64,7 @@ struct ShippedScene {
         : prefs(area ? open_keyvalue_store(*area, "prefs") : PrefStore::open(":memory:")) {
         register_all_components(registry);
         app = std::make_unique<App>(registry, *prefs, audio, ads,
-                                    AppSettings{"unit", "https://a.example", "https://b.example"}, seed);
+                                    AppSettings{"unit", "https://a.example", "https://b.example", kUncappedAds}, seed);
         app->set_scene_list(load_scene_list(RAGBRAWL_ASSET_DIR));
         app->set_prefab_dir(std::string(RAGBRAWL_ASSET_DIR) + "/prefabs");
         load(build_index);
@@ -81,6 +85,15 @@ struct ShippedScene {
         }
     }
     void seconds(float s) { frames(static_cast<int>(s * 60 + 0.5f)); }
+    // Runs frames until `done` holds, for at most `max_seconds` of frames; whether it came.
+    template <class P>
+    bool until(P done, float max_seconds) {
+        for (int i = 0; i < static_cast<int>(max_seconds * 60 + 0.5f); ++i) {
+            if (done()) return true;
+            frames(1);
+        }
+        return done();
+    }
 
     Shot shoot(int w, int h, const std::string& name) {
         Shot s;

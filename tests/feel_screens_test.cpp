@@ -8,6 +8,7 @@
 #include "fighters/stats.hpp"
 #include "platform/device/card_layout.hpp"
 #include "platform/services/rendering.hpp"
+#include "run/admob.hpp"
 #include "run/manager.hpp"
 #include "ui/shop_offer_ui.hpp"
 
@@ -20,6 +21,8 @@ TEST(FeelScreens, InterstitialShowsAHousePromotionAndItsCloseButtonAfterTheDelay
         s.frames(2);
         s.at("total").get<Manager>()->score = 2;
         s.at("player").get<Stats>()->hp = 0;
+        ASSERT_TRUE(s.until([&] { return s.scene().find_path("game_over/retry")->active(); }, 1));
+        s.input.taps = {"game_over/retry"};
         s.frames(1);
         ASSERT_TRUE(s.ads.showing());
         const CardLayout l = card_layout(size.w, size.h);
@@ -90,8 +93,7 @@ TEST(FeelScreens, HudBarsMeasureHpAndStaminaAndWarnWhenStaminaRunsLow) {
     s.frames(1);
     ASSERT_TRUE(active(s, "hud/stamina_warning"));
     p.hp = 0;
-    s.frames(2);
-    ASSERT_TRUE(active(s, "game_over/panel"));
+    ASSERT_TRUE(s.until([&] { return active(s, "game_over/panel"); }, 1));
     for (int f = 0; f < 10; ++f) {
         s.frames(1);
         EXPECT_FALSE(active(s, "hud/stamina_warning"));
@@ -157,25 +159,100 @@ TEST(FeelScreens, GameOverCardShowsTheRunBeforeTheReload) {
         m.Score_Plus(c.score);
         m.Coins_Plus(c.coins_earned);
         s.at("player").get<Stats>()->hp = 0;
-        s.frames(2);
-        ASSERT_TRUE(active(s, "game_over/panel"));
+        ASSERT_TRUE(s.until([&] { return active(s, "game_over/panel"); }, 1));
         EXPECT_EQ(s.at("game_over/panel/card/score").get<Text>()->text, "Score " + std::to_string(c.score));
         EXPECT_EQ(s.at("game_over/panel/card/best").get<Text>()->text,
                   "Best " + std::to_string(std::max(c.score, c.best_before)));
         EXPECT_EQ(s.at("game_over/panel/card/coins").get<Text>()->text, "Coins +" + std::to_string(c.coins_earned));
         EXPECT_EQ(active(s, "game_over/panel/card/record"), c.new_best);
+        // The interstitial the run earned waits for the break after the card.
+        EXPECT_FALSE(s.ads.showing());
         if (!c.new_best) continue;
-        // Close the interstitial the run earned; the card waits under it for the reload.
-        s.seconds(1.6f);
-        s.input.escape_down = true;
-        s.frames(1);
-        ASSERT_FALSE(s.ads.showing());
-        ASSERT_TRUE(active(s, "game_over/panel"));
         for (const ScreenSize size : kScreens) {
             const Shot shot = s.shoot(size.w, size.h, "game_over");
             auto gold = [](Rgb c) { return c.r > 230 && c.g > 170 && c.b < 90; };  // the NEW BEST badge
             EXPECT_GT(shot.count(0.35f, 0.55f, 0.65f, 0.8f, gold), 300);
         }
+    }
+}
+
+TEST(FeelScreens, GameOverCardComesAfterTheKillingBlowAndHoldsTheGame) {
+    ShippedScene s;
+    s.prefs->set_int("player_0_Stats_HP", 2);       // next +1 hp: 6 coins
+    s.prefs->set_int("player_0_Stats_Stamina", 1);  // next +1 stamina: 5 coins
+    s.load(0);
+    s.at("bot").set_active(false);
+    s.frames(2);
+    s.at("player").get<Stats>()->hp = 0;
+    s.seconds(0.5f);
+    EXPECT_FALSE(active(s, "game_over/panel")) << "the K.O. beat plays first";
+    EXPECT_FALSE(active(s, "game_over/retry"));
+    EXPECT_FALSE(s.app->paused());
+    ASSERT_TRUE(s.until([&] { return active(s, "game_over/panel"); }, 0.6f));
+    EXPECT_TRUE(active(s, "game_over/retry"));
+    EXPECT_TRUE(active(s, "game_over/shop"));
+    EXPECT_EQ(s.at("game_over/panel/card/next").get<Text>()->text, "Next upgrade +1 stamina: 5 coins");
+    EXPECT_EQ(s.app->pause_reason(), PauseReason::Hold);
+    s.frames(1);  // the scene's clock takes the hold up
+    const std::uint64_t loads = s.app->scene_loads();
+    const double game_time = s.scene().game_time();
+    // Neither time, the pause key nor Escape's other use moves the game on under the card.
+    s.input.space_down = true;
+    s.seconds(3);
+    EXPECT_EQ(s.app->scene_loads(), loads) << "the card holds the reload";
+    EXPECT_EQ(s.scene().game_time(), game_time);
+    EXPECT_EQ(s.app->pause_reason(), PauseReason::Hold);
+    EXPECT_FALSE(active(s, "pause/panel")) << "the pause overlay stays off the card";
+    for (const ScreenSize size : kScreens) {
+        const Shot shot = s.shoot(size.w, size.h, "game_over_buttons");
+        auto green = [](Rgb c) { return c.g > 170 && c.r < 120 && c.b < 140; };  // Retry
+        auto gold = [](Rgb c) { return c.r > 230 && c.g > 150 && c.b < 80; };   // Shop
+        EXPECT_GT(shot.count(0.3f, 0.72f, 0.5f, 0.9f, green), size.w * size.h / 400);
+        EXPECT_GT(shot.count(0.5f, 0.72f, 0.7f, 0.9f, gold), size.w * size.h / 400);
+    }
+}
+
+TEST(FeelScreens, GameOverCardLeadsToTheNextRunOrTheShop) {
+    struct Case {
+        const char* name;
+        bool held_from_the_fight;  // a finger still down, steering, when the player dies
+        std::function<void(InputState&)> act;
+        int scene;  // build index afterwards; -1: the card stays
+    };
+    const Case cases[] = {
+        {"Retry", false, [](InputState& in) { in.taps = {"game_over/retry"}; }, 0},
+        {"Shop", false, [](InputState& in) { in.taps = {"game_over/shop"}; }, 1},
+        {"a drag", false, [](InputState& in) { in.fire1_held[0] = true; in.joystick[0] = {0.8f, 0}; }, 0},
+        {"a press without a pull", false, [](InputState& in) { in.fire1_held[0] = true; in.joystick[0] = {0.2f, 0}; }, -1},
+        {"a finger held from the fight", true, [](InputState& in) { in.fire1_held[0] = true; in.joystick[0] = {1, 0}; }, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShippedScene s;
+        s.at("bot").set_active(false);
+        s.frames(2);
+        s.at("total").get<Manager>()->score = 4;
+        if (c.held_from_the_fight) {
+            s.input.fire1_held[0] = true;
+            s.input.joystick[0] = {1, 0};
+        }
+        s.at("player").get<Stats>()->hp = 0;
+        ASSERT_TRUE(s.until([&] { return active(s, "game_over/panel"); }, 1));
+        const std::uint64_t loads = s.app->scene_loads();
+        c.act(s.input);
+        s.frames(3);
+        if (c.scene < 0) {
+            EXPECT_EQ(s.app->scene_loads(), loads);
+            EXPECT_TRUE(active(s, "game_over/panel"));
+            continue;
+        }
+        EXPECT_EQ(s.app->scene_loads(), loads + 1) << "at once, and only once";
+        EXPECT_EQ(s.app->active_build_index(), c.scene);
+        if (c.scene == 0) {
+            EXPECT_EQ(s.at("total").get<Manager>()->score, 0) << "a fresh run";
+            EXPECT_FALSE(active(s, "game_over/panel"));
+        }
+        EXPECT_NE(s.app->pause_reason(), PauseReason::Hold);
     }
 }
 
@@ -197,21 +274,18 @@ TEST(FeelScreens, GameOverCardShowsTheSavedFiguresWhileASaveIsPending) {
     m.Score_Plus(5);
     m.Coins_Plus(1);
     s.at("player").get<Stats>()->hp = 0;
-    s.frames(2);
+    ASSERT_TRUE(s.until([&] { return active(s, "game_over/panel"); }, 1));
     ASSERT_TRUE(s.prefs->unsaved("coins"));
-    ASSERT_TRUE(active(s, "game_over/panel"));
     EXPECT_EQ(m.score_UI_Text->text, "5/3/40");
     EXPECT_EQ(card("score"), "Score 5");
     EXPECT_EQ(card("best"), "Best 3");
     EXPECT_EQ(card("coins"), "Coins +0");
     EXPECT_FALSE(active(s, "game_over/panel/card/record")) << "a record that is not saved yet";
 
-    // The saves land while the interstitial the run earned shows; the card is there once it closes.
+    // The saves land while the card holds the game; it catches up without waiting for a choice.
     area.refuse_writes.clear();
-    s.seconds(1.6f);
-    s.input.escape_down = true;
-    s.frames(2);
-    ASSERT_FALSE(s.ads.showing());
+    s.seconds(0.5f);
+    EXPECT_FALSE(s.ads.showing()) << "the interstitial the run earned waits for the next run";
     ASSERT_FALSE(s.prefs->unsaved());
     ASSERT_TRUE(active(s, "game_over/panel"));
     EXPECT_EQ(m.score_UI_Text->text, "5/3/41");
@@ -414,12 +488,63 @@ TEST(FeelScreens, DuelShowsWhoWonEachRoundAndARunningScore) {
     s.frames(2);
     EXPECT_EQ(banner(), "DRAW IN ROUND 3");
     EXPECT_EQ(score(), "Blue 1 : 1 Red");
+    EXPECT_EQ(s.app->device_settings().get(AdMob::kRunsKey, 0), 3) << "a round is one run, a draw too";
     // Leaving the duel ends the match: the next duel starts from nothing.
     s.load(0);
     s.load(2);
     s.frames(1);
     EXPECT_EQ(score(), "Blue 0 : 0 Red");
     EXPECT_EQ(banner(), "ROUND 1");
+}
+
+TEST(FeelScreens, DuelIsAMatchToThreeRoundsWithRematchAndBack) {
+    for (const bool rematch : {true, false}) {
+        SCOPED_TRACE(rematch ? "Rematch" : "Back");
+        ShippedScene s;
+        s.load(2);
+        s.frames(2);
+        EXPECT_FALSE(active(s, "hud/score")) << "the fight's score line has no place in the duel";
+        // Blue, Red, Blue, Blue: each round's end reloads the duel for the next one until Blue has 3.
+        for (const int loser : {1, 0, 1}) {
+            const std::uint64_t loads = s.app->scene_loads();
+            s.at(loser == 0 ? "player_0" : "player_1").get<Stats>()->hp = 0;
+            ASSERT_TRUE(s.until([&] { return s.app->scene_loads() == loads + 1; }, 1.5f));
+            EXPECT_FALSE(active(s, "duel/panel"));
+            s.frames(1);
+        }
+        s.at("player_1").get<Stats>()->hp = 0;
+        s.frames(2);
+        EXPECT_EQ(s.at("hud/round_banner").get<Text>()->text, "BLUE WINS ROUND 4");
+        EXPECT_FALSE(active(s, "duel/panel")) << "the deciding blow plays out first";
+        ASSERT_TRUE(s.until([&] { return active(s, "duel/panel"); }, 1));
+        EXPECT_TRUE(active(s, "duel/rematch"));
+        EXPECT_TRUE(active(s, "duel/back"));
+        EXPECT_EQ(s.at("duel/panel/card/winner").get<Text>()->text, "BLUE WINS THE MATCH");
+        EXPECT_EQ(s.at("duel/panel/card/score").get<Text>()->text, "3 : 1");
+        const std::uint64_t loads = s.app->scene_loads();
+        s.seconds(3);
+        EXPECT_EQ(s.app->scene_loads(), loads) << "no fifth round: the screen holds the reload";
+        EXPECT_EQ(s.app->pause_reason(), PauseReason::Hold);
+        if (rematch) {
+            for (const ScreenSize size : kScreens) s.shoot(size.w, size.h, "duel_match");
+            s.input.taps = {"duel/rematch"};
+            s.frames(2);
+            EXPECT_EQ(s.app->scene_loads(), loads + 1);
+            EXPECT_EQ(s.app->active_build_index(), 2);
+            EXPECT_EQ(s.at("hud/rounds").get<Text>()->text, "Blue 0 : 0 Red") << "a new match";
+            EXPECT_EQ(s.at("hud/round_banner").get<Text>()->text, "ROUND 1");
+            EXPECT_FALSE(active(s, "duel/panel"));
+            EXPECT_FALSE(s.app->paused());
+        } else {
+            s.input.taps = {"duel/back"};
+            s.frames(2);
+            EXPECT_EQ(s.app->scene_loads(), loads + 1);
+            EXPECT_EQ(s.app->active_build_index(), 0);
+            s.load(2);
+            s.frames(1);
+            EXPECT_EQ(s.at("hud/rounds").get<Text>()->text, "Blue 0 : 0 Red") << "leaving ends the match";
+        }
+    }
 }
 
 TEST(FeelScreens, DuelCameraKeepsBothFightersInView) {

@@ -11,8 +11,10 @@
 #include "main/game_setup.hpp"
 #include "platform/services/ads_default.hpp"
 #include "platform/app/card_input.hpp"
+#include "run/admob.hpp"
 #include "run/manager.hpp"
 #include "test_support.hpp"
+#include "ui/game_over_ui.hpp"
 
 using namespace ragbrawl;
 
@@ -20,7 +22,8 @@ namespace {
 
 const std::string kAssets = RAGBRAWL_ASSET_DIR;
 
-// The fight scene with the default service: ads load at once, the close button after 1.5 s.
+// The fight scene with the default service: ads load at once, the close button after 1.5 s, no
+// pacing.
 struct AdWorld {
     ComponentRegistry registry;
     std::unique_ptr<PrefStore> prefs = PrefStore::open(":memory:");
@@ -29,9 +32,9 @@ struct AdWorld {
     std::unique_ptr<App> app;
     InputState input;
 
-    AdWorld() {
+    explicit AdWorld(AdPacing pacing = {0, 0, 0}) {
         register_all_components(registry);
-        app = std::make_unique<App>(registry, *prefs, audio, ads, AppSettings{"unit", "https://a.example", "https://b.example"}, 1);
+        app = std::make_unique<App>(registry, *prefs, audio, ads, AppSettings{"unit", "https://a.example", "https://b.example", pacing}, 1);
         app->set_scene_list(load_scene_list(kAssets));
         app->set_prefab_dir(kAssets + "/prefabs");
         app->load_scene_now(*app->scene_entry(0));
@@ -46,21 +49,43 @@ struct AdWorld {
             app->run_frame(1.0f / 60.0f);
         }
     }
-    // Ends a run that scored, so the game-over step shows the card.
+    // Ends a run that scored and retries from the game-over card: the interstitial the run's
+    // end asked for comes up with the next run, never over the killing blow or the card.
     void lose_a_scored_run() {
+        end_run(3);
+        EXPECT_TRUE(ads.showing());
+    }
+    // Ends a run with `score` and retries from the card; whether an interstitial came up.
+    bool end_run(std::int32_t score) {
         frames(2);
-        at("total").get<Manager>()->score = 3;
+        at("total").get<Manager>()->score = score;
         at("player").get<Stats>()->hp = 0;
+        const Game_Over_UI& card = *at("game_over").get<Game_Over_UI>();
+        for (int i = 0; i < 60 && !card.shown(); ++i) {
+            frames(1);
+            EXPECT_FALSE(ads.showing()) << "frame " << i << " of the K.O. beat";
+        }
+        EXPECT_TRUE(card.shown());
+        EXPECT_FALSE(ads.showing()) << "the game-over card comes first";
+        input.taps = {"game_over/retry"};
         frames(1);
+        return ads.showing();
+    }
+    void close_card() {
+        frames(100);
+        input.escape_down = true;
+        frames(1);
+        EXPECT_FALSE(ads.showing());
     }
 };
 
 }  // namespace
 
-TEST(InterstitialPause, TheGameStandsStillUnderTheCardAndTheReloadWaits) {
+TEST(InterstitialPause, TheNextRunStandsStillUnderTheCard) {
     AdWorld w;
     w.lose_a_scored_run();
     ASSERT_TRUE(w.ads.showing());
+    EXPECT_EQ(w.at("total").get<Manager>()->score, 0) << "the card is over the next run";
     const std::uint64_t loads = w.app->scene_loads();
     const double game_time = w.scene().game_time();
     const Vec2 player = w.at("player/torso (0)").position().xy();
@@ -75,7 +100,7 @@ TEST(InterstitialPause, TheGameStandsStillUnderTheCardAndTheReloadWaits) {
         w.frames(1);
     }
     EXPECT_TRUE(w.ads.showing());
-    EXPECT_EQ(w.app->scene_loads(), loads) << "the reload must wait for the card";
+    EXPECT_EQ(w.app->scene_loads(), loads);
     EXPECT_EQ(w.scene().game_time(), game_time);
     EXPECT_EQ(w.at("player/torso (0)").position().xy(), player);
     EXPECT_EQ(w.at("bot/torso (0)").position().xy(), bot);
@@ -92,8 +117,26 @@ TEST(InterstitialPause, TheGameStandsStillUnderTheCardAndTheReloadWaits) {
     EXPECT_FALSE(w.ads.showing());
     EXPECT_FALSE(w.app->quit_requested()) << "the Escape that closed the card must not reach the game";
     EXPECT_EQ(w.app->scene_loads(), loads);
-    w.frames(62);  // the one second of the reload, now that time runs again
-    EXPECT_EQ(w.app->scene_loads(), loads + 1);
+    w.frames(2);
+    EXPECT_GT(w.scene().game_time(), game_time) << "the run goes on once the card is closed";
+}
+
+// The game's hook counts the device's runs in its settings; the service reports no ad loaded
+// while the caps hold, so the hook's show puts nothing up.
+TEST(InterstitialPause, NoAdInADevicesFirstRunsThenOnePerScoringRuns) {
+    AdWorld w(AdPacing{3, 2, 0});
+    std::vector<int> shown;
+    const std::int32_t scores[] = {1, 2, 0, 4, 0, 1, 3, 5};
+    for (int run = 1; run <= 8; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        if (w.end_run(scores[run - 1])) {
+            shown.push_back(run);
+            w.close_card();
+        }
+        EXPECT_EQ(w.app->device_settings().get(AdMob::kRunsKey, 0), run);
+    }
+    // Run 4 is the first past the device's first three; then two more scoring runs (6, 7).
+    EXPECT_EQ(shown, (std::vector<int>{4, 7}));
 }
 
 TEST(InterstitialPause, WaysToCloseTheCard) {
@@ -159,6 +202,14 @@ TEST(AppPause, ReasonsAndWhatEndsThem) {
     w.app->request_pause(PauseReason::Focus);
     w.app->adopt_scene(w.app->make_empty_scene("next", 1));
     EXPECT_FALSE(w.app->paused()) << "a new scene starts running";
+    // A hold (a screen waiting for the player's choice) is ended by a scene load, which also
+    // starts the new scene at full speed whatever the old one's clock was doing.
+    w.app->request_pause(PauseReason::Hold);
+    EXPECT_EQ(w.app->pause_reason(), PauseReason::Hold);
+    w.app->set_time_scale(0);
+    w.app->adopt_scene(w.app->make_empty_scene("again", 1));
+    EXPECT_FALSE(w.app->paused());
+    EXPECT_EQ(w.app->time_scale(), 1.0f);
     EXPECT_THROW(w.app->request_pause(PauseReason::Card), std::invalid_argument);
     EXPECT_THROW(w.app->request_pause(PauseReason::None), std::invalid_argument);
 

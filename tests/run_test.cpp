@@ -194,7 +194,7 @@ TEST(AdMob, FirstEnableCreatesLogsTotalAndRequestsASecondInterstitial) {
 }
 
 TEST(AdMob, AdUnitIdComesFromTheDeployment) {
-    TestWorld w(1, AppSettings{"unit-from-settings", "", ""});
+    TestWorld w(1, AppSettings{"unit-from-settings", "", "", {}});
     w.make("ads").add<AdMob>();
     w.frames(1);
     ASSERT_EQ(w.ads.count("create"), 2);

@@ -25,7 +25,7 @@ struct TestWorld {
     std::unique_ptr<App> app;
     InputState input;
 
-    explicit TestWorld(std::uint32_t seed = 1, AppSettings settings = {"test-ad-unit", "https://example.org/own", "https://example.org/other"}) {
+    explicit TestWorld(std::uint32_t seed = 1, AppSettings settings = {"test-ad-unit", "https://example.org/own", "https://example.org/other", {}}) {
         register_all_components(registry);
         app = std::make_unique<App>(registry, *prefs, audio, ads, settings, seed);
         app->adopt_scene(app->make_empty_scene("test", 0));

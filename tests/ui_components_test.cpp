@@ -483,7 +483,7 @@ TEST(MenuPanels, StoreLinkOpensTheConfiguredPageOnly) {
     }
     {
         // A deployment without a proper address: the platform refuses it and says so.
-        TestWorld w(1, AppSettings{"ad", "", "javascript:alert(1)"});
+        TestWorld w(1, AppSettings{"ad", "", "javascript:alert(1)", {}});
         GameObject& link = w.make("link");
         link.add<Link_UI>();
         GameObject& sb = w.make("sb");

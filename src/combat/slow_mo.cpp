@@ -50,7 +50,9 @@ void Slow_Mo::on_frame() {
         a.set_time_scale(scale_of(t));
     }
 
+    // A hold is ended by the screen that holds, never by the pause key.
     const Input& input = a.input();
+    if (a.pause_reason() == PauseReason::Hold) return;
     if (input.key_down(Key::Space) || input.button_down(VirtualButton::Fire2)) {
         if (a.paused())
             a.request_resume();

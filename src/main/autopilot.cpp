@@ -10,6 +10,7 @@
 #include "platform/app/app.hpp"
 #include "platform/core/math.hpp"
 #include "platform/core/runtime.hpp"
+#include "ui/game_over_ui.hpp"
 
 namespace ragbrawl {
 
@@ -40,7 +41,17 @@ void Autopilot::drive(Scene& scene, std::uint64_t frame, InputState& state) {
     if (!pilot) return;
     Stats* stats = pilot->Stats_.get();
     Vec2 me;
-    if (!stats || stats->dead() || !lead_position(pilot->objs, me)) return;
+    if (stats && stats->dead()) {
+        // Like a player, drag straight into the next run once the game-over card is up.
+        bool card = false;
+        scene.for_each<Game_Over_UI>([&](const Game_Over_UI& g) { card = card || g.shown(); });
+        if (card) {
+            state.joystick[0] = {1, 0};
+            state.fire1_held[0] = true;
+        }
+        return;
+    }
+    if (!stats || !lead_position(pilot->objs, me)) return;
 
     if (stats->stamina < kRestBelow) resting_ = true;
     if (resting_ && stats->stamina > kResumeAbove) resting_ = false;

@@ -1,5 +1,6 @@
 #include "main/game_setup.hpp"
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -14,6 +15,9 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
+constexpr std::int64_t kMaxAdRuns = 1000000;
+constexpr std::int64_t kMaxAdSeconds = std::int64_t{7} * 24 * 3600;  // a week
+
 json read_json(const fs::path& file, const char* what) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw SetupError(std::string("cannot open ") + what + " " + file.string());
@@ -34,6 +38,23 @@ AppSettings load_settings(const fs::path& file) {
     if (!j.is_object()) throw SetupError(file.string() + ": expected an object of settings");
     AppSettings s;
     for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string where = file.string() + ": setting \"" + it.key() + "\"";
+        if (it.key() == "ad_first_runs" || it.key() == "ad_scoring_runs_between") {
+            if (!it.value().is_number_integer() || it.value().get<std::int64_t>() < 0 ||
+                it.value().get<std::int64_t>() > kMaxAdRuns)
+                throw SetupError(where + " must be a whole number from 0 to " + std::to_string(kMaxAdRuns) +
+                                 ", got " + it.value().dump());
+            (it.key() == "ad_first_runs" ? s.ad_pacing.first_runs : s.ad_pacing.scoring_runs_between) =
+                it.value().get<int>();
+            continue;
+        }
+        if (it.key() == "ad_seconds_between") {
+            if (!it.value().is_number() || !(it.value().get<double>() >= 0) || it.value().get<double>() > kMaxAdSeconds)
+                throw SetupError(where + " must be a number of seconds from 0 to " + std::to_string(kMaxAdSeconds) +
+                                 ", got " + it.value().dump());
+            s.ad_pacing.seconds_between = it.value().get<double>();
+            continue;
+        }
         std::string* slot = it.key() == "ad_unit_id"        ? &s.ad_unit_id
                             : it.key() == "own_store_url"   ? &s.own_store_url
                             : it.key() == "other_store_url" ? &s.other_store_url

@@ -198,6 +198,7 @@ const char* WebGame::query(std::string_view what) {
                        {"game_time", scene.game_time()},
                        {"time_scale", app.time_scale()},
                        {"paused", !driver_->running()},
+                       {"hold", app.pause_reason() == PauseReason::Hold},
                        {"card", ads_.showing()},
                        {"card_closable", ads_.can_close()},
                        {"card_close", {{"x", close.x}, {"y", close.y}, {"w", close.w}, {"h", close.h}}},

@@ -1,5 +1,7 @@
 #include "run/admob.hpp"
 
+#include <algorithm>
+
 #include "platform/app/app.hpp"
 #include "run/manager.hpp"
 
@@ -26,6 +28,14 @@ void AdMob::GameEnd() {
     const GameObject* total = scene().find("total");
     const Manager* manager = total ? total->get<Manager>() : nullptr;
     if (!manager) throw MissingReference("scene object \"total\" with a Manager");
+    if (!run_counted_) {
+        // The device's runs pace the ads; a scene is one run however many fighters it loses.
+        run_counted_ = true;
+        App& a = app_of(*this);
+        const auto runs = static_cast<std::int64_t>(std::max(0.0, a.device_settings().get(kRunsKey, 0))) + 1;
+        if (!a.device_settings().set(kRunsKey, static_cast<double>(runs))) a.log(a.device_settings().last_error());
+        a.ads().run_ended(runs, manager->score >= 1);
+    }
     if (manager->score >= 1) InterstitialShow();
 }
 

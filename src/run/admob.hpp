@@ -12,6 +12,7 @@ namespace ragbrawl {
 class AdMob : public Component {
 public:
     static constexpr const char* kTypeName = "AdMob";
+    static constexpr const char* kRunsKey = "runs";  // runs this device has ended, in its settings
 
     // Debug dumps show the handle through this copy; it is refreshed whenever the handle
     // changes and is never read back (the handle belongs to the service, not to scene data).
@@ -32,7 +33,8 @@ public:
     void InterstitialRequest();
     // Asks the service to show the current interstitial, ready or not.
     void InterstitialShow();
-    // Shows the interstitial if the run (Manager on "total") has scored at least 1.
+    // Shows the interstitial if the run (Manager on "total") has scored at least 1; the first
+    // call of a scene also counts the device's run for the service's pacing.
     void GameEnd();
     void GameStart();
 
@@ -42,6 +44,7 @@ private:
     void set_handle(InterstitialService::Handle h);
 
     InterstitialService::Handle handle_ = 0;
+    bool run_counted_ = false;
 };
 
 }  // namespace ragbrawl

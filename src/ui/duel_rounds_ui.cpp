@@ -53,6 +53,11 @@ void Duel_Rounds_UI::on_frame() {
     banner_Text->color.a = static_cast<std::uint8_t>(255.0f * fade);
 }
 
+void Duel_Rounds_UI::new_match() {
+    auto& memo = app_of(*this).scene_memo();
+    for (const char* key : {kWins0, kWins1, kRounds}) memo.erase(key);
+}
+
 void Duel_Rounds_UI::show_score() {
     score_Text->set_text(name_0 + " " + std::to_string(wins_0_) + " : " + std::to_string(wins_1_) + " " + name_1);
 }

@@ -38,6 +38,9 @@ public:
 
     std::int32_t wins(int player) const { return player == 0 ? wins_0_ : wins_1_; }
     std::int32_t round() const { return round_; }
+    const std::string& name(int player) const { return player == 0 ? name_0 : name_1; }
+    // Forgets the score kept across reloads, so the next load of the duel starts a new match.
+    void new_match();
 
 private:
     void show_score();

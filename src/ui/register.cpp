@@ -2,6 +2,7 @@
 
 #include "platform/core/runtime.hpp"
 #include "ui/back_ui.hpp"
+#include "ui/duel_match_ui.hpp"
 #include "ui/duel_rounds_ui.hpp"
 #include "ui/first_run_hint.hpp"
 #include "ui/game_over_ui.hpp"
@@ -35,6 +36,7 @@ void register_ui(ComponentRegistry& r) {
     r.add<HUD_Gauge>();
     r.add<KO_Banner>();
     r.add<Game_Over_UI>();
+    r.add<Duel_Match_UI>();
     r.add<First_Run_Hint>();
     r.add<Pause_UI>();
     r.add<Volume_Step>();

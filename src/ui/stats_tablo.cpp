@@ -10,14 +10,22 @@ namespace ragbrawl {
 
 // The store keeps levels in range once the game's table is registered; reading through the range
 // here too keeps prices right over any store.
+std::int32_t Stats_Tablo::hp_price(std::int32_t level) {
+    return saved_key::kHpPricePerLevel * saved_key::hp_level.nearest(level);
+}
+
+std::int32_t Stats_Tablo::stamina_price(std::int32_t level) {
+    return saved_key::kStaminaPricePerLevel * saved_key::stamina_level.nearest(level);
+}
+
 void Stats_Tablo::Tablo_Refresh() {
     PrefStore& prefs = app_of(*this).prefs();
     hp_Bonus_Curr = saved_key::hp_level.nearest(prefs.get_int(saved_key::hp_level.key));
-    hp_Buy_Price = saved_key::kHpPricePerLevel * hp_Bonus_Curr;
+    hp_Buy_Price = hp_price(hp_Bonus_Curr);
     hp_Text->set_text("hp +1  Price " + std::to_string(hp_Buy_Price));
 
     stamina_Bonus_Curr = saved_key::stamina_level.nearest(prefs.get_int(saved_key::stamina_level.key));
-    stamina_Buy_Price = saved_key::kStaminaPricePerLevel * stamina_Bonus_Curr;
+    stamina_Buy_Price = stamina_price(stamina_Bonus_Curr);
     stamina_Text->set_text("stamina +1  Price " + std::to_string(stamina_Buy_Price));
 }
 

@@ -38,6 +38,10 @@ public:
 
     void on_start() override { Tablo_Refresh(); }
 
+    // The price of the next upgrade at a saved level (read through the level's range).
+    static std::int32_t hp_price(std::int32_t level);
+    static std::int32_t stamina_price(std::int32_t level);
+
     // Button handlers: buy one level at the price shown, if the coins cover it.
     void HP_Buy();
     void Stamina_Buy();

@@ -1,13 +1,25 @@
-// The interstitial card at a game's end: it pauses the game, a tap on its X closes it only once
-// the X is up, Escape closes it too, and the game goes on to its game-over card and the next fight.
+// The interstitial card between runs: after the game-over card, it pauses the next fight, a tap on
+// its X closes it only once the X is up, Escape closes it too, and the fight goes on.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { browser, openGame, phone, query, server, Touch, useBrowser, waitFrames, waitState } from './harness.mjs';
 
 useBrowser();
 
-// Nobody steers: the bots end the fight, and a fight that scored shows the card.
-const fightToTheCard = (page) => waitState(page, (s) => s.card, 'the card at the end of the fight', 90000);
+// Nobody steers: the bots end the fight; Enter is Retry on the game-over card, and a fight that
+// scored shows the interstitial over the next one (one that did not is retried again). Returns
+// the state as soon as the interstitial is seen.
+async function fightToTheCard(page) {
+  const end = Date.now() + 150000;
+  for (;;) {
+    await waitState(page, (s) => s.hold, 'the game-over card at the end of a fight', end - Date.now());
+    assert.equal((await query(page, 'state')).card, false, 'no interstitial over the game-over card');
+    const frames = (await query(page, 'state')).frames;
+    await page.keyboard.press('Enter');
+    const next = await waitState(page, (s) => s.card || (s.frames > frames + 5 && !s.hold), 'the next fight');
+    if (next.card) return next;
+  }
+}
 
 async function gameTimeStands(page) {
   const g = (await query(page, 'state')).game_time;
@@ -38,7 +50,10 @@ test('the card pauses the game; its X closes it once it is up, and so does Escap
     } },
   ];
   for (const c of cases) {
-    const { ctx, page, problems } = await openGame(browser, server, { query: '?seed=1' });
+    // A device past its first runs, which get no ads.
+    const ctx = await browser.newContext(phone);
+    await ctx.addInitScript(() => localStorage.setItem('ragbrawl/device', JSON.stringify({ runs: 10 })));
+    const { page, problems } = await openGame(browser, server, { query: '?seed=1', context: ctx });
     try {
       const touch = await Touch.of(page);
       const shown = await fightToTheCard(page);

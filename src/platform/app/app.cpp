@@ -56,6 +56,7 @@ App::App(ComponentRegistry& registry, PrefStore& prefs, AudioBackend& audio, Int
     : SceneHost(registry, seed), prefs_(prefs), audio_(audio), ads_(ads), settings_(std::move(settings)),
       scene_audio_(std::make_unique<SceneAudio>(*this)), physics_timer_(std::make_unique<PhysicsTimer>(*this)) {
     played_.reserve(256);
+    ads_.set_pacing(settings_.ad_pacing);
 }
 
 App::~App() = default;
@@ -107,8 +108,10 @@ Scene& App::adopt_scene(std::unique_ptr<Scene> scene) {
     scene_ = std::move(scene);
     accumulator_ = 0;
     slow_frames_ = 0;
-    pause_ = PauseReason::None;  // a new scene starts running
+    pause_ = PauseReason::None;  // a new scene starts running, at full speed
+    time_scale_ = 1;
     ++scene_loads_;
+    ads_.scene_changed();  // an interstitial asked for at the end of the last run comes up now
     return *scene_;
 }
 
@@ -145,8 +148,8 @@ PauseReason App::pause_reason() const {
 }
 
 void App::request_pause(PauseReason why) {
-    if (why != PauseReason::Player && why != PauseReason::Focus)
-        throw std::invalid_argument("only the player or the window asks for a pause");
+    if (why != PauseReason::Player && why != PauseReason::Focus && why != PauseReason::Hold)
+        throw std::invalid_argument("only the player, the window or a hold asks for a pause");
     if (!paused()) pause_ = why;
 }
 

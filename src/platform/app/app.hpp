@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/services/ads.hpp"
 #include "platform/services/audio.hpp"
 #include "platform/services/device_settings.hpp"
 #include "platform/services/input.hpp"
@@ -33,6 +34,7 @@ struct AppSettings {
     std::string ad_unit_id;
     std::string own_store_url;
     std::string other_store_url;
+    AdPacing ad_pacing;
 };
 
 // True for an address the app may hand to the system's opener: http or https, something after
@@ -48,8 +50,9 @@ struct SceneEntry {
 
 // Why the game stands still. The player's pause (Space, "Fire2", the overlay) and the window's,
 // when it goes to the background, last until the player resumes; the card's while an interstitial
-// shows.
-enum class PauseReason : std::uint8_t { None, Player, Focus, Card };
+// shows; a hold while a screen of the scene's own waits for the player's choice (the end of a run
+// or of a match), which only that screen's choice or a scene load ends.
+enum class PauseReason : std::uint8_t { None, Player, Focus, Card, Hold };
 
 // Time spent per phase of the loop, accumulated over a run (seconds).
 struct FrameProfile {
@@ -95,7 +98,7 @@ public:
     bool paused() const { return pause_reason() != PauseReason::None; }
     PauseReason pause_reason() const;
     // While already paused the first reason stands. The card's pause comes from the advertising
-    // service, so only the player's and the window's can be asked for.
+    // service, so only the player's, the window's and a hold can be asked for.
     void request_pause(PauseReason why);
     void request_resume() { pause_ = PauseReason::None; }
 

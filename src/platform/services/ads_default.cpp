@@ -52,7 +52,18 @@ void DefaultInterstitialService::load(Handle h, const AdRequest&) {
 
 bool DefaultInterstitialService::is_loaded(Handle h) const {
     const Ad* ad = find(h);
-    return ad && ad->state == State::Loaded;
+    return ad && ad->state == State::Loaded && pacing_allows();
+}
+
+bool DefaultInterstitialService::pacing_allows() const {
+    if (pacing_.first_runs > 0 && device_runs_ <= pacing_.first_runs) return false;
+    if (scoring_since_shown_ >= 0 && scoring_since_shown_ < pacing_.scoring_runs_between) return false;
+    return since_shown_ < 0 || since_shown_ >= pacing_.seconds_between;
+}
+
+void DefaultInterstitialService::run_ended(std::int64_t device_runs, bool scored) {
+    device_runs_ = device_runs;
+    if (scored && scoring_since_shown_ >= 0) ++scoring_since_shown_;
 }
 
 void DefaultInterstitialService::show(Handle h) {
@@ -61,12 +72,24 @@ void DefaultInterstitialService::show(Handle h) {
         note("ads: interstitial " + std::to_string(h) + " is not loaded; nothing shown");
         return;
     }
-    if (shown_ != 0) {
-        note("ads: interstitial " + std::to_string(h) + " not shown: another is on screen");
+    if (!pacing_allows()) {
+        note("ads: interstitial " + std::to_string(h) + " held back by the pacing; nothing shown");
+        return;
+    }
+    if (shown_ != 0 || pending_ != 0) {
+        note("ads: interstitial " + std::to_string(h) + " not shown: another is on screen or waiting");
         return;
     }
     ad->state = State::Spent;  // one show per loaded ad
-    shown_ = h;
+    pending_ = h;
+    scoring_since_shown_ = 0;
+    since_shown_ = 0;
+}
+
+void DefaultInterstitialService::scene_changed() {
+    if (pending_ == 0) return;
+    shown_ = pending_;
+    pending_ = 0;
     shown_for_ = 0;
     ++shows_;
 }
@@ -79,6 +102,7 @@ void DefaultInterstitialService::update(double real_dt) {
         if (ad.remaining <= 0) ad.state = State::Loaded;
     }
     if (shown_ != 0) shown_for_ += real_dt;
+    if (since_shown_ >= 0) since_shown_ += real_dt;
 }
 
 void DefaultInterstitialService::fill_card(DrawCard& card) const {
@@ -91,7 +115,7 @@ void DefaultInterstitialService::fill_card(DrawCard& card) const {
     if (shows_ % 2 == 1) {
         card.art = CardArt::Shop;
         card.title = "Get tougher in the Shop";
-        card.body = "Spend your coins on +1 hp and +1 stamina for every fight to come. Tap Shop at the start of a run.";
+        card.body = "Spend your coins on +1 hp and +1 stamina for every fight to come. Tap Shop on the card when a run ends.";
     } else {
         card.art = CardArt::Duel;
         card.title = "Challenge a friend";
