@@ -123,6 +123,13 @@ inline void input_script(std::string_view bytes) {
         for (const Vec2& j : state.joystick)
             require(std::isfinite(j.x) && std::isfinite(j.y) && std::fabs(j.x) <= 1 && std::fabs(j.y) <= 1,
                     "joystick outside -1..1");
+        RawInput raw;
+        script.device_input(f, raw);
+        for (const PointerEvent& p : raw.pointer)
+            require(std::isfinite(p.pos.x) && std::isfinite(p.pos.y), "a pointer position is not finite");
+        for (const Vec2& j : raw.pad_stick)
+            require(std::isfinite(j.x) && std::isfinite(j.y) && std::fabs(j.x) <= 1 && std::fabs(j.y) <= 1,
+                    "controller stick outside -1..1");
     }
 }
 

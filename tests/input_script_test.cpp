@@ -134,6 +134,21 @@ TEST(InputScriptTest, BadScriptsNameFileEntryAndKey) {
         {"press not a list", with_entries(R"({"frame": 4, "press": "Space"})"), {"\"press\"", "expected an array"}},
         {"empty tap path", with_entries(R"({"frame": 4, "tap": [""]})"), {"\"tap\"", "non-empty"}},
         {"player out of range", with_entries(R"({"frame": 4, "player": 2, "fire1": true})"), {"\"player\"", "0..1"}},
+        {"controller out of range", with_entries(R"({"frame": 4, "pad": 2, "key_down": ["a"]})"), {"\"pad\"", "0..1"}},
+        {"pointer without a kind", with_entries(R"({"frame": 1, "pointer": [{"id": 1}]})"),
+         {"entry 0 (frame 1), key \"pointer\"", "needs \"down\""}},
+        {"pointer with two kinds", with_entries(R"({"frame": 1, "pointer": [{"down": [1, 1], "up": [1, 1]}]})"),
+         {"\"pointer\"", "one of"}},
+        {"pointer off any screen", with_entries(R"({"frame": 1, "pointer": [{"down": [1e9, 1]}]})"),
+         {"\"pointer\"", "within a million"}},
+        {"pointer position as text", with_entries(R"({"frame": 1, "pointer": [{"move": ["left", 1]}]})"),
+         {"\"pointer\"", "\"move\": expected [x, y]"}},
+        {"unknown pointer key", with_entries(R"({"frame": 1, "pointer": [{"id": 1, "tap": [1, 1]}]})"),
+         {"unknown pointer key \"tap\""}},
+        {"pointers not a list", with_entries(R"({"frame": 1, "pointer": {"down": [1, 1]}})"),
+         {"\"pointer\"", "expected an array"}},
+        {"stick out of range", with_entries(R"({"frame": 1, "pad": 1, "stick": [0, -2]})"), {"\"stick\"", "-1..1"}},
+        {"empty key name", with_entries(R"({"frame": 1, "key_up": [""]})"), {"\"key_up\"", "non-empty"}},
     };
     for (const BadScript& c : cases) {
         SCOPED_TRACE(c.what);
@@ -145,6 +160,50 @@ TEST(InputScriptTest, BadScriptsNameFileEntryAndKey) {
         }
         for (const std::string& part : c.parts) EXPECT_NE(message.find(part), std::string::npos) << "missing: " << part << "\nmessage: " << message;
     }
+}
+
+// Device events come out on their frame only, in file order; a controller's stick holds.
+TEST(InputScriptTest, CarriesDeviceEventsOnTheirFrame) {
+    const InputScript script = InputScript::parse(with_entries(R"(
+        {"frame": 3, "pointer": [{"id": 2, "down": [10, 20]}, {"id": 2, "move": [30, 20]}], "key_down": ["W"]},
+        {"frame": 3, "pad": 1, "key_down": ["a"], "stick": [0.5, -0.25]},
+        {"frame": 6, "key_up": ["W"], "pointer": [{"id": 2, "up": [30, 20]}]})"), "device.json");
+    RawInput raw;
+    script.device_input(2, raw);
+    EXPECT_TRUE(raw.pointer.empty());
+    EXPECT_EQ(raw.pad_stick[1], Vec2{});
+    script.device_input(3, raw);
+    ASSERT_EQ(raw.pointer.size(), 2u);
+    EXPECT_EQ(raw.pointer[0].kind, PointerEvent::Kind::Down);
+    EXPECT_EQ(raw.pointer[0].id, 2);
+    EXPECT_EQ(raw.pointer[1].pos, (Vec2{30, 20}));
+    ASSERT_EQ(raw.keys.size(), 2u);
+    EXPECT_EQ(raw.keys[0].key, "W");
+    EXPECT_EQ(raw.keys[0].pad, kKeyboard);
+    EXPECT_EQ(raw.keys[1].key, "a");
+    EXPECT_EQ(raw.keys[1].pad, 1);
+    EXPECT_EQ(raw.pad_stick[1], (Vec2{0.5f, -0.25f}));
+    raw.clear_events();
+    script.device_input(5, raw);
+    EXPECT_TRUE(raw.keys.empty());
+    EXPECT_EQ(raw.pad_stick[1], (Vec2{0.5f, -0.25f})) << "held until changed";
+    script.device_input(6, raw);
+    ASSERT_EQ(raw.keys.size(), 1u);
+    EXPECT_FALSE(raw.keys[0].down);
+    EXPECT_EQ(raw.pointer.back().kind, PointerEvent::Kind::Up);
+}
+
+TEST(InputScriptTest, KeysNoControlAnswersToAreRefusedByName) {
+    const InputScript script = InputScript::parse(with_entries(R"(
+        {"frame": 1, "key_down": ["W"]}, {"frame": 2, "pad": 0, "key_down": ["W"]})"), "keys.json");
+    auto keyboard_w_only = [](int pad, std::string_view key) { return pad == kKeyboard && key == "W"; };
+    try {
+        script.check_keys(keyboard_w_only);
+        ADD_FAILURE() << "expected InputScriptError";
+    } catch (const InputScriptError& e) {
+        EXPECT_STREQ(e.what(), "keys.json: entry 1 (frame 2), key \"key_down\": no control answers to \"W\" on controller 0");
+    }
+    EXPECT_NO_THROW(script.check_keys([](int, std::string_view) { return true; }));
 }
 
 TEST(InputScriptTest, LoadsFilesAndReportsMissingOnes) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "main/game_setup.hpp"
 #include "main/register_all.hpp"
 #include "platform/services/ads_recording.hpp"
 #include "platform/app/app.hpp"
@@ -41,6 +42,14 @@ struct TestWorld {
         src.name = "test";
         src.build_index = build_index;
         return app->adopt_scene(load_scene_text(*app, json, src));
+    }
+
+    // Replaces the scene by one of the game's own (assets/scenes), by build index.
+    Scene& load_game_scene(int build_index) {
+        const std::string assets = RAGBRAWL_ASSET_DIR;
+        app->set_scene_list(load_scene_list(assets));
+        app->set_prefab_dir(assets + "/prefabs");
+        return app->load_scene_now(*app->scene_entry(build_index));
     }
 
     // Runs frames of `dt` real seconds with the current `input`; taps are cleared after use.

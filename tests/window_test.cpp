@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "main/replay.hpp"
 #include "platform/services/prefs.hpp"
 #include "process_support.hpp"
 #include "sqlite_support.hpp"
@@ -96,6 +97,17 @@ TEST_F(WindowTest, FightSceneShowsTheArenaAndTheHud) {
             bright += c.r > 220 && c.g > 220 && c.b > 220;
         }
     EXPECT_GT(bright, 100) << "no HUD text in the top-left corner";
+}
+
+// A timeline's device events join the window's own and go through the same mapping: Escape
+// pressed on frame 30 of the fight quits the game there.
+TEST_F(WindowTest, ATimelinesKeysReachTheGameThroughTheWindowsMapping) {
+    const fs::path timeline = dir / "keys.json", rec = dir / "run.replay";
+    std::ofstream(timeline) << R"({"version": 1, "frames": [{"frame": 30, "key_down": ["Escape"]}]})";
+    ASSERT_EQ(run("", "--seconds 20 --input " + timeline.string() + " --record " + rec.string()), 0) << output();
+    const Replay played = Replay::load(rec);
+    ASSERT_EQ(played.frames.size(), 31u) << "the run ends on the frame Escape went down";
+    EXPECT_TRUE(played.frames.back().input.escape_down);
 }
 
 TEST_F(WindowTest, AStrikeIsAudible) {

@@ -2,14 +2,16 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
+#include <optional>
 
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "main/autopilot.hpp"
+#include "main/frame_driver.hpp"
+#include "main/frame_io.hpp"
 #include "main/game_session.hpp"
 #include "main/replay.hpp"
 #include "main/game_setup.hpp"
@@ -19,25 +21,12 @@
 #include "run/saved_keys.hpp"
 #include "platform/services/audio_recording.hpp"
 #include "platform/services/input_script.hpp"
-#include "platform/app/scene_draw.hpp"
 #include "platform/app/scene_loader.hpp"
-#include "platform/core/scene_dump.hpp"
+#include "platform/services/prefs.hpp"
 
 namespace ragbrawl {
 
 namespace {
-constexpr float kHeadlessFrame = 1.0f / 60.0f;
-constexpr int kShotWidth = 1280, kShotHeight = 720;
-
-bool write_text(const std::string& path, const std::string& text, std::ostream& err) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f << text;
-    if (!f) {
-        err << "ragbrawl: cannot write " << path << "\n";
-        return false;
-    }
-    return true;
-}
 
 // Resident set size from /proc/self/statm (second field, in pages); 0 where unavailable.
 long resident_kb() {
@@ -48,6 +37,55 @@ long resident_kb() {
     std::fclose(f);
     return ok ? resident * (::sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
+
+// --stats-every: a line of objects, components and memory every so many frames.
+class StatsSink : public FrameSink {
+public:
+    StatsSink(std::uint64_t every, std::ostream& out) : every_(every), out_(out) {}
+    bool frame_done(FrameDriver& driver, double) override {
+        if (driver.frames() % every_ != 0) return true;
+        const Scene& now = *driver.app().active_scene();
+        out_ << "stats t=" << static_cast<double>(driver.frames()) / 60.0 << " objects=" << now.object_count()
+             << " components=" << now.component_count() << " rss_kb=" << resident_kb() << '\n' << std::flush;
+        return true;
+    }
+
+private:
+    std::uint64_t every_;
+    std::ostream& out_;
+};
+
+// The closing lines of a run: what ran, the score, the profile.
+class SummarySink : public FrameSink {
+public:
+    SummarySink(const PrefStore& prefs, std::uint32_t seed, bool profile, std::ostream& out)
+        : prefs_(prefs), seed_(seed), profile_(profile), out_(out) {}
+    bool finish(FrameDriver& driver) override {
+        App& app = driver.app();
+        const Scene& scene = *app.active_scene();
+        const std::uint64_t frame = driver.frames();
+        out_ << "ran " << frame << " frames (" << static_cast<double>(frame) / 60.0 << " s) of scene \"" << scene.name()
+             << "\" with seed " << seed_ << ": " << scene.object_count() << " objects, " << app.scene_loads()
+             << " scene loads"
+             << (!app.stop_reason().empty() ? ", stopped" : app.quit_requested() ? ", quit requested" : "") << "\n";
+        if (const GameObject* total = scene.find("total"))
+            if (const Manager* m = total->get<Manager>())
+                out_ << "score " << m->score << ", best " << m->score_Best << ", coins " << m->coins
+                     << (prefs_.unsaved(saved_key::coins.key)
+                             ? " (saved: " + std::to_string(prefs_.stored_int(saved_key::coins.key)) + ")"
+                             : std::string())
+                     << "\n";
+        if (profile_) print_profile(app.profile(), out_);
+        return true;
+    }
+
+private:
+    const PrefStore& prefs_;
+    std::uint32_t seed_;
+    bool profile_;
+    std::ostream& out_;
+};
+
 }  // namespace
 
 int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out, std::ostream& err) {
@@ -58,7 +96,7 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
     Replay replay;
     Options run = o;
     try {
-        if (!o.input_file.empty()) script = InputScript::load_file(o.input_file);
+        if (!o.input_file.empty()) script = load_timeline(o.input_file);
         if (!o.replay_file.empty()) {
             replay = Replay::load(o.replay_file);
             if (o.seed_given && o.seed != replay.seed)
@@ -83,90 +121,45 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
         session->prefs->set_write_observer([&out](std::string_view key, std::int32_t value) {
             out << "pref " << key << ' ' << value << '\n' << std::flush;
         });
-    const std::uint64_t stats_frames =
-        o.stats_every ? std::max<std::uint64_t>(1, frames_in(*o.stats_every)) : 0;
-    const double seconds = o.seconds.value_or(10.0);
+    if (!o.screenshot_file.empty() && !hooks.save_png) {
+        err << "ragbrawl: this build has no offscreen renderer for --screenshot\n";
+        return 1;
+    }
     const bool replaying = !o.replay_file.empty();
-    const auto frames = replaying ? static_cast<std::uint64_t>(replay.frames.size())
-                                  : frames_in(seconds);
-    Replay record;
-    record.seed = run.seed;
-    record.scene = run.scene;
+    const auto frames = replaying ? static_cast<std::uint64_t>(replay.frames.size()) : frames_in(o.seconds.value_or(10.0));
+    FrameDriver driver(app, *session->prefs, ads);
+    TimelineSource source(frames, &script, replaying ? &replay : nullptr);
     Autopilot autopilot;
-    const std::uint64_t shot_frame =
-        o.screenshot_at ? frames_in(*o.screenshot_at) : frames;
-    bool shot_taken = false;
-    DrawList draw;
-    auto take_shot = [&]() -> bool {
-        shot_taken = true;
-        if (!hooks.save_png) {
-            err << "ragbrawl: this build has no offscreen renderer for --screenshot\n";
-            return false;
-        }
-        // No time passes for the shot; trails still catch up with their objects as drawn.
-        advance_effects(*app.active_scene(), app.interpolation_alpha(), 0);
-        collect_draw_list(*app.active_scene(), app.interpolation_alpha(), kShotWidth, kShotHeight, draw);
-        if (ads.showing()) {
-            draw.card.visible = true;
-            ads.fill_card(draw.card);
-        }
-        std::string error;
-        if (!hooks.save_png(draw, kShotWidth, kShotHeight, o.screenshot_file, error)) {
-            err << "ragbrawl: screenshot failed: " << error << "\n";
-            return false;
-        }
-        return true;
-    };
-
-    InputState state;
-    std::uint64_t frame = 0;
-    for (; frame < frames && !app.quit_requested(); ++frame) {
-        float dt = kHeadlessFrame;
-        bool focus_pause = false;
-        if (replaying) {
-            const ReplayFrame& rf = replay.frames[static_cast<std::size_t>(frame)];
-            state = rf.input;
-            dt = rf.dt;
-            focus_pause = rf.focus_pause;
-        } else {
-            script.apply(frame, state);
-            if (o.autopilot) autopilot.drive(*app.active_scene(), frame, state);
-        }
-        if (!o.record_file.empty()) record.add(dt, state, focus_pause);
-        if (focus_pause) app.request_pause(PauseReason::Focus);
-        app.input().begin_frame(state);
-        app.run_frame(dt);
-        if (stats_frames && (frame + 1) % stats_frames == 0) {
-            const Scene& now = *app.active_scene();
-            out << "stats t=" << static_cast<double>(frame + 1) / 60.0 << " objects=" << now.object_count()
-                << " components=" << now.component_count() << " rss_kb=" << resident_kb() << '\n' << std::flush;
-        }
-        if (!o.screenshot_file.empty() && !shot_taken && frame + 1 >= shot_frame && !take_shot()) return 1;
+    if (replaying) {
+        driver.add_input([&replay, &driver](std::uint64_t frame, InputState& state) {
+            const ReplayFrame& recorded = replay.frames[static_cast<std::size_t>(frame)];
+            state = recorded.input;
+            if (recorded.focus_pause) driver.request_focus_pause();
+        });
+    } else {
+        driver.add_input([&script](std::uint64_t frame, InputState& state) { script.add_to(frame, state); });
+        if (o.autopilot)
+            driver.add_input([&](std::uint64_t frame, InputState& state) { autopilot.drive(*app.active_scene(), frame, state); });
     }
-    if (!o.screenshot_file.empty() && !shot_taken && !take_shot()) return 1;
-
-    if (!o.record_file.empty()) {
-        try {
-            record.save(o.record_file);
-        } catch (const std::exception& e) {
-            err << "ragbrawl: " << e.what() << "\n";
-            return 1;
-        }
+    std::optional<StatsSink> stats;
+    if (o.stats_every) driver.add_sink(stats.emplace(std::max<std::uint64_t>(1, frames_in(*o.stats_every)), out));
+    std::optional<ScreenshotSink> shot;
+    if (!o.screenshot_file.empty()) {
+        const std::uint64_t at = o.screenshot_at ? frames_in(*o.screenshot_at) : frames;
+        DrawList draw;
+        driver.add_sink(shot.emplace(at, true, [&hooks, &o, draw](FrameDriver& d, std::string& error) mutable {
+            // No time passes for the shot; trails still catch up with their objects as drawn.
+            d.draw(draw, 0, TimelineSource::kWidth, TimelineSource::kHeight);
+            return hooks.save_png(draw, TimelineSource::kWidth, TimelineSource::kHeight, o.screenshot_file, error);
+        }, err));
     }
-    Scene& scene = *app.active_scene();
-    out << "ran " << frame << " frames (" << static_cast<double>(frame) / 60.0 << " s) of scene \"" << scene.name()
-        << "\" with seed " << run.seed << ": " << scene.object_count() << " objects, " << app.scene_loads()
-        << " scene loads" << (!app.stop_reason().empty() ? ", stopped" : app.quit_requested() ? ", quit requested" : "")
-        << "\n";
-    if (GameObject* total = scene.find("total"))
-        if (const Manager* m = total->get<Manager>())
-            out << "score " << m->score << ", best " << m->score_Best << ", coins " << m->coins
-                << (session->prefs->unsaved(saved_key::coins.key)
-                        ? " (saved: " + std::to_string(session->prefs->stored_int(saved_key::coins.key)) + ")"
-                                                     : std::string())
-                << "\n";
-    if (o.profile) print_profile(app.profile(), out);
-    if (!o.dump_state_file.empty() && !write_text(o.dump_state_file, dump_scene(scene).dump(2) + "\n", err)) return 1;
+    std::optional<RecordingSink> recording;
+    if (!o.record_file.empty()) driver.add_sink(recording.emplace(run.seed, run.scene, o.record_file, err));
+    SummarySink summary(*session->prefs, run.seed, o.profile, out);
+    driver.add_sink(summary);
+    std::optional<DumpSink> dump;
+    if (!o.dump_state_file.empty()) driver.add_sink(dump.emplace(o.dump_state_file, err));
+    if (!driver.run(source)) return 1;
     // A run whose progress did not reach the disk has failed, whatever else it did; so has one the
     // app had to stop.
     const bool saved = session->save_before_exit(err);

@@ -17,7 +17,8 @@
 #include "main/cli.hpp"
 #include "main/game_session.hpp"
 #include "main/page_options.hpp"
-#include "main/window_frame.hpp"
+#include "main/frame_driver.hpp"
+#include "main/window_io.hpp"
 #include "platform/device/card_layout.hpp"
 #include "platform/services/ads_default.hpp"
 #include "platform/services/device_settings.hpp"
@@ -77,9 +78,12 @@ public:
         App& app = *session_->app;
         app.set_url_opener([](const std::string& url) { page_open_url(url); });
         app.set_profiling(options_.profile);
-        frame_ = std::make_unique<WindowFrame>(app, *session_->prefs, ads_, kUnsavedWarning);
+        driver_ = std::make_unique<FrameDriver>(app, *session_->prefs, ads_, kUnsavedWarning);
         if (options_.autopilot)
-            adjust_ = [this](InputState& state) { autopilot_.drive(*session_->app->active_scene(), frames_, state); };
+            driver_->add_input([this](std::uint64_t frame, InputState& state) {
+                autopilot_.drive(*session_->app->active_scene(), frame, state);
+            });
+        driver_->add_sink(screen_);
         // The page shows one notice at a time: both problems in one.
         std::string notice = session_->prefs->notice();
         if (!device_notice_.empty()) notice += (notice.empty() ? "" : " ") + device_notice_;
@@ -107,14 +111,13 @@ private:
     LocalStorageArea storage_;
     std::string device_notice_;
     std::unique_ptr<GameSession> session_;
-    std::unique_ptr<WindowFrame> frame_;
+    std::unique_ptr<FrameDriver> driver_;
     Autopilot autopilot_;
-    WindowFrame::Adjust adjust_;
-    RawInput raw_;
-    DrawList draw_;
+    double last_ = 0, frame_dt_ = 0;
+    // One frame per animation frame that is due, timed by the browser's clock (frame() decides).
+    WindowSource source_{window_, input_, [this] { return frame_dt_; }, [] { page_toggle_fullscreen(); }};
+    ScreenSink screen_{window_, source_};
     bool stopped_ = false, shown_first_ = false, saving_failed_ = false;
-    double last_ = 0;
-    std::uint64_t frames_ = 0;
     std::string answer_;
     double busy_ = 0, busy_ms_ = 0;  // time inside frame(), per frame
     double busy_clock_ = 0;
@@ -122,9 +125,12 @@ private:
 };
 
 void WebGame::set_visible(bool visible) {
-    frame_->set_visible(visible);
+    driver_->set_visible(visible);
     audio_.set_paused(!visible);
-    if (!visible) input_.release_all(raw_);
+    if (!visible) {
+        RawInput released;  // the driver has let go of everything already
+        input_.release_all(released);
+    }
     // No game time passes while hidden: the next frame starts its clock afresh.
     last_ = now_seconds();
 }
@@ -144,23 +150,13 @@ void WebGame::frame() {
     const int fps = app.target_frame_rate();
     // Screens faster than the target frame rate skip animation frames (2 ms of slack for jitter).
     if (fps > 0 && now - last_ < 1.0 / fps - 0.002) return;
-    const double real_dt = now - last_;
+    frame_dt_ = now - last_;
     last_ = now;
-
-    raw_.clear_events();
-    input_.pump(raw_, window_.pointer_space());
-    if (raw_.fullscreen_toggle) page_toggle_fullscreen();
-    if (raw_.render_reset) window_.invalidate_caches();
-    frame_->take_events(raw_);
-    if (raw_.focus_lost) input_.release_all(raw_);
-    frame_->run(raw_, real_dt, window_.width(), window_.height(), adjust_);
-    ++frames_;
-    frame_->draw(draw_, real_dt, window_.width(), window_.height());
-    window_.present(draw_);
+    if (!driver_->step(source_)) stopped_ = true;
     report_saving();
 
     busy_ += now_seconds() - now;
-    busy_clock_ += real_dt;
+    busy_clock_ += frame_dt_;
     ++busy_frames_;
     if (busy_clock_ >= 0.5) {
         busy_ms_ = busy_ / busy_frames_ * 1000.0;
@@ -171,7 +167,7 @@ void WebGame::frame() {
         shown_first_ = true;
         page_first_frame();
     }
-    if (app.quit_requested()) {
+    if (stopped_ || app.quit_requested()) {
         stopped_ = true;
         page_message(PageMessage::Ended, app.stop_reason().empty()
                                              ? std::string("Ragbrawl was closed. Reload the page to play again.")
@@ -194,14 +190,14 @@ const char* WebGame::query(std::string_view what) {
                        {"fixed_steps", app.profile().fixed_steps},
                        {"game_time", scene.game_time()},
                        {"time_scale", app.time_scale()},
-                       {"paused", !frame_->running()},
+                       {"paused", !driver_->running()},
                        {"card", ads_.showing()},
                        {"card_closable", ads_.can_close()},
                        {"card_close", {{"x", close.x}, {"y", close.y}, {"w", close.w}, {"h", close.h}}},
                        {"unsaved", prefs.unsaved()},
                        {"save_error", prefs.save_error()},
                        {"volume", app.master_volume()},
-                       {"fps", frame_->fps()},
+                       {"fps", driver_->fps()},
                        {"frame_ms", busy_ms_},
                        {"audio", audio_.state()},
                        {"width", window_.width()},

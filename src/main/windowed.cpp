@@ -3,19 +3,19 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
+#include <optional>
 #include <iostream>
 
 #include "main/autopilot.hpp"
 #include "main/game_session.hpp"
 #include "main/profile_report.hpp"
-#include "main/replay.hpp"
-#include "main/window_frame.hpp"
+#include "main/frame_driver.hpp"
+#include "main/frame_io.hpp"
+#include "main/window_io.hpp"
 #include "platform/services/ads_default.hpp"
 #include "platform/services/data_dir.hpp"
 #include "platform/services/prefs.hpp"
 #include "platform/services/input_script.hpp"
-#include "platform/app/scene_loader.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_input.hpp"
 #include "platform/sdl/sdl_offscreen.hpp"
@@ -50,13 +50,8 @@ int run_windowed(const Options& options, std::ostream& out, std::ostream& err) {
         DefaultInterstitialService ads;
         // Scripted and autopiloted play, for demos and for tests under a virtual display.
         InputScript script;
-        const bool scripted = !options.input_file.empty();
-        if (scripted) script = InputScript::load_file(options.input_file);
-        Autopilot autopilot;
-        const std::uint64_t last_frame =
-            options.seconds ? frames_in(*options.seconds) : UINT64_MAX;
-        const std::uint64_t shot_frame =
-            options.screenshot_at ? frames_in(*options.screenshot_at) : last_frame;
+        if (!options.input_file.empty()) script = load_timeline(options.input_file);
+        const std::uint64_t last_frame = options.seconds ? frames_in(*options.seconds) : UINT64_MAX;
         std::unique_ptr<GameSession> session;
         try {
             session = GameSession::start(options, audio, ads, err);
@@ -75,49 +70,32 @@ int run_windowed(const Options& options, std::ostream& out, std::ostream& err) {
             if (SDL_OpenURL(url.c_str()) != 0) err << "ragbrawl: could not open " << url << ": " << SDL_GetError() << "\n";
         });
         app.set_profiling(options.profile);
-        WindowFrame frame_loop(app, *session->prefs, ads, kUnsavedWarning);
-        RawInput raw;
-        DrawList draw;
-        Replay record;
-        record.seed = options.seed;
-        record.scene = options.scene;
+        FrameDriver driver(app, *session->prefs, ads, kUnsavedWarning);
+        WindowSource source(
+            window, input, [&] { return window.pace_frame(app.target_frame_rate()); },
+            [&window] { window.toggle_fullscreen(); }, last_frame, options.input_file.empty() ? nullptr : &script);
+        Autopilot autopilot;
+        // The script's input and the device's both reach the game; the autopilot steers over them.
+        if (!options.input_file.empty())
+            driver.add_input([&script](std::uint64_t frame, InputState& state) {
+                script.add_to(frame, state);
+            });
+        if (options.autopilot)
+            driver.add_input([&](std::uint64_t frame, InputState& state) { autopilot.drive(*app.active_scene(), frame, state); });
         FrameTimes frame_times;
-        std::uint64_t frame = 0;
-        const WindowFrame::Adjust adjust = [&](InputState& state) {
-            if (scripted) script.apply(frame, state);
-            if (options.autopilot) autopilot.drive(*app.active_scene(), frame, state);
-        };
-        WindowFrame::Ran ran;
-        if (!options.record_file.empty()) ran = [&record](float dt, const InputState& state, bool focus_pause) {
-            record.add(dt, state, focus_pause);
-        };
-        for (; !app.quit_requested() && frame < last_frame; ++frame) {
-            raw.clear_events();
-            input.pump(raw, window.pointer_space());
-            if (raw.quit_requested) break;
-            if (raw.fullscreen_toggle) window.toggle_fullscreen();
-            if (raw.render_reset) window.invalidate_caches();
-            frame_loop.take_events(raw);
-            if (raw.focus_lost) input.release_all(raw);
-            const double real_dt = window.pace_frame(app.target_frame_rate());
-            const auto work_start = std::chrono::steady_clock::now();
-            frame_loop.run(raw, real_dt, window.width(), window.height(), adjust, ran);
-            const auto t0 = std::chrono::steady_clock::now();
-            frame_loop.draw(draw, real_dt, window.width(), window.height());
-            window.present(draw);
-            if (options.frame_stats) {
-                const auto done = std::chrono::steady_clock::now();
-                frame_times.add(std::chrono::duration<double>(done - work_start).count(),
-                                std::chrono::duration<double>(done - t0).count());
-            }
-            if (!options.screenshot_file.empty() && frame + 1 == std::min(shot_frame, last_frame)) {
-                std::string error;
-                if (!window.save_png(options.screenshot_file, error)) throw std::runtime_error("screenshot failed: " + error);
-            }
-            if (frame_loop.profiling())
-                app.profile().render += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ScreenSink screen(window, source, options.frame_stats ? &frame_times : nullptr);
+        driver.add_sink(screen);
+        std::optional<ScreenshotSink> shot;
+        if (!options.screenshot_file.empty()) {
+            const std::uint64_t at = std::min(options.screenshot_at ? frames_in(*options.screenshot_at) : last_frame, last_frame);
+            driver.add_sink(shot.emplace(at, false, [&window, &options](FrameDriver&, std::string& error) {
+                return window.save_png(options.screenshot_file, error);
+            }, err));
         }
-        if (!options.record_file.empty()) record.save(options.record_file);
+        std::optional<RecordingSink> recording;
+        if (!options.record_file.empty())
+            driver.add_sink(recording.emplace(options.seed, options.scene, options.record_file, err));
+        if (!driver.run(source)) return 1;
         if (options.profile) print_profile(app.profile(), out);
         if (options.frame_stats) frame_times.report(out, window.renderer_name(), window.width(), window.height());
         const bool saved = session->save_before_exit(err);

@@ -2,6 +2,7 @@
 // Plain data in, plain data out: backends know nothing of scenes or game rules.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,39 +31,44 @@ public:
     virtual void advance(double real_seconds) { (void)real_seconds; }
 };
 
-// Raw device input of one frame, before the runtime maps it to virtual buttons and UI taps.
+// Raw device input of one frame, in the device's own words: where fingers and the mouse went,
+// which keys and controller buttons went down or up, where the controllers' sticks stand. What
+// any of it means to the game (steering, "Fire1", a UI button) is the input mapper's business.
 struct PointerEvent {
     enum class Kind { Down, Move, Up } kind = Kind::Down;
     std::int64_t id = 0;  // finger id, or 0 for the mouse
     Vec2 pos;             // pixels, origin top-left
 };
 
+// Controllers a frame reports on; controller N is player N's.
+inline constexpr int kMaxPads = 2;
+// A KeyEvent's `pad` for the keyboard.
+inline constexpr int kKeyboard = -1;
+
+// A key or controller button going down or up. Keyboard keys go by their key names ("W",
+// "Left Shift", "Return", "Keypad Enter", "Up"), controller buttons by their button names
+// ("a", "b", "back", "start", "dpup", "leftshoulder"; "righttrigger" while the trigger is past
+// half way). A key held down does not repeat.
+struct KeyEvent {
+    std::string key;
+    int pad = kKeyboard;  // kKeyboard, or the controller (0 .. kMaxPads - 1)
+    bool down = true;
+};
+
 struct RawInput {
     std::vector<PointerEvent> pointer;  // in arrival order
-    // Keys and buttons that went down this frame.
-    bool space_down = false, escape_down = false, fire2_down = false;
-    bool fullscreen_toggle = false, profile_toggle = false;
-    // Keys that stand for UI buttons this frame, by the name buttons give in their `key` field
-    // ("confirm", "sound", "volume_down", "volume_up"): keyboards and controllers reach buttons so.
-    std::vector<std::string> ui_keys;
+    std::vector<KeyEvent> keys;         // in arrival order
+    // Each controller's analog stick, dead zone applied, each axis -1..1, y up; zero when the
+    // controller is missing.
+    std::array<Vec2, kMaxPads> pad_stick{};
     bool quit_requested = false;
     bool focus_lost = false, focus_gained = false;
     bool render_reset = false;  // the renderer lost its textures (cached drawings must go)
-    // Held digital steering (keyboard / d-pad), each -1, 0 or 1, and analog stick (-1..1).
-    Vec2 keys_axis;
-    Vec2 stick_axis;
-    bool fire1_key_held = false;  // a key or controller button that holds "Fire1"
-    // Second player's steering for the local duel (other keyboard half / second controller).
-    Vec2 keys_axis_p2;
-    Vec2 stick_axis_p2;
-    bool fire1_key_held_p2 = false;
 
     void clear_events() {
         pointer.clear();
-        space_down = escape_down = fire2_down = false;
-        fullscreen_toggle = profile_toggle = quit_requested = false;
-        ui_keys.clear();
-        focus_lost = focus_gained = render_reset = false;
+        keys.clear();
+        quit_requested = focus_lost = focus_gained = render_reset = false;
     }
 };
 

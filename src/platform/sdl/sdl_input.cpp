@@ -9,8 +9,6 @@ namespace {
 
 float axis_value(Sint16 v) { return std::clamp(static_cast<float>(v) / 32767.0f, -1.0f, 1.0f); }
 
-float clamp_axis(float v) { return std::clamp(v, -1.0f, 1.0f); }
-
 }  // namespace
 
 Vec2 apply_dead_zone(Vec2 raw, float dead) {
@@ -31,7 +29,7 @@ void SdlInput::pump(RawInput& out, const PointerSpace& space) {
     out.clear_events();
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e, out, space);
-    update_held(out);
+    update_sticks(out);
 }
 
 void SdlInput::handle(const SDL_Event& e, RawInput& out, const PointerSpace& space) {
@@ -108,37 +106,25 @@ void SdlInput::handle(const SDL_Event& e, RawInput& out, const PointerSpace& spa
             on_controller_added(e.cdevice.which);
             break;
         case SDL_CONTROLLERDEVICEREMOVED:
-            on_controller_removed(e.cdevice.which);
+            on_controller_removed(e.cdevice.which, out);
             break;
         case SDL_CONTROLLERAXISMOTION: {
             const int i = pad_index(e.caxis.which);
             if (i < 0) break;
-            Pad& pad = pads_[static_cast<std::size_t>(i)];
+            const auto p = static_cast<std::size_t>(i);
+            Pad& pad = pads_[p];
             const float v = axis_value(e.caxis.value);
             if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) pad.stick.x = v;
             else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) pad.stick.y = v;
-            else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) pad.right_trigger = v;
+            else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) set_trigger(p, v > kTriggerHeld, out);
             break;
         }
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
             const int i = pad_index(e.cbutton.which);
             if (i < 0 || e.cbutton.button >= SDL_CONTROLLER_BUTTON_MAX) break;
-            const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-            Pad& pad = pads_[static_cast<std::size_t>(i)];
-            const bool was_down = pad.buttons[e.cbutton.button];
-            pad.buttons[e.cbutton.button] = down;
-            if (!down || was_down) break;
-            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) out.escape_down = true;
-            if (i == 0) {
-                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_A) out.ui_keys.emplace_back("confirm");
-                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_Y) out.ui_keys.emplace_back("sound");
-                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_LEFTSHOULDER) out.ui_keys.emplace_back("volume_down");
-                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER) out.ui_keys.emplace_back("volume_up");
-            }
-            if (i == 0 && (e.cbutton.button == SDL_CONTROLLER_BUTTON_B ||
-                           e.cbutton.button == SDL_CONTROLLER_BUTTON_START))
-                out.fire2_down = true;
+            set_button(static_cast<std::size_t>(i), static_cast<SDL_GameControllerButton>(e.cbutton.button),
+                       e.type == SDL_CONTROLLERBUTTONDOWN, out);
             break;
         }
         default:
@@ -149,69 +135,60 @@ void SdlInput::handle(const SDL_Event& e, RawInput& out, const PointerSpace& spa
 void SdlInput::on_key(const SDL_KeyboardEvent& k, bool down, RawInput& out) {
     const SDL_Scancode s = k.keysym.scancode;
     if (s < 0 || s >= SDL_NUM_SCANCODES) return;
-    keys_[static_cast<std::size_t>(s)] = down;
-    if (!down || k.repeat) return;
-    switch (s) {
-        case SDL_SCANCODE_SPACE: out.space_down = true; break;
-        case SDL_SCANCODE_ESCAPE:
-        case SDL_SCANCODE_AC_BACK: out.escape_down = true; break;
-        case SDL_SCANCODE_F11: out.fullscreen_toggle = true; break;
-        case SDL_SCANCODE_RETURN:
-            if (k.keysym.mod & KMOD_ALT) out.fullscreen_toggle = true;
-            else out.ui_keys.emplace_back("confirm");
-            break;
-        case SDL_SCANCODE_M: out.ui_keys.emplace_back("sound"); break;
-        case SDL_SCANCODE_MINUS:
-        case SDL_SCANCODE_KP_MINUS: out.ui_keys.emplace_back("volume_down"); break;
-        case SDL_SCANCODE_EQUALS:
-        case SDL_SCANCODE_KP_PLUS: out.ui_keys.emplace_back("volume_up"); break;
-        case SDL_SCANCODE_F3: out.profile_toggle = true; break;
-        case SDL_SCANCODE_K:
-        case SDL_SCANCODE_LCTRL: out.fire2_down = true; break;
-        default: break;
-    }
+    const auto i = static_cast<std::size_t>(s);
+    // Repeats, and a release whose press we never saw (it went down before a focus loss).
+    if (k.repeat || keys_[i] == down) return;
+    keys_[i] = down;
+    const char* name = SDL_GetScancodeName(s);
+    if (name && *name) out.keys.push_back({name, kKeyboard, down});
 }
 
-void SdlInput::update_held(RawInput& out) const {
-    auto axis = [this](SDL_Scancode neg, SDL_Scancode pos) {
-        return static_cast<float>(key(pos)) - static_cast<float>(key(neg));
-    };
-    Vec2 p1{axis(SDL_SCANCODE_A, SDL_SCANCODE_D), axis(SDL_SCANCODE_S, SDL_SCANCODE_W)};
-    Vec2 p2{axis(SDL_SCANCODE_LEFT, SDL_SCANCODE_RIGHT), axis(SDL_SCANCODE_DOWN, SDL_SCANCODE_UP)};
-    bool fire1 = key(SDL_SCANCODE_LSHIFT) || key(SDL_SCANCODE_J);
-    bool fire1_p2 = key(SDL_SCANCODE_RSHIFT) || key(SDL_SCANCODE_RCTRL) || key(SDL_SCANCODE_KP_ENTER);
-    Vec2 stick[2];
-    for (std::size_t i = 0; i < pads_.size() && i < 2; ++i) {
-        const Pad& pad = pads_[i];
-        const Vec2 s = apply_dead_zone(pad.stick, kStickDeadZone);
-        stick[i] = {s.x, -s.y};  // SDL's stick y grows downwards
-        const Vec2 dpad{static_cast<float>(pad.buttons[SDL_CONTROLLER_BUTTON_DPAD_RIGHT]) -
-                            static_cast<float>(pad.buttons[SDL_CONTROLLER_BUTTON_DPAD_LEFT]),
-                        static_cast<float>(pad.buttons[SDL_CONTROLLER_BUTTON_DPAD_UP]) -
-                            static_cast<float>(pad.buttons[SDL_CONTROLLER_BUTTON_DPAD_DOWN])};
-        const bool held = pad.buttons[SDL_CONTROLLER_BUTTON_A] || pad.right_trigger > kTriggerHeld;
-        if (i == 0) {
-            p1 += dpad;
-            fire1 = fire1 || held;
-        } else {
-            p2 += dpad;
-            fire1_p2 = fire1_p2 || held;
+void SdlInput::set_button(std::size_t pad, SDL_GameControllerButton b, bool down, RawInput& out) {
+    Pad& p = pads_[pad];
+    if (p.buttons[static_cast<std::size_t>(b)] == down) return;
+    p.buttons[static_cast<std::size_t>(b)] = down;
+    if (const char* name = SDL_GameControllerGetStringForButton(b))
+        out.keys.push_back({name, static_cast<int>(pad), down});
+}
+
+void SdlInput::set_trigger(std::size_t pad, bool held, RawInput& out) {
+    Pad& p = pads_[pad];
+    if (p.trigger_held == held) return;
+    p.trigger_held = held;
+    out.keys.push_back({"righttrigger", static_cast<int>(pad), held});
+}
+
+void SdlInput::report_held(std::size_t pad, bool down, RawInput& out) const {
+    const Pad& p = pads_[pad];
+    for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
+        if (p.buttons[static_cast<std::size_t>(b)])
+            if (const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(b)))
+                out.keys.push_back({name, static_cast<int>(pad), down});
+    if (p.trigger_held) out.keys.push_back({"righttrigger", static_cast<int>(pad), down});
+}
+
+void SdlInput::update_sticks(RawInput& out) const {
+    for (std::size_t i = 0; i < out.pad_stick.size(); ++i) {
+        if (i >= pads_.size()) {
+            out.pad_stick[i] = {};
+            continue;
         }
+        const Vec2 s = apply_dead_zone(pads_[i].stick, kStickDeadZone);
+        out.pad_stick[i] = {s.x, -s.y};  // SDL's stick y grows downwards
     }
-    out.keys_axis = {clamp_axis(p1.x), clamp_axis(p1.y)};
-    out.keys_axis_p2 = {clamp_axis(p2.x), clamp_axis(p2.y)};
-    out.stick_axis = stick[0];
-    out.stick_axis_p2 = stick[1];
-    out.fire1_key_held = fire1;
-    out.fire1_key_held_p2 = fire1_p2;
 }
 
 void SdlInput::release_all(RawInput& out) {
+    for (std::size_t i = 0; i < keys_.size(); ++i)
+        if (keys_[i])
+            if (const char* name = SDL_GetScancodeName(static_cast<SDL_Scancode>(i)); name && *name)
+                out.keys.push_back({name, kKeyboard, false});
     keys_.reset();
-    for (auto& pad : pads_) {
-        pad.buttons.reset();
-        pad.stick = {};
-        pad.right_trigger = 0;
+    for (std::size_t i = 0; i < pads_.size(); ++i) {
+        report_held(i, false, out);
+        pads_[i].buttons.reset();
+        pads_[i].trigger_held = false;
+        pads_[i].stick = {};
     }
     if (mouse_down_) out.pointer.push_back({PointerEvent::Kind::Up, 0, mouse_pos_});
     mouse_down_ = false;
@@ -236,9 +213,14 @@ void SdlInput::on_controller_added(int device_index) {
     pads_.push_back(std::move(pad));
 }
 
-void SdlInput::on_controller_removed(SDL_JoystickID id) {
+void SdlInput::on_controller_removed(SDL_JoystickID id, RawInput& out) {
     const int i = pad_index(id);
-    if (i >= 0) pads_.erase(pads_.begin() + i);
+    if (i < 0) return;
+    // The controllers after it move up a number, and with it a player: what they hold is let go
+    // under the old numbers and pressed again under the new ones.
+    for (std::size_t p = static_cast<std::size_t>(i); p < pads_.size(); ++p) report_held(p, false, out);
+    pads_.erase(pads_.begin() + i);
+    for (std::size_t p = static_cast<std::size_t>(i); p < pads_.size(); ++p) report_held(p, true, out);
 }
 
 int SdlInput::pad_index(SDL_JoystickID id) const {

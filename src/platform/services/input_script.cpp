@@ -23,6 +23,7 @@ struct Entry {
     std::size_t index = 0;  // position in the file, for messages and same-frame order
     std::uint64_t frame = 0;
     int player = 0;
+    int pad = 0;
     const json* body = nullptr;
 };
 
@@ -32,9 +33,12 @@ public:
 
     [[noreturn]] void fail(const std::string& what) const { throw InputScriptError(source_ + ": " + what); }
     [[noreturn]] void fail(const Entry& e, std::string_view key, const std::string& what) const {
-        fail("entry " + std::to_string(e.index) + " (frame " + std::to_string(e.frame) + "), key \"" + std::string(key) +
-             "\": " + what);
+        fail(where(e, key) + ": " + what);
     }
+    static std::string where(const Entry& e, std::string_view key) {
+        return "entry " + std::to_string(e.index) + " (frame " + std::to_string(e.frame) + "), key \"" + std::string(key) + "\"";
+    }
+    const std::string& source() const { return source_; }
 
     json parse(const std::string& text) const {
         try {
@@ -77,6 +81,11 @@ public:
                     fail(entry, "player", "expected a player number 0.." + std::to_string(kMaxPlayers - 1) + ", got " + show(*player));
                 entry.player = static_cast<int>(player->get<std::int64_t>());
             }
+            if (auto pad = e.find("pad"); pad != e.end()) {
+                if (!pad->is_number_integer() || pad->get<std::int64_t>() < 0 || pad->get<std::int64_t>() >= kMaxPads)
+                    fail(entry, "pad", "expected a controller number 0.." + std::to_string(kMaxPads - 1) + ", got " + show(*pad));
+                entry.pad = static_cast<int>(pad->get<std::int64_t>());
+            }
             out.push_back(entry);
         }
         // Same-frame entries keep file order, so a later one wins.
@@ -84,17 +93,45 @@ public:
         return out;
     }
 
-    Vec2 joystick(const Entry& e, const json& v) const {
-        if (!v.is_array() || v.size() != 2) fail(e, "joystick", "expected [x, y], got " + show(v));
+    Vec2 joystick(const Entry& e, std::string_view key, const json& v) const {
+        if (!v.is_array() || v.size() != 2) fail(e, key, "expected [x, y], got " + show(v));
         float axis[2];
         for (std::size_t i = 0; i < 2; ++i) {
-            if (!v[i].is_number()) fail(e, "joystick", "expected a number for axis " + std::to_string(i) + ", got " + show(v[i]));
+            if (!v[i].is_number()) fail(e, key, "expected a number for axis " + std::to_string(i) + ", got " + show(v[i]));
             const double d = v[i].get<double>();
             if (!std::isfinite(d) || d < -1 || d > 1)
-                fail(e, "joystick", "axis " + std::to_string(i) + " must be within -1..1, got " + show(v[i]));
+                fail(e, key, "axis " + std::to_string(i) + " must be within -1..1, got " + show(v[i]));
             axis[i] = static_cast<float>(d);
         }
         return {axis[0], axis[1]};
+    }
+
+    // {"id": N, "down" | "move" | "up": [x, y]}, positions in pixels.
+    PointerEvent pointer(const Entry& e, const json& v) const {
+        const std::string_view key = "pointer";
+        if (!v.is_object()) fail(e, key, "expected {\"id\": N, \"down\": [x, y]} (or \"move\", \"up\"), got " + show(v));
+        PointerEvent p;
+        bool have_kind = false;
+        for (const auto& [name, value] : v.items()) {
+            if (name == "id") {
+                if (!value.is_number_integer()) fail(e, key, "expected a whole pointer id, got " + show(value));
+                p.id = value.get<std::int64_t>();
+                continue;
+            }
+            if (name != "down" && name != "move" && name != "up")
+                fail(e, key, "unknown pointer key \"" + name + "\" (known: id, down, move, up)");
+            if (have_kind) fail(e, key, "one of \"down\", \"move\" or \"up\" per pointer event");
+            have_kind = true;
+            p.kind = name == "down" ? PointerEvent::Kind::Down : name == "move" ? PointerEvent::Kind::Move : PointerEvent::Kind::Up;
+            if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number())
+                fail(e, key, "\"" + name + "\": expected [x, y] in pixels, got " + show(value));
+            const double x = value[0].get<double>(), y = value[1].get<double>();
+            if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e6 || std::fabs(y) > 1e6)
+                fail(e, key, "\"" + name + "\": pixels must be finite numbers within a million, got " + show(value[0]) + ", " + show(value[1]));
+            p.pos = {static_cast<float>(x), static_cast<float>(y)};
+        }
+        if (!have_kind) fail(e, key, "a pointer event needs \"down\", \"move\" or \"up\"");
+        return p;
     }
 
     std::vector<std::string> names(const Entry& e, std::string_view key, const json& v) const {
@@ -118,6 +155,7 @@ InputScript InputScript::parse(const std::string& text, const std::string& sourc
     const Reader reader(source_name.empty() ? std::string("<input script>") : source_name);
     const json root = reader.parse(text);
     InputScript script;
+    script.source_ = reader.source();
     for (const Entry& e : reader.entries(root)) {
         script.last_frame_ = std::max(script.last_frame_, e.frame);
         const auto p = static_cast<std::size_t>(e.player);
@@ -133,9 +171,20 @@ InputScript InputScript::parse(const std::string& text, const std::string& sourc
             return *events;
         };
         for (const auto& [key, value] : e.body->items()) {
-            if (key == "frame" || key == "player") continue;
+            if (key == "frame" || key == "player" || key == "pad") continue;
             if (key == "joystick") {
-                script.joystick_[p].push_back({e.frame, reader.joystick(e, value)});
+                script.joystick_[p].push_back({e.frame, reader.joystick(e, key, value)});
+            } else if (key == "stick") {
+                script.pad_stick_[static_cast<std::size_t>(e.pad)].push_back({e.frame, reader.joystick(e, key, value)});
+            } else if (key == "pointer") {
+                if (!value.is_array()) reader.fail(e, key, "expected an array of pointer events, got " + show(value));
+                for (const json& v : value) frame_events().pointer.push_back(reader.pointer(e, v));
+            } else if (key == "key_down" || key == "key_up") {
+                const int pad = e.body->contains("pad") ? e.pad : kKeyboard;
+                for (std::string& name : reader.names(e, key, value)) {
+                    script.key_uses_.push_back({Reader::where(e, key), pad, name});
+                    frame_events().keys.push_back({std::move(name), pad, key == "key_down"});
+                }
             } else if (key == "fire1") {
                 if (!value.is_boolean()) reader.fail(e, key, "expected true or false, got " + show(value));
                 script.fire1_[p].push_back({e.frame, value.get<bool>()});
@@ -175,24 +224,49 @@ const T* state_at(const std::vector<T>& changes, std::uint64_t frame) {
 }
 }  // namespace
 
+void InputScript::check_keys(const std::function<bool(int pad, std::string_view key)>& known) const {
+    for (const KeyUse& use : key_uses_)
+        if (!known(use.pad, use.key))
+            throw InputScriptError(source_ + ": " + use.where + ": no control answers to \"" + use.key + "\"" +
+                                   (use.pad == kKeyboard ? " on the keyboard" : " on controller " + std::to_string(use.pad)));
+}
+
+const InputScript::Events* InputScript::events_at(std::uint64_t frame) const {
+    auto it = std::lower_bound(events_.begin(), events_.end(), frame,
+                               [](const Events& e, std::uint64_t f) { return e.frame < f; });
+    return it == events_.end() || it->frame != frame ? nullptr : &*it;
+}
+
 void InputScript::apply(std::uint64_t frame, InputState& state) const {
     state.fire2_down = state.space_down = state.escape_down = false;
     state.taps.clear();
+    state.joystick = {};
+    state.fire1_held = {};
+    add_to(frame, state);
+}
+
+void InputScript::add_to(std::uint64_t frame, InputState& state) const {
     for (std::size_t p = 0; p < static_cast<std::size_t>(kMaxPlayers); ++p) {
-        const auto* stick = state_at(joystick_[p], frame);
-        state.joystick[p] = stick ? stick->value : Vec2{};
-        const auto* fire = state_at(fire1_[p], frame);
-        state.fire1_held[p] = fire && fire->value;
+        if (const auto* stick = state_at(joystick_[p], frame)) state.joystick[p] = stick->value;
+        if (const auto* fire = state_at(fire1_[p], frame)) state.fire1_held[p] = fire->value;
     }
-    auto it = std::lower_bound(events_.begin(), events_.end(), frame,
-                               [](const Events& e, std::uint64_t f) { return e.frame < f; });
-    if (it == events_.end() || it->frame != frame) return;
-    state.space_down = it->space;
-    state.escape_down = it->escape;
-    state.fire2_down = it->fire2;
+    const Events* ev = events_at(frame);
+    if (!ev) return;
+    state.space_down = state.space_down || ev->space;
+    state.escape_down = state.escape_down || ev->escape;
+    state.fire2_down = state.fire2_down || ev->fire2;
     for (std::size_t p = 0; p < static_cast<std::size_t>(kMaxPlayers); ++p)
-        if (it->fire1[p]) state.fire1_held[p] = true;
-    state.taps = it->taps;
+        if (ev->fire1[p]) state.fire1_held[p] = true;
+    state.taps.insert(state.taps.end(), ev->taps.begin(), ev->taps.end());
+}
+
+void InputScript::device_input(std::uint64_t frame, RawInput& raw) const {
+    for (std::size_t p = 0; p < static_cast<std::size_t>(kMaxPads); ++p)
+        if (const auto* stick = state_at(pad_stick_[p], frame)) raw.pad_stick[p] = stick->value;
+    const Events* ev = events_at(frame);
+    if (!ev) return;
+    raw.pointer.insert(raw.pointer.end(), ev->pointer.begin(), ev->pointer.end());
+    raw.keys.insert(raw.keys.end(), ev->keys.begin(), ev->keys.end());
 }
 
 }  // namespace ragbrawl

@@ -262,12 +262,14 @@ public:
         wake_.notify_one();
     }
 
-    // Folds the log back now through `db`, after a fold-back the thread has under way: a
-    // checkpoint that meets another one gives up at once instead of waiting.
+    // Folds the log back now through `db`, after a fold-back the thread has under way. Restart,
+    // not passive: it waits (the busy timeout) until no reader holds the log, so the next commit
+    // writes the log again from its start; a passive fold could leave it growing past its bound
+    // while the thread's fold overlapped the saves.
     static void fold_now(LogFolder* folder, sqlite3* db) {
         std::unique_lock<std::mutex> one_at_a_time;
         if (folder != nullptr) one_at_a_time = std::unique_lock<std::mutex>(folder->folding_);
-        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
     }
 
 private:

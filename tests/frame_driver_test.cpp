@@ -1,21 +1,18 @@
-// The frame both window loops share (the desktop's and the browser's): the background, by a lost
-// focus or a hidden page, stops game time and brings the player back to the pause overlay; taps
-// reach the scene's buttons through it.
+// The frame driver every loop shares (the desktop's, the browser's, headless runs): the
+// background, by a lost focus or a hidden page, stops game time and brings the player back to the
+// pause overlay; taps reach the scene's buttons through it.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-#include "main/game_setup.hpp"
+#include "main/frame_driver.hpp"
+#include "main/frame_io.hpp"
 #include "main/replay.hpp"
-#include "main/register_all.hpp"
-#include "main/window_frame.hpp"
-#include "platform/services/ads_recording.hpp"
-#include "platform/services/audio_recording.hpp"
-#include "platform/services/prefs.hpp"
 #include "platform/core/scene_dump.hpp"
 #include "platform/services/ui.hpp"
+#include "test_support.hpp"
 
 using namespace ragbrawl;
 
@@ -24,33 +21,37 @@ namespace {
 constexpr int kW = 1280, kH = 720;
 constexpr double kDt = 1.0 / 60.0;
 
-struct Window {
-    ComponentRegistry registry;
-    std::unique_ptr<PrefStore> prefs = PrefStore::open(":memory:");
-    RecordingAudio audio;
-    RecordingAds ads;
-    std::unique_ptr<App> app;
-    std::unique_ptr<WindowFrame> frame;
+// Frames of the test's own device input on a kW x kH screen.
+class TestSource : public FrameSource {
+public:
+    explicit TestSource(RawInput& raw) : raw_(raw) {}
+    bool next(RawInput& raw, double& real_dt) override {
+        raw = raw_;
+        raw_.clear_events();
+        real_dt = kDt;
+        return true;
+    }
+    int width() const override { return kW; }
+    int height() const override { return kH; }
+
+private:
+    RawInput& raw_;
+};
+
+struct Window : TestWorld {
+    std::unique_ptr<FrameDriver> frame;
     RawInput raw;
+    TestSource source{raw};
     DrawList draw;
-    WindowFrame::Ran ran;
 
     Window() {
-        register_all_components(registry);
-        const std::string assets = RAGBRAWL_ASSET_DIR;
-        app = std::make_unique<App>(registry, *prefs, audio, ads, AppSettings{}, 1);
-        app->set_scene_list(load_scene_list(assets));
-        app->set_prefab_dir(assets + "/prefabs");
-        app->load_scene_now(*app->scene_entry(0));
-        frame = std::make_unique<WindowFrame>(*app, *prefs, ads, "unsaved");
+        load_game_scene(0);
+        frame = std::make_unique<FrameDriver>(*app, *prefs, ads, "unsaved");
     }
-    Scene& scene() { return *app->active_scene(); }
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
-            frame->take_events(raw);
-            frame->run(raw, kDt, kW, kH, {}, ran);
-            frame->draw(draw, kDt, kW, kH);
-            raw.clear_events();
+            ASSERT_TRUE(frame->step(source));
+            frame->draw_screen(draw, kDt, kW, kH);
         }
     }
     bool overlay_up() { return scene().find_path("pause/panel")->active(); }
@@ -64,7 +65,7 @@ struct Window {
     }
 };
 
-TEST(WindowFrame, TheBackgroundPausesIntoTheOverlayAndThePlayerResumesFromThere) {
+TEST(FrameDriver, TheBackgroundPausesIntoTheOverlayAndThePlayerResumesFromThere) {
     struct Case {
         const char* name;
         void (*leave)(Window&);
@@ -101,7 +102,7 @@ TEST(WindowFrame, TheBackgroundPausesIntoTheOverlayAndThePlayerResumesFromThere)
     }
 }
 
-TEST(WindowFrame, LeavingTwiceOrBothWaysPausesOnlyOnce) {
+TEST(FrameDriver, LeavingTwiceOrBothWaysPausesOnlyOnce) {
     Window w;
     w.frames(30);
     w.raw.focus_lost = true;
@@ -119,10 +120,15 @@ TEST(WindowFrame, LeavingTwiceOrBothWaysPausesOnlyOnce) {
 
 // A recording hears the window's pause as a pause, not as a key, and playing it back on a fresh
 // app, the pause asked for where it was, ends in the same state.
-TEST(WindowFrame, ARecordingKeepsTheFocusPauseAndPlaysBackToTheSameState) {
+TEST(FrameDriver, ARecordingKeepsTheFocusPauseAndPlaysBackToTheSameState) {
+    struct Recorder : FrameSink {
+        Replay rec;
+        void ran(float dt, const InputState& input, bool focus_pause) override { rec.add(dt, input, focus_pause); }
+    };
     Window w;
-    Replay rec;
-    w.ran = [&rec](float dt, const InputState& input, bool focus_pause) { rec.add(dt, input, focus_pause); };
+    Recorder recorder;
+    w.frame->add_sink(recorder);
+    const Replay& rec = recorder.rec;
     w.frames(30);
     w.raw.focus_lost = true;
     w.frames(10);
@@ -146,6 +152,54 @@ TEST(WindowFrame, ARecordingKeepsTheFocusPauseAndPlaysBackToTheSameState) {
     }
     EXPECT_TRUE(again.overlay_up());
     EXPECT_EQ(dump_scene(again.scene()), dump_scene(w.scene()));
+}
+
+// Sinks hear every frame in the order added; one that fails stops the run there, and finishing
+// stops at the first sink that fails, so nothing after a failed screenshot is written.
+TEST(FrameDriver, AFailingSinkStopsTheRunAndTheSinksAfterIt) {
+    struct Log : FrameSink {
+        std::string name;
+        std::vector<std::string>& log;
+        std::uint64_t fail_at_frame = 0;  // 0: never
+        bool fail_finish = false;
+        Log(std::string n, std::vector<std::string>& l) : name(std::move(n)), log(l) {}
+        void ran(float, const InputState&, bool) override { log.push_back(name + " ran"); }
+        bool frame_done(FrameDriver& d, double) override {
+            log.push_back(name + " frame " + std::to_string(d.frames()));
+            return d.frames() != fail_at_frame;
+        }
+        bool finish(FrameDriver&) override {
+            log.push_back(name + " finish");
+            return !fail_finish;
+        }
+    };
+    struct Case {
+        const char* name;
+        std::uint64_t fail_at_frame;
+        bool fail_finish;
+        bool ok;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"all well", 0, false, true,
+         {"a ran", "b ran", "a frame 1", "b frame 1", "a ran", "b ran", "a frame 2", "b frame 2", "a finish", "b finish"}},
+        {"a frame fails", 1, false, false, {"a ran", "b ran", "a frame 1"}},
+        {"a finish fails", 0, true, false,
+         {"a ran", "b ran", "a frame 1", "b frame 1", "a ran", "b ran", "a frame 2", "b frame 2", "a finish"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window w;
+        std::vector<std::string> log;
+        Log a("a", log), b("b", log);
+        a.fail_at_frame = c.fail_at_frame;
+        a.fail_finish = c.fail_finish;
+        w.frame->add_sink(a);
+        w.frame->add_sink(b);
+        TimelineSource two_frames(2, nullptr);
+        EXPECT_EQ(w.frame->run(two_frames), c.ok);
+        EXPECT_EQ(log, c.log);
+    }
 }
 
 }  // namespace
