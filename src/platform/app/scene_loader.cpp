@@ -88,10 +88,21 @@ std::string join_path(const std::string& parent, const std::string& name) {
     return parent.empty() ? name : parent + "/" + name;
 }
 
+}  // namespace
+
+struct SceneFileCache::Expansion {
+    std::vector<Document> documents;
+    std::vector<std::unique_ptr<ObjDef>> defs;
+};
+
+namespace {
+
 class Loader {
 public:
-    Loader(App& app, const SceneSource& source)
-        : app_(app), source_(source), label_(source.file.empty() ? std::string("<scene text>") : source.file.string()) {}
+    // `reuse`: the root is the cached document of source.file, so its expansion may be kept.
+    Loader(App& app, const SceneSource& source, bool reuse = false)
+        : app_(app), source_(source), label_(source.file.empty() ? std::string("<scene text>") : source.file.string()),
+          reuse_(reuse && source.files) {}
 
     std::unique_ptr<Scene> run(const std::string& text) { return run(parse(text, label_)); }
 
@@ -103,19 +114,34 @@ public:
 
         PhysicsSettings physics = read_physics(root);
 
-        std::vector<std::unique_ptr<ObjDef>> defs;
-        if (auto it = root.find("objects"); it != root.end()) {
-            if (!it->is_array()) fail(label_ + ": \"objects\": expected an array, got " + show_value(*it));
-            std::vector<std::string> chain;
-            for (std::size_t i = 0; i < it->size(); ++i)
-                defs.push_back(expand((*it)[i], 0, child_label("", (*it)[i], i), 1, chain));
+        std::vector<std::unique_ptr<ObjDef>> own_defs;
+        std::vector<std::unique_ptr<ObjDef>>* defs = &own_defs;
+        const std::string key = label_ + '\n' + source_.prefab_dir.string();
+        if (SceneFileCache::Expansion* kept = reuse_ ? source_.files->find_expansion(key) : nullptr) {
+            docs_ = &kept->documents;
+            defs = &kept->defs;
+        } else {
+            if (auto it = root.find("objects"); it != root.end()) {
+                if (!it->is_array()) fail(label_ + ": \"objects\": expected an array, got " + show_value(*it));
+                std::vector<std::string> chain;
+                for (std::size_t i = 0; i < it->size(); ++i)
+                    own_defs.push_back(expand((*it)[i], 0, child_label("", (*it)[i], i), 1, chain));
+            }
+            if (reuse_) {
+                auto fresh = std::make_unique<SceneFileCache::Expansion>();
+                fresh->documents = std::move(documents_);
+                fresh->defs = std::move(own_defs);
+                SceneFileCache::Expansion& now = source_.files->keep_expansion(key, std::move(fresh));
+                docs_ = &now.documents;
+                defs = &now.defs;
+            }
         }
 
         const std::string scene_name = !source_.name.empty() ? source_.name : source_.file.stem().string();
         std::unique_ptr<Scene> scene = app_.make_empty_scene(scene_name, source_.build_index);
         scene_ = scene.get();
         scene->begin_loading();
-        for (auto& d : defs) build(*d, nullptr, "");
+        for (auto& d : *defs) build(*d, nullptr, "");
         for (const PendingRef& p : pending_) resolve(p);
 
         if (physics.gravity) physics_of(*scene).set_gravity(*physics.gravity);
@@ -148,7 +174,7 @@ private:
         }
     }
 
-    const std::string& file(int doc) const { return documents_[static_cast<std::size_t>(doc)].file; }
+    const std::string& file(int doc) const { return (*docs_)[static_cast<std::size_t>(doc)].file; }
 
     // Runs a conversion; a failure becomes a SceneError prefixed with what `where` returns.
     // Messages are put together only when something fails: a scene reads thousands of values.
@@ -491,7 +517,7 @@ private:
             if (type_name.empty()) fail(head + ": missing the component class after ':'");
         }
 
-        const Document& doc = documents_[static_cast<std::size_t>(p.doc)];
+        const Document& doc = (*docs_)[static_cast<std::size_t>(p.doc)];
         GameObject* obj = nullptr;
         std::string base;
         if (!obj_path.empty() && obj_path.front() == '/') {
@@ -544,7 +570,9 @@ private:
     App& app_;
     const SceneSource& source_;
     std::string label_;
-    std::vector<Document> documents_;
+    bool reuse_ = false;
+    std::vector<Document> documents_;                // filled while expanding
+    const std::vector<Document>* docs_ = &documents_;  // those of the definitions being built
     std::map<std::string, CachedPrefab> prefabs_;
     std::vector<PendingRef> pending_;
     std::vector<RefRequest> refs_;  // of the field being read
@@ -558,9 +586,9 @@ private:
 namespace {
 
 template <class Text>
-std::unique_ptr<Scene> load_scene(App& app, const Text& text, const SceneSource& source) {
+std::unique_ptr<Scene> load_scene(App& app, const Text& text, const SceneSource& source, bool reuse = false) {
     try {
-        Loader loader(app, source);
+        Loader loader(app, source, reuse);
         return loader.run(text);
     } catch (const SceneError&) {
         throw;
@@ -583,7 +611,7 @@ std::unique_ptr<Scene> load_scene_text(App& app, const std::string& json_text, c
 
 std::unique_ptr<Scene> load_scene_file(App& app, const SceneSource& source) {
     if (source.files)
-        if (const json* kept = source.files->find(source.file)) return load_scene(app, *kept, source);
+        if (const json* kept = source.files->find(source.file)) return load_scene(app, *kept, source, true);
     std::ifstream in(source.file, std::ios::binary);
     if (!in || fs::is_directory(source.file)) throw SceneError(source.file.string() + ": cannot read the scene file");
     std::ostringstream text;
@@ -596,10 +624,21 @@ std::unique_ptr<Scene> load_scene_file(App& app, const SceneSource& source) {
     } catch (const ValueError& e) {
         throw SceneError(source.file.string() + ": " + e.what);
     }
-    return load_scene(app, source.files->keep(source.file, std::move(parsed)), source);
+    return load_scene(app, source.files->keep(source.file, std::move(parsed)), source, true);
 }
 
 SceneFileCache::SceneFileCache() = default;
+
+SceneFileCache::Expansion* SceneFileCache::find_expansion(const std::string& key) const {
+    const auto it = expansions_.find(key);
+    return it == expansions_.end() ? nullptr : it->second.get();
+}
+
+SceneFileCache::Expansion& SceneFileCache::keep_expansion(const std::string& key, std::unique_ptr<Expansion> expansion) {
+    auto& slot = expansions_[key];
+    slot = std::move(expansion);
+    return *slot;
+}
 SceneFileCache::~SceneFileCache() = default;
 
 const nlohmann::json* SceneFileCache::find(const fs::path& file) const {
