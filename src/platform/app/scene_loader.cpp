@@ -508,30 +508,30 @@ private:
 
     void resolve(const PendingRef& p) const {
         const std::string& text = p.request.path;
-        const std::string head = p.where + ": reference " + in_quotes(text);
+        auto head = [&] { return p.where + ": reference " + in_quotes(text); };
         std::string_view obj_path = text;
         std::string_view type_name;
         if (const std::size_t colon = text.rfind(':'); colon != std::string::npos && text.find('/', colon) == std::string::npos) {
             obj_path = std::string_view(text).substr(0, colon);
             type_name = std::string_view(text).substr(colon + 1);
-            if (type_name.empty()) fail(head + ": missing the component class after ':'");
+            if (type_name.empty()) fail(head() + ": missing the component class after ':'");
         }
 
         const Document& doc = (*docs_)[static_cast<std::size_t>(p.doc)];
         GameObject* obj = nullptr;
-        std::string base;
+        bool from_prefab_root = false;
         if (!obj_path.empty() && obj_path.front() == '/') {
             obj = follow(nullptr, obj_path.substr(1));
-            base = "from the scene roots";
         } else if (doc.root) {
             obj = follow(doc.root->built, obj_path);
-            base = "from the prefab root " + in_quotes(doc.root->built->path());
+            from_prefab_root = true;
         } else {
             obj = follow(nullptr, obj_path);
-            base = "from the scene roots";
-            if (obj_path.empty() || obj_path == ".") fail(head + ": a scene file has no single root object");
+            if (obj_path.empty() || obj_path == ".") fail(head() + ": a scene file has no single root object");
         }
-        if (!obj) fail(head + " does not resolve: no object " + in_quotes(obj_path) + " " + base);
+        if (!obj)
+            fail(head() + " does not resolve: no object " + in_quotes(obj_path) + " " +
+                 (from_prefab_root ? "from the prefab root " + in_quotes(doc.root->built->path()) : std::string("from the scene roots")));
 
         Component* comp = nullptr;
         if (!type_name.empty()) {
@@ -540,7 +540,7 @@ private:
                     comp = c;
                     break;
                 }
-            if (!comp) fail(head + " does not resolve: " + in_quotes(obj->path()) + " has no component " + std::string(type_name));
+            if (!comp) fail(head() + " does not resolve: " + in_quotes(obj->path()) + " has no component " + std::string(type_name));
         }
 
         if (p.request.object) {
@@ -549,14 +549,14 @@ private:
         }
         const RefTarget& target = *p.request.target;
         if (comp) {
-            if (!target.accepts(comp)) fail(head + " is a " + comp->type().name + ", expected " + target.type_name);
+            if (!target.accepts(comp)) fail(head() + " is a " + comp->type().name + ", expected " + target.type_name);
         } else {
             for (SlotId id : obj->component_ids())
                 if (Component* c = scene_->component_at(id); c && target.accepts(c)) {
                     comp = c;
                     break;
                 }
-            if (!comp) fail(head + " does not resolve: " + in_quotes(obj->path()) + " has no component " + target.type_name);
+            if (!comp) fail(head() + " does not resolve: " + in_quotes(obj->path()) + " has no component " + target.type_name);
         }
         p.request.component->scene = scene_;
         p.request.component->id = comp->id();
