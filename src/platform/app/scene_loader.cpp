@@ -206,9 +206,9 @@ private:
             const json& value = item.value();
             const std::string at = where + ", key " + in_quotes(key);
             if (key == "gravity") {
-                out.gravity = convert([&] { return at; }, [&] { return read_vec2(value); });
+                out.gravity = convert([&]() -> const std::string& { return at; }, [&] { return read_vec2(value); });
             } else if (key == "ignore_layers") {
-                convert([&] { return at; }, [&] {
+                convert([&]() -> const std::string& { return at; }, [&] {
                     expect_list(value, "[a, b] layer pairs");
                     for (std::size_t i = 0; i < value.size(); ++i) {
                         const json& pair = value[i];
