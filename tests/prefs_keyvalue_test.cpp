@@ -116,7 +116,8 @@ TEST(KeyValuePrefs, DamagedDocumentsAreKeptAsideAndReported) {
     const Case cases[] = {
         {"{\"format\":1,\"prefs\":{\"coins\":", "not valid JSON"},
         {"[1,2]", "not a JSON object"},
-        {"{\"format\":2,\"prefs\":{}}", "format is not 1"},
+        {"{\"format\":0,\"prefs\":{}}", "format is not 1"},
+        {"{\"format\":\"2\",\"prefs\":{}}", "format is not 1"},
         {"{\"prefs\":{}}", "format is not 1"},
         {"{\"format\":1,\"prefs\":[]}", "no prefs object"},
         {"{\"format\":1,\"prefs\":{},\"extra\":0}", "unknown field 'extra'"},
@@ -152,6 +153,44 @@ TEST(KeyValuePrefs, SetAsideNeverOverwritesAnEarlierCopy) {
     EXPECT_EQ(area.values.at(kAside), "first damage");
     EXPECT_EQ(area.values.at(kAside2), "second damage");
     EXPECT_EQ(area.values.at(kAside3), "third damage");
+}
+
+// Progress a newer build wrote is not damage: this build reads what it still understands, keeps
+// the document exactly as it is and saves nothing over it.
+TEST(KeyValuePrefs, ProgressANewerBuildWroteIsReadButNeverWrittenOver) {
+    struct Case {
+        const char* name;
+        const char* document;
+        Entries readable;
+    };
+    const Case cases[] = {
+        {"same shape", "{\"format\":2,\"prefs\":{\"coins\":120,\"best\":-3}}", {{"best", -3}, {"coins", 120}}},
+        {"new fields and value kinds",
+         "{\"format\":7,\"prefs\":{\"coins\":5,\"name\":\"x\",\"big\":4294967296,\"ratio\":0.5},\"extra\":[1]}",
+         {{"coins", 5}}},
+        {"prefs moved elsewhere", "{\"format\":3,\"entries\":{\"coins\":9}}", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryArea area;
+        area.values[kKey] = c.document;
+        auto s = open(area);
+        EXPECT_TRUE(s->written_by_newer_build());
+        EXPECT_NE(s->notice().find("newer version"), std::string::npos) << s->notice();
+        EXPECT_EQ(s->list(), c.readable);
+        s->set_int("coins", 1);
+        {
+            auto batch = s->batch();
+            s->set_int("best", 2);
+        }
+        EXPECT_TRUE(s->unsaved());
+        EXPECT_NE(s->save_error().find("newer version"), std::string::npos) << s->save_error();
+        EXPECT_EQ(area.values.size(), 1u) << "nothing was set aside";
+        EXPECT_EQ(area.values.at(kKey), c.document) << "kept byte for byte";
+    }
+    MemoryArea current;
+    current.values[kKey] = "{\"format\":1,\"prefs\":{}}";
+    EXPECT_FALSE(open(current)->written_by_newer_build());
 }
 
 // Where the document cannot be read, or its damage cannot be kept aside, the game still plays,

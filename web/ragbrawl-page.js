@@ -1,6 +1,7 @@
 // The page around the game: loads the data file and the WebAssembly module, shows progress and
 // errors, starts sound, full screen and landscape on the first tap, pauses on a hidden tab and
-// keeps one running copy per browser (saved progress is shared by every tab of the site).
+// keeps one running copy per browser (saved progress is shared by every tab of the site), shows
+// one notice at a time and offers a new build of the game when the player is not fighting.
 'use strict';
 (function () {
   var byId = function (id) { return document.getElementById(id); };
@@ -9,8 +10,11 @@
   var stopped = false;  // a fatal error or the game's own end: nothing more runs
   var touchedOnce = false;
 
-  // What tests and tools read: load times and the last message shown.
-  var status = window.ragbrawlStatus = { firstFrameMs: null, startedMs: null, error: null, notice: null, ended: null };
+  // What tests and tools read: load times, the last message shown and where an update stands
+  // ("none", "ready": a new build waits, "applying": the page reloads into it, "not found").
+  var status = window.ragbrawlStatus = {
+    firstFrameMs: null, startedMs: null, error: null, notice: null, ended: null, update: 'none',
+  };
 
   function showError(text) {
     if (stopped && status.error) return;  // the first error is the one that explains
@@ -22,12 +26,40 @@
     byId('error').hidden = false;
   }
 
-  function showNotice(text) {
-    status.notice = text;
+  // One notice at a time; the others wait their turn. A notice with a topic replaces an earlier
+  // one of that topic (saving failed, then works again). `onTap` makes the notice a button.
+  var notices = [];
+  function showNotice(text, topic, onTap) {
     console.warn(text);
-    byId('notice-text').textContent = text;
-    byId('notice').hidden = false;
+    var entry = { text: text, topic: topic || null, onTap: onTap || null };
+    var at = -1;
+    for (var i = 0; i < notices.length && at < 0; i++) {
+      if ((topic && notices[i].topic === topic) || notices[i].text === text) at = i;
+    }
+    if (at >= 0) notices[at] = entry;
+    else notices.push(entry);
+    drawNotice();
   }
+  function dropNotice(topic) {
+    notices = notices.filter(function (n) { return n.topic !== topic; });
+    drawNotice();
+  }
+  function drawNotice() {
+    var n = notices[0];
+    byId('notice').hidden = !n;
+    if (!n) return;
+    status.notice = n.text;
+    byId('notice-text').textContent = n.text;
+    byId('notice').classList.toggle('action', !!n.onTap);
+  }
+  byId('notice-text').addEventListener('click', function () {
+    var n = notices[0];
+    if (n && n.onTap) n.onTap();
+  });
+  byId('notice-close').addEventListener('click', function () {
+    notices.shift();
+    drawNotice();
+  });
 
   function showEnded(text) {
     stopped = true;
@@ -37,7 +69,6 @@
   }
 
   byId('error-reload').addEventListener('click', function () { window.location.reload(); });
-  byId('notice-close').addEventListener('click', function () { byId('notice').hidden = true; });
 
   function requestFullscreen() {
     var root = document.documentElement;
@@ -63,6 +94,8 @@
     message: function (kind, text) {
       if (kind === 0) showError(text);
       else if (kind === 2) showEnded(text);
+      else if (kind === 3) progressNeedsUpdate(text);
+      else if (kind === 4) showNotice(text, 'saving');
       else showNotice(text);
     },
     firstFrame: function () {
@@ -97,8 +130,18 @@
   window.addEventListener('mousedown', onGesture, true);
   window.addEventListener('pointerup', function (e) { if (e.pointerType !== 'mouse') onGesture(e); }, true);
 
+  // The game's input handlers cancel every touch event they take. A touch the browser ends itself
+  // (touchcancel, or a move during a scroll) cannot be cancelled, and trying logs an error: such
+  // events still reach the game, without the attempt.
+  ['touchstart', 'touchmove', 'touchend', 'touchcancel'].forEach(function (type) {
+    window.addEventListener(type, function (e) {
+      if (!e.cancelable) Object.defineProperty(e, 'preventDefault', { value: function () {} });
+    }, { capture: true, passive: true });
+  });
+
   document.addEventListener('visibilitychange', function () {
     if (game && !stopped) Module._ragbrawl_set_visible(game, document.hidden ? 0 : 1);
+    if (!document.hidden) checkForUpdate();
   });
 
   function failed(what) {
@@ -129,8 +172,12 @@
   window.Module = {
     canvas: canvas,
     ragbrawlPage: page,
-    print: function (text) { console.log(text); },
-    printErr: function (text) { console.warn(text); },
+    print: function (text) { console.info(text); },
+    // The game's own log lines are for developers; what else it writes to stderr is a warning.
+    printErr: function (text) {
+      if (/^\[log\] /.test(text)) console.info(text);
+      else console.warn(text);
+    },
     setStatus: setProgress,
     onAbort: function (what) { showError('Ragbrawl stopped: ' + what); },
     ragbrawlStarted: function (handle) {
@@ -182,9 +229,95 @@
     });
   }
 
-  // Offline play after the first visit. Browsers allow service workers on https and localhost.
+  // Offline play after the first visit, and new builds. Browsers allow service workers on https
+  // and localhost. The worker answers from its cache, so the page itself asks whether the server
+  // has a new build: when it loads and whenever it becomes visible.
+  var registration = null;
+  var waiting = null;        // a new build's worker, installed and waiting for this page to let it in
+  var updateWanted = false;  // the player asked for the update before one was found
+
+  // Only a build that serves the page is checked (a first visit installs the newest anyway).
+  // Chromium may answer a check up to a minute after the page loaded; later checks join it.
+  function checkForUpdate() {
+    var active = registration && registration.active;
+    if (!active || active.state !== 'activated' || registration.installing || !navigator.serviceWorker.controller) {
+      return Promise.resolve();
+    }
+    return registration.update().catch(function (e) {
+      console.info('No check for a new version: ' + (e && e.message ? e.message : e));
+    });
+  }
+
+  function watchInstalling(worker) {
+    worker.addEventListener('statechange', function () {
+      if (worker.state === 'installed' && navigator.serviceWorker.controller) newBuildWaiting(worker);
+    });
+  }
+
+  function newBuildWaiting(worker) {
+    waiting = worker;
+    if (status.update !== 'applying') status.update = 'ready';
+    if (updateWanted) applyUpdate();
+  }
+
+  // The new build takes over and the page reloads into it; saved progress is already stored.
+  function applyUpdate() {
+    if (!registration) {
+      // No worker keeps a build here: a reload asks the server for its newest.
+      status.update = 'applying';
+      window.location.reload();
+      return;
+    }
+    if (!waiting) {
+      updateWanted = true;
+      checkForUpdate().then(function () {
+        if (!waiting && registration && !registration.installing) {
+          status.update = 'not found';
+          showNotice('No newer version could be downloaded yet. Check the connection, then tap here to try again.',
+                     'update', applyUpdate);
+        }
+      });
+      return;
+    }
+    status.update = 'applying';
+    navigator.serviceWorker.addEventListener('controllerchange', function () { window.location.reload(); });
+    waiting.postMessage('activate');
+  }
+
+  // Saved progress from a newer build: this one keeps it untouched and asks to be replaced.
+  function progressNeedsUpdate(text) {
+    showNotice(text + ' Tap here to update.', 'update', applyUpdate);
+  }
+
+  // A new build is offered only when no fight runs: on the pause overlay, after a game over, or
+  // in a scene without a fight (no pause overlay), and it goes away when the fight resumes.
+  var kNewBuild = 'New version ready: tap to update';
+  function calmMoment() {
+    if (stopped) return true;
+    if (!game) return false;
+    var pause = Module.ragbrawlQuery('object:pause/panel');
+    var over = Module.ragbrawlQuery('object:game_over/panel');
+    return !pause || pause.active || !!(over && over.active);
+  }
+  setInterval(function () {
+    if (!waiting || status.update !== 'ready') return;
+    var offered = notices.some(function (n) { return n.text === kNewBuild; });
+    var calm = calmMoment();
+    if (calm && !offered && !notices.some(function (n) { return n.topic === 'update'; })) {
+      showNotice(kNewBuild, 'update', applyUpdate);
+    } else if (!calm && offered) {
+      dropNotice('update');
+    }
+  }, 250);
+
   if ('serviceWorker' in navigator && window.isSecureContext) {
-    navigator.serviceWorker.register('sw.js').catch(function (e) {
+    navigator.serviceWorker.register('sw.js').then(function (reg) {
+      registration = reg;
+      if (reg.waiting && navigator.serviceWorker.controller) newBuildWaiting(reg.waiting);
+      if (reg.installing) watchInstalling(reg.installing);
+      reg.addEventListener('updatefound', function () { if (reg.installing) watchInstalling(reg.installing); });
+      return checkForUpdate();
+    }).catch(function (e) {
       console.warn('Offline play is not available: ' + (e && e.message ? e.message : e));
     });
   }

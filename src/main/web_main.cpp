@@ -39,7 +39,8 @@ namespace {
 // document each in its local storage.
 constexpr const char* kPrefsKey = "ragbrawl/prefs";
 constexpr const char* kDeviceKey = "ragbrawl/device";
-constexpr const char* kUnsavedWarning = "Progress is not being saved (browser storage full or blocked?) - still trying";
+constexpr const char* kUnsavedWarning =
+    "Progress is not being saved right now (this browser's storage is full or blocked); the game keeps trying.";
 
 // Window size in CSS pixels; SDL sizes the canvas from its style and the device pixel ratio.
 WindowOptions page_window() {
@@ -78,7 +79,8 @@ public:
         App& app = *session_->app;
         app.set_url_opener([](const std::string& url) { page_open_url(url); });
         app.set_profiling(options_.profile);
-        driver_ = std::make_unique<FrameDriver>(app, *session_->prefs, ads_, kUnsavedWarning);
+        // The page, not the canvas, tells that progress is not saved: one notice at a time.
+        driver_ = std::make_unique<FrameDriver>(app, *session_->prefs, ads_);
         if (options_.autopilot)
             driver_->add_input([this](std::uint64_t frame, InputState& state) {
                 autopilot_.drive(*session_->app->active_scene(), frame, state);
@@ -86,6 +88,10 @@ public:
         driver_->add_sink(screen_);
         // The page shows one notice at a time: both problems in one.
         std::string notice = session_->prefs->notice();
+        if (session_->prefs->written_by_newer_build()) {
+            page_message(PageMessage::UpdateNeeded, notice);
+            notice.clear();
+        }
         if (!device_notice_.empty()) notice += (notice.empty() ? "" : " ") + device_notice_;
         if (!notice.empty()) page_message(PageMessage::Notice, notice);
         last_ = now_seconds();
@@ -137,10 +143,11 @@ void WebGame::set_visible(bool visible) {
 
 void WebGame::report_saving() {
     const PrefStore& prefs = *session_->prefs;
-    const bool failed = !prefs.save_error().empty();
+    // Progress a newer build saved is never written: the update notice already says so.
+    const bool failed = !prefs.save_error().empty() && !prefs.written_by_newer_build();
     if (failed == saving_failed_) return;
     saving_failed_ = failed;
-    page_message(PageMessage::Notice, failed ? "Progress could not be saved (still trying): " + prefs.save_error()
+    page_message(PageMessage::Saving, failed ? std::string(kUnsavedWarning)
                                              : std::string("Progress is being saved again."));
 }
 
@@ -252,7 +259,8 @@ EMSCRIPTEN_KEEPALIVE void ragbrawl_gesture(ragbrawl::WebGame* game) {
     try {
         game->gesture();
     } catch (const std::exception& e) {
-        ragbrawl::page_message(ragbrawl::PageMessage::Notice, std::string("Sound is off: ") + e.what());
+        std::cerr << "ragbrawl: sound: " << e.what() << "\n";
+        ragbrawl::page_message(ragbrawl::PageMessage::Notice, "Sound could not start in this browser; the game plays on without it.");
     }
 }
 

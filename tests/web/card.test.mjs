@@ -7,12 +7,13 @@ import { browser, openGame, phone, query, server, Touch, useBrowser, waitFrames,
 useBrowser();
 
 // Nobody steers: the bots end the fight, and a fight that scored shows the card.
-async function fightToTheCard(page) {
-  await waitState(page, (s) => s.card, 'the card at the end of the fight', 90000);
+const fightToTheCard = (page) => waitState(page, (s) => s.card, 'the card at the end of the fight', 90000);
+
+async function gameTimeStands(page) {
   const g = (await query(page, 'state')).game_time;
   const s = await waitFrames(page, 20);
   assert.equal(s.game_time, g, 'no game time passes while the card shows');
-  return s;
+  assert.equal(s.card, true, 'the card stays up by itself');
 }
 
 test('the card pauses the game; its X closes it once it is up, and so does Escape', async () => {
@@ -20,14 +21,18 @@ test('the card pauses the game; its X closes it once it is up, and so does Escap
     { name: 'a tap on the X', close: async (page, touch, s) => {
       const dpr = phone.deviceScaleFactor;
       const x = (s.card_close.x + s.card_close.w / 2) / dpr, y = (s.card_close.y + s.card_close.h / 2) / dpr;
+      // Tapped at once, well within the 1.5 s before the X is up (frames on a loaded machine
+      // can be slow, so the card's other checks come after this one).
       if (!s.card_closable) {
         await touch.tap(x, y);
         assert.equal((await waitFrames(page, 10)).card, true, 'the X does nothing before it is up');
       }
+      await gameTimeStands(page);
       await waitState(page, (st) => st.card_closable, 'the X up');
       await touch.tap(x, y);
     } },
     { name: 'Escape', close: async (page) => {
+      await gameTimeStands(page);
       await waitState(page, (st) => st.card_closable, 'the X up');
       await page.keyboard.press('Escape');
     } },

@@ -16,9 +16,9 @@ export const buildDir = resolve(process.env.RAGBRAWL_WEB_DIR || join(root, 'buil
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// Serves the build on 127.0.0.1 at a free port; stop() ends the server. With `count`, the
-// server logs the bytes of every response and bytesSent() adds them up.
-export async function startServer({ count = false } = {}) {
+// Serves the build (or the folder `dir`) on 127.0.0.1 at a free port; stop() ends the server.
+// With `count`, the server logs the bytes of every response and bytesSent() adds them up.
+export async function startServer({ count = false, dir = buildDir } = {}) {
   if (!existsSync(join(buildDir, 'index.html'))) {
     throw new Error(`no web build in ${buildDir}: run tools/web.sh --build-only`);
   }
@@ -26,7 +26,7 @@ export async function startServer({ count = false } = {}) {
   const ready = join(work, 'url');
   const countFile = join(work, 'count');
   const server = spawn('python3', [join(root, 'tools', 'web-serve.py'), '--port', '0', '--ready-file', ready,
-    ...(count ? ['--count', countFile] : []), buildDir],
+    ...(count ? ['--count', countFile] : []), dir],
     { stdio: ['ignore', 'ignore', 'pipe'], env: { ...process.env, RAGBRAWL_SERVE_QUIET: '1' } });
   let stderr = '';
   server.stderr.on('data', (d) => { stderr += d; });
@@ -152,6 +152,15 @@ export async function waitQuery(page, what, predicate, description, timeout = 15
 export async function waitFrames(page, frames) {
   const start = (await query(page, 'state')).frames;
   return waitState(page, (s) => s.frames >= start + frames, `${frames} frames`);
+}
+
+// The page hidden or shown, as a phone does when the player switches apps.
+export async function setHidden(page, hidden) {
+  await page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
 }
 
 // Centre of a UI object in CSS pixels (the game reports drawable pixels).

@@ -32,6 +32,25 @@ test('a touch drag steers the player the way the finger goes', async () => {
   }
 });
 
+test('a touch the browser cancels lets go of the joystick, with no console error', async () => {
+  const { ctx, page, problems } = await openGame(browser, server, { device: phone });
+  try {
+    await waitFrames(page, 10);
+    const touch = await Touch.of(page);
+    const { width, height } = phone.viewport;
+    const start = { x: width * 0.4, y: height * 0.75 };
+    await touch.drag(start, { x: start.x + 120, y: start.y });
+    await waitState(page, (s) => s.fire1[0] && s.joystick[0][0] > 0.8, 'the joystick under the finger');
+    await touch.send('touchCancel', []);
+    const released = await waitState(page, (s) => !s.fire1[0], 'Fire1 released by the cancel');
+    assert.deepEqual(released.joystick[0], [0, 0]);
+    await waitFrames(page, 5);
+    assert.deepEqual(problems, []);
+  } finally {
+    await ctx.close();
+  }
+});
+
 test('in the duel each half of the screen steers its own player, both at once', async () => {
   const { ctx, page, problems } = await openGame(browser, server, { device: phone, query: '?scene=2' });
   try {

@@ -2,21 +2,13 @@
 // tab is hidden, one running copy per browser, and clear errors for bad page parameters.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { browser, openGame, pageStatus, phone, query, server, sleep, tapUi, Touch, useBrowser, waitFrames,
+import { browser, openGame, pageStatus, phone, query, server, setHidden, sleep, tapUi, Touch, useBrowser, waitFrames,
   waitState } from './harness.mjs';
 
 useBrowser();
 
-// Headless Chromium keeps every tab visible, so the test reports the tab hidden the way the
+// Headless Chromium keeps every tab visible, so setHidden reports the tab hidden the way the
 // browser does: document.hidden flips and a visibilitychange event fires.
-async function setHidden(page, hidden) {
-  await page.evaluate((h) => {
-    Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
-    Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
-    document.dispatchEvent(new Event('visibilitychange'));
-  }, hidden);
-}
-
 test('sound starts on the first tap, with full screen and landscape where granted', async () => {
   const { ctx, page, problems } = await openGame(browser, server);
   try {

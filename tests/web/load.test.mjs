@@ -8,7 +8,11 @@ import { browser, desktop, openGame, pageStatus, phone, query, readPng, regionSt
 useBrowser();
 
 test('the fight scene loads with no console error and draws the arena and the HUD', async () => {
-  const { ctx, page, problems } = await openGame(browser, server);
+  const ctx = await browser.newContext(phone);
+  // The game's own log lines are for developers: the console's info level, never a warning.
+  const warnings = [];
+  ctx.on('console', (m) => { if (m.type() === 'warning' && /\[log\]/.test(m.text())) warnings.push(m.text()); });
+  const { page, problems } = await openGame(browser, server, { context: ctx });
   try {
     const status = await pageStatus(page);
     assert.equal(status.error, null);
@@ -30,6 +34,7 @@ test('the fight scene loads with no console error and draws the arena and the HU
     const label = regionStats(img, hp.rect);
     assert.ok(label.brightShare > 0.02, `hit-point text drawn (${(label.brightShare * 100).toFixed(1)} % bright)`);
     assert.deepEqual(problems, []);
+    assert.deepEqual(warnings, []);
   } finally {
     await ctx.close();
   }

@@ -2,7 +2,7 @@
 // levels, which survive a reload and a killed tab; damaged storage is kept aside and reported.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { browser, openGame, pageStatus, phone, query, server, tapUi, Touch, useBrowser, waitStarted, waitState } from './harness.mjs';
+import { browser, openGame, pageStatus, phone, query, server, tapUi, Touch, useBrowser, waitFrames, waitStarted, waitState } from './harness.mjs';
 
 useBrowser();
 
@@ -136,12 +136,12 @@ test('a browser that refuses to save shows the progress as unsaved, plays on, an
     await tapUi(page, touch, 'menu/sound');
     await page.waitForFunction(() => window.ragbrawlStatus.notice !== null, null, { timeout: 10000 });
     const status = await pageStatus(page);
-    assert.match(status.notice, /Progress could not be saved \(still trying\): cannot save 'soundOnOff' in this browser's local storage .*QuotaExceededError/);
+    assert.equal(status.notice, "Progress is not being saved right now (this browser's storage is full or blocked); the game keeps trying.");
     assert.equal(status.error, null);
     // Pending, as on a full disk: the game has the new value, the storage the old one, and the
     // canvas says progress is not being saved.
     const pending = await waitState(page, (s) => s.unsaved, 'the write pending');
-    assert.match(pending.save_error, /QuotaExceededError/);
+    assert.match(pending.save_error, /this browser's storage for the game is full/);
     assert.equal(await query(page, 'pref:soundOnOff'), 1);
     assert.equal(await query(page, 'stored:soundOnOff'), 0);
     assert.deepEqual(await storedPrefs(page), { format: 1, prefs: { coins: 40 } }, 'nothing stored is touched');
@@ -187,6 +187,69 @@ test('device settings (the volume) are kept in the browser too; damaged ones are
     assert.match(status.notice, /Saved progress .* was damaged .*kept as 'ragbrawl\/prefs\.damaged-/);
     assert.equal(await page.evaluate(() => localStorage.getItem('ragbrawl/device.damaged')), '{"volume": "loud"');
     assert.equal((await query(page, 'state')).volume, 1, 'the default volume');
+  } finally {
+    await ctx.close();
+  }
+});
+
+test('progress a newer build saved is read, never written over, and asks for an update', async () => {
+  const ctx = await browser.newContext(phone);
+  try {
+    const newer = JSON.stringify({ format: 2, prefs: { coins: 120, score_Best: 7, title: 'champion' }, badges: [1, 2] });
+    await seedStorage(ctx, { [KEY]: newer });
+    const { page, problems } = await openGame(browser, server, { context: ctx });
+    const status = await pageStatus(page);
+    assert.equal(status.error, null);
+    assert.match(status.notice ?? '', /saved by a newer version of Ragbrawl.*Tap here to update\.$/);
+    assert.equal(await query(page, 'pref:coins'), 120, 'what this build understands is read');
+    const touch = await Touch.of(page);
+    await tapUi(page, touch, 'menu/sound');
+    await waitState(page, (s) => s.unsaved, 'the sound toggle pending');
+    await waitState(page, (s) => s.game_time > 1, 'the game playing on');
+    assert.equal(await page.evaluate((k) => localStorage.getItem(k), KEY), newer, 'kept byte for byte');
+    assert.deepEqual(await page.evaluate(() => Object.keys(localStorage)), [KEY], 'nothing set aside');
+    assert.match((await pageStatus(page)).notice, /newer version/, 'the update notice stays the one shown');
+    // No newer build on this server: the tap looks for one and says so.
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 15000 });
+    await page.click('#notice-text');
+    await page.waitForFunction(() => window.ragbrawlStatus.update === 'not found', null, { timeout: 90000 });
+    assert.match((await pageStatus(page)).notice, /No newer version could be downloaded yet/);
+    assert.deepEqual(problems, []);
+  } finally {
+    await ctx.close();
+  }
+});
+
+test('notices come one at a time, in the game\'s words, never an exception\'s', async () => {
+  const ctx = await browser.newContext(phone);
+  try {
+    await seedStorage(ctx, { [KEY]: 'not json' });
+    await ctx.addInitScript(() => {
+      Storage.prototype.setItem = function () { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
+    });
+    const { page, problems } = await openGame(browser, server, { context: ctx });
+    const shown = () => page.evaluate(() => ({
+      visible: !document.getElementById('notice').hidden,
+      text: document.getElementById('notice-text').textContent,
+    }));
+    const first = await shown();
+    assert.equal(first.visible, true);
+    assert.match(first.text, /damaged .*could not be kept aside \(this browser's storage for the game is full\)/);
+    // Saving fails as well: that notice waits its turn instead of covering the first.
+    const touch = await Touch.of(page);
+    await tapUi(page, touch, 'menu/sound');
+    await waitState(page, (s) => s.unsaved, 'the write pending');
+    await waitFrames(page, 10);
+    assert.deepEqual(await shown(), first);
+    await page.click('#notice-close');
+    const second = await shown();
+    assert.equal(second.visible, true);
+    assert.match(second.text, /^Progress is not being saved right now/);
+    await page.click('#notice-close');
+    assert.equal((await shown()).visible, false);
+    for (const text of [first.text, second.text]) assert.doesNotMatch(text, /Error|Exception|DOM/);
+    assert.deepEqual(problems, []);
   } finally {
     await ctx.close();
   }

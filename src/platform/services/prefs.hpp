@@ -52,6 +52,9 @@ public:
     // The longest a commit may wait for another holder of the storage. A frame can afford a few
     // milliseconds; the last save before exiting can afford more.
     virtual void set_wait(std::chrono::milliseconds wait) = 0;
+    // True when the storage holds progress in a format a newer build wrote: what could be read
+    // was loaded, and every commit is refused so that nothing is written over it.
+    virtual bool written_by_newer_build() const { return false; }
 };
 
 // Saved integers with an in-memory copy above the durable layer. Reads never touch the storage.
@@ -125,6 +128,8 @@ public:
     const std::filesystem::path& path() const { return path_; }
     // Non-empty when opening had to move a damaged file aside, or saved values were out of range.
     const std::string& notice() const { return notice_; }
+    // The storage belongs to a newer build of the game: nothing is saved until this one updates.
+    bool written_by_newer_build() const { return backend_->written_by_newer_build(); }
 
     // How long a commit made during a frame may wait for a busy storage.
     static constexpr std::chrono::milliseconds kFrameWait{2};

@@ -21,6 +21,36 @@ std::string shown(const std::string& key) {
     return "'" + key.substr(0, kShownKeyLimit) + "...'";
 }
 
+// The value as a 32-bit integer, or nothing when it is not an integer in that range.
+std::optional<std::int32_t> as_int32(const json& v) {
+    if (!v.is_number_integer()) return std::nullopt;
+    if (v.is_number_unsigned()) {
+        if (v.get<std::uint64_t>() > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+    } else if (v.get<std::int64_t>() < std::numeric_limits<std::int32_t>::min() ||
+               v.get<std::int64_t>() > std::numeric_limits<std::int32_t>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(v.get<std::int64_t>());
+}
+
+// A document of a later format than this build writes: the entries under "prefs" that are still
+// 32-bit integers go to `out`; anything else in it is left for the build that wrote it. False
+// when it is not such a document.
+bool read_newer_document(const std::string& text, std::map<std::string, std::int32_t>& out) {
+    out.clear();
+    const json doc = json::parse(text, nullptr, false);
+    if (!doc.is_object()) return false;
+    const auto format = doc.find("format");
+    if (format == doc.end() || !format->is_number_integer()) return false;
+    if (!format->is_number_unsigned() || format->get<std::uint64_t>() <= static_cast<std::uint64_t>(kFormat))
+        return false;
+    const auto prefs = doc.find("prefs");
+    if (prefs == doc.end() || !prefs->is_object()) return true;
+    for (auto it = prefs->begin(); it != prefs->end(); ++it)
+        if (const std::optional<std::int32_t> v = as_int32(it.value())) out.emplace(it.key(), *v);
+    return true;
+}
+
 class KeyValueBackend final : public PrefBackend {
 public:
     KeyValueBackend(KeyValueArea& area, std::string key, WallClock clock)
@@ -41,6 +71,12 @@ public:
         const std::optional<std::string> damage = decode_pref_document(*text, stored_);
         if (!damage) return {};
         stored_.clear();
+        if (read_newer_document(*text, stored_)) {
+            newer_ = true;
+            refusal_ = "your progress was saved by a newer version of Ragbrawl";
+            return "Your progress was saved by a newer version of Ragbrawl. It is kept as it is, and nothing is "
+                   "saved until this game updates.";
+        }
         std::string aside;
         if (!set_aside(*text, aside, error)) {
             refusal_ = "saved progress in " + where() + " is damaged (" + *damage + ") and could not be kept aside";
@@ -69,6 +105,8 @@ public:
 
     // The area answers at once: there is nobody to wait for.
     void set_wait(std::chrono::milliseconds) override {}
+
+    bool written_by_newer_build() const override { return newer_; }
 
     std::string where() const { return area_.describe() + " ('" + key_ + "')"; }
 
@@ -101,6 +139,7 @@ private:
     WallClock clock_;
     std::map<std::string, std::int32_t> stored_;  // what the area holds, as last written
     std::string refusal_;  // why every commit is refused, when the document must not be written over
+    bool newer_ = false;
 };
 
 }  // namespace
@@ -130,12 +169,9 @@ std::optional<std::string> decode_pref_document(const std::string& text, std::ma
     for (auto it = prefs->begin(); it != prefs->end(); ++it) {
         const json& v = it.value();
         if (!v.is_number_integer()) return "the value of " + shown(it.key()) + " is not an integer";
-        const bool in_range = v.is_number_unsigned()
-                                  ? v.get<std::uint64_t>() <= std::numeric_limits<std::int32_t>::max()
-                                  : v.get<std::int64_t>() >= std::numeric_limits<std::int32_t>::min() &&
-                                        v.get<std::int64_t>() <= std::numeric_limits<std::int32_t>::max();
-        if (!in_range) return "the value of " + shown(it.key()) + " (" + v.dump() + ") is outside the 32-bit range";
-        out.emplace(it.key(), static_cast<std::int32_t>(v.get<std::int64_t>()));
+        const std::optional<std::int32_t> n = as_int32(v);
+        if (!n) return "the value of " + shown(it.key()) + " (" + v.dump() + ") is outside the 32-bit range";
+        out.emplace(it.key(), *n);
     }
     return std::nullopt;
 }

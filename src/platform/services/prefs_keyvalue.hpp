@@ -2,7 +2,9 @@
 // JSON document under one key, so a batch of several entries is a single write: it lands whole
 // or not at all. A document that does not decode is copied aside under
 // "<key>.damaged-YYYYMMDD-HHMMSS" (never over an earlier copy) before fresh progress starts;
-// nothing is deleted unread.
+// nothing is deleted unread. A document of a later format (a newer build wrote it) is not damage:
+// what still reads as entries is loaded, the document is left as it is, and nothing is written
+// over it (the backend reports `written_by_newer_build`).
 #pragma once
 
 #include <cstdint>

@@ -9,9 +9,13 @@ mergeInto(LibraryManager.library, {
     if (ptr) stringToUTF8(text, ptr, size);
     HEAPU32[out >> 2] = ptr;
   },
+  // The player reads these in notices: the browser's reason in words, its exception for the console.
   $ragbrawlErrorText: function(e) {
-    if (e && e.name && e.message) return e.name + ': ' + e.message;
-    return String(e);
+    console.info('Browser storage refused: ' + (e && e.name ? e.name + ': ' + e.message : String(e)));
+    var name = e && e.name;
+    if (name === 'QuotaExceededError' || name === 'NS_ERROR_DOM_QUOTA_REACHED') return "this browser's storage for the game is full";
+    if (name === 'SecurityError') return 'this browser does not let the game store anything (private window or site settings?)';
+    return 'this browser refused to store it';
   },
 
   // 1 with *value set (malloc'd), 0 when the key holds nothing, -1 with *error set.
@@ -48,8 +52,9 @@ mergeInto(LibraryManager.library, {
     }
   },
 
-  // kind 0: the game stopped (fatal); 1: a notice the player must see (saving failed, damaged
-  // progress set aside); 2: the game ended by itself.
+  // kind 0: the game stopped (fatal); 1: a notice the player must see (damaged progress set
+  // aside); 2: the game ended by itself; 3: saved progress asks for an update; 4: saving stopped
+  // or works again.
   ragbrawl_page_message: function(kind, text) {
     var message = UTF8ToString(text);
     var page = Module['ragbrawlPage'];

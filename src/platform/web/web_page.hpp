@@ -5,7 +5,10 @@
 
 namespace ragbrawl {
 
-enum class PageMessage { Fatal = 0, Notice = 1, Ended = 2 };
+// The page shows one notice at a time. `Saving` says whether progress is being saved; each one
+// replaces the last. `UpdateNeeded` asks the player to update (saved progress is newer than
+// this build).
+enum class PageMessage { Fatal = 0, Notice = 1, Ended = 2, UpdateNeeded = 3, Saving = 4 };
 
 void page_message(PageMessage kind, const std::string& text);
 // The query part of the page address, with its '?'; empty when there is none.
