@@ -293,7 +293,7 @@ inline void play(std::string_view bytes, const fs::path& asset_dir) {
         if (head & 16) area.refuse_writes = area.refuse_writes.empty() ? "refused by the fuzzer" : "";
         // As a hurt bot does: the next bot comes now, so waves and special bots come within a short run.
         if (head & 32) {
-            // Collected first: a spawn adds components, which for_each must not see happen.
+            // Collected first: a spawner added by a spawn waits for the next call.
             std::vector<Bots_Spawn*> spawners;
             app.active_scene()->for_each<Bots_Spawn>([&](Bots_Spawn& s) { spawners.push_back(&s); });
             for (Bots_Spawn* s : spawners) s->Bot_Spawn();

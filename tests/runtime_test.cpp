@@ -70,11 +70,18 @@ public:
     int frames = 0, steps = 0;
 };
 
+// A class derived from another registered one: lookups of the base class must find it.
+class SubProbe : public Probe {
+public:
+    static constexpr const char* kTypeName = "SubProbe";
+};
+
 struct RuntimeTest : ::testing::Test {
     TestWorld w;
     Journal journal;
     RuntimeTest() {
         w.registry.add<Probe>();
+        w.registry.add<SubProbe>();
         g_journal = &journal;
     }
     ~RuntimeTest() override { g_journal = nullptr; }
@@ -298,6 +305,47 @@ TEST_F(RuntimeTest, ComponentsOfAClassComeInCreationOrderWithoutRemovedOnes) {
     probe(copy, "added");
     EXPECT_EQ(labels(), (std::vector<std::string>{"third", "added"}));
     EXPECT_TRUE(w.scene().components_of<Camera>().empty());
+}
+
+TEST_F(RuntimeTest, LookupsByClassFindInstancesOfDerivedClassesAndOnlyThose) {
+    GameObject& o = w.make("o");
+    Camera& camera = o.add<Camera>();
+    SubProbe& sub = o.add<SubProbe>();
+    Probe& plain = probe(o, "plain");
+    EXPECT_EQ(o.get<Probe>(), &sub) << "the first component that is a Probe";
+    EXPECT_EQ(o.get<SubProbe>(), &sub);
+    EXPECT_EQ(o.get_all<Probe>(), (std::vector<Probe*>{&sub, &plain}));
+    EXPECT_EQ(o.get<Component>(), &camera) << "a class that is not registered";
+    EXPECT_EQ(probe(w.make("p"), "alone").object().get<SubProbe>(), nullptr);
+    std::vector<Probe*> walked;
+    w.scene().for_each<Probe>([&](Probe& p) { walked.push_back(&p); });
+    EXPECT_EQ(walked.size(), 3u);
+    EXPECT_EQ(walked[0], &sub);
+
+    // Either order of registration marks the subclass, and only it.
+    for (const bool base_first : {true, false}) {
+        ComponentRegistry r;
+        if (base_first) r.add<Probe>();
+        r.add<SubProbe>();
+        if (!base_first) r.add<Probe>();
+        r.add<Camera>();
+        EXPECT_TRUE(r.of<SubProbe>().derived) << base_first;
+        EXPECT_FALSE(r.of<Probe>().derived) << base_first;
+        EXPECT_FALSE(r.of<Camera>().derived) << base_first;
+    }
+}
+
+TEST_F(RuntimeTest, ForEachWhoseCallbackAddsComponentsVisitsTheOnesThereWhenItStarted) {
+    // Enough additions that the list of components has to move while it is walked.
+    GameObject& o = w.make("o");
+    for (const char* l : {"a", "b", "c"}) probe(o, l);
+    std::vector<std::string> seen;
+    w.scene().for_each<Probe>([&](Probe& p) {
+        seen.push_back(p.label);
+        for (int i = 0; i < 300; ++i) probe(w.make("spawned"), "new");
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(w.scene().components_of<Probe>().size(), 903u);
 }
 
 TEST_F(RuntimeTest, MissingReferenceStopsTheStepThereAndLogsOnce) {

@@ -590,3 +590,46 @@ TEST_F(SceneLoaderTest, AFileCacheKeepsParsedFilesAndNotBrokenOnes) {
     std::ofstream(broken) << R"({"objects": [{"name": "mended"}]})";
     EXPECT_TRUE(load_scene_file(*w.app, src)->find_path("mended"));
 }
+
+// The cache keeps a scene file's expanded objects too: every later load builds the same scene as
+// a load without the cache (prefabs, overrides and references into copies included), and a file
+// whose build fails fails alike each time.
+TEST_F(SceneLoaderTest, ScenesBuiltFromAFileCacheEqualThoseBuiltWithout) {
+    const fs::path assets(RAGBRAWL_ASSET_DIR);
+    for (const char* name : {"fight", "shop", "duel"}) {
+        SceneSource src;
+        src.file = assets / "scenes" / (std::string(name) + ".json");
+        src.prefab_dir = assets / "prefabs";
+        src.name = name;
+        src.build_index = 0;
+        auto dump_of = [&](SceneFileCache* files) {
+            TestWorld fresh;
+            src.files = files;
+            return dump_scene(*load_scene_file(*fresh.app, src)).dump();
+        };
+        const std::string plain = dump_of(nullptr);
+        SceneFileCache files;
+        EXPECT_EQ(dump_of(&files), plain) << name << ", first load";
+        EXPECT_EQ(dump_of(&files), plain) << name << ", from the kept expansion";
+    }
+
+    const fs::path file = dir / "bad_field.json";
+    prefab("part", R"({"object": {"name": "part", "components": [{"type": "Camera", "orthographic_size": "wide"}]}})");
+    std::ofstream(file) << R"({"objects": [{"name": "a", "prefab": "part"}]})";
+    SceneFileCache files;
+    SceneSource src = source();
+    src.file = file;
+    src.files = &files;
+    std::vector<std::string> errors;
+    for (int i = 0; i < 2; ++i) {
+        try {
+            load_scene_file(*w.app, src);
+            ADD_FAILURE() << "expected SceneError";
+        } catch (const SceneError& e) {
+            errors.emplace_back(e.what());
+        }
+    }
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], errors[1]);
+    EXPECT_NE(errors[0].find("object \"a\", component Camera, field \"orthographic_size\""), std::string::npos) << errors[0];
+}

@@ -72,7 +72,7 @@ struct PendingRef {
 
 struct LoadedComponent {
     Component* comp = nullptr;
-    std::string where;
+    const CompDef* def = nullptr;
 };
 
 constexpr std::string_view kObjectKeys[] = {"name",     "tag",        "layer",    "active",   "position", "rotation",
@@ -88,10 +88,21 @@ std::string join_path(const std::string& parent, const std::string& name) {
     return parent.empty() ? name : parent + "/" + name;
 }
 
+}  // namespace
+
+struct SceneFileCache::Expansion {
+    std::vector<Document> documents;
+    std::vector<std::unique_ptr<ObjDef>> defs;
+};
+
+namespace {
+
 class Loader {
 public:
-    Loader(App& app, const SceneSource& source)
-        : app_(app), source_(source), label_(source.file.empty() ? std::string("<scene text>") : source.file.string()) {}
+    // `reuse`: the root is the cached document of source.file, so its expansion may be kept.
+    Loader(App& app, const SceneSource& source, bool reuse = false)
+        : app_(app), source_(source), label_(source.file.empty() ? std::string("<scene text>") : source.file.string()),
+          reuse_(reuse && source.files) {}
 
     std::unique_ptr<Scene> run(const std::string& text) { return run(parse(text, label_)); }
 
@@ -103,19 +114,34 @@ public:
 
         PhysicsSettings physics = read_physics(root);
 
-        std::vector<std::unique_ptr<ObjDef>> defs;
-        if (auto it = root.find("objects"); it != root.end()) {
-            if (!it->is_array()) fail(label_ + ": \"objects\": expected an array, got " + show_value(*it));
-            std::vector<std::string> chain;
-            for (std::size_t i = 0; i < it->size(); ++i)
-                defs.push_back(expand((*it)[i], 0, child_label("", (*it)[i], i), 1, chain));
+        std::vector<std::unique_ptr<ObjDef>> own_defs;
+        std::vector<std::unique_ptr<ObjDef>>* defs = &own_defs;
+        const std::string key = label_ + '\n' + source_.prefab_dir.string();
+        if (SceneFileCache::Expansion* kept = reuse_ ? source_.files->find_expansion(key) : nullptr) {
+            docs_ = &kept->documents;
+            defs = &kept->defs;
+        } else {
+            if (auto it = root.find("objects"); it != root.end()) {
+                if (!it->is_array()) fail(label_ + ": \"objects\": expected an array, got " + show_value(*it));
+                std::vector<std::string> chain;
+                for (std::size_t i = 0; i < it->size(); ++i)
+                    own_defs.push_back(expand((*it)[i], 0, child_label("", (*it)[i], i), 1, chain));
+            }
+            if (reuse_) {
+                auto fresh = std::make_unique<SceneFileCache::Expansion>();
+                fresh->documents = std::move(documents_);
+                fresh->defs = std::move(own_defs);
+                SceneFileCache::Expansion& now = source_.files->keep_expansion(key, std::move(fresh));
+                docs_ = &now.documents;
+                defs = &now.defs;
+            }
         }
 
         const std::string scene_name = !source_.name.empty() ? source_.name : source_.file.stem().string();
         std::unique_ptr<Scene> scene = app_.make_empty_scene(scene_name, source_.build_index);
         scene_ = scene.get();
         scene->begin_loading();
-        for (auto& d : defs) build(*d, nullptr, "");
+        for (auto& d : *defs) build(*d, nullptr, "");
         for (const PendingRef& p : pending_) resolve(p);
 
         if (physics.gravity) physics_of(*scene).set_gravity(*physics.gravity);
@@ -123,7 +149,9 @@ public:
 
         for (const LoadedComponent& c : loaded_) {
             std::string error;
-            if (!c.comp->validate(error)) fail(c.where + ": " + (error.empty() ? "invalid settings" : error));
+            if (!c.comp->validate(error))
+                fail(file(c.def->doc) + ": object " + in_quotes(c.comp->object().path()) + ", component " + c.def->type + ": " +
+                     (error.empty() ? "invalid settings" : error));
         }
         scene->finish_loading();
         scene_ = nullptr;
@@ -146,17 +174,26 @@ private:
         }
     }
 
-    const std::string& file(int doc) const { return documents_[static_cast<std::size_t>(doc)].file; }
+    const std::string& file(int doc) const { return (*docs_)[static_cast<std::size_t>(doc)].file; }
 
-    // Runs a conversion; a failure becomes a SceneError prefixed with `where`.
-    template <class F>
-    static auto convert(const std::string& where, F&& f) {
+    // Runs a conversion; a failure becomes a SceneError prefixed with what `where` returns.
+    // Messages are put together only when something fails: a scene reads thousands of values.
+    template <class Where, class F>
+    static auto convert(const Where& where, F&& f) {
         try {
             return f();
         } catch (const ValueError& e) {
-            fail(where + ": " + e.what);
+            fail(where() + ": " + e.what);
         }
     }
+
+    // "<file>: object \"<label>\"", for the messages about one object definition.
+    struct ObjectAt {
+        const Loader* loader;
+        int doc;
+        const std::string* label;
+        std::string operator()() const { return loader->file(doc) + ": object " + in_quotes(*label); }
+    };
 
     PhysicsSettings read_physics(const json& root) {
         PhysicsSettings out;
@@ -169,9 +206,9 @@ private:
             const json& value = item.value();
             const std::string at = where + ", key " + in_quotes(key);
             if (key == "gravity") {
-                out.gravity = convert(at, [&] { return read_vec2(value); });
+                out.gravity = convert([&]() -> const std::string& { return at; }, [&] { return read_vec2(value); });
             } else if (key == "ignore_layers") {
-                convert(at, [&] {
+                convert([&]() -> const std::string& { return at; }, [&] {
                     expect_list(value, "[a, b] layer pairs");
                     for (std::size_t i = 0; i < value.size(); ++i) {
                         const json& pair = value[i];
@@ -202,12 +239,12 @@ private:
 
     std::unique_ptr<ObjDef> expand(const json& j, int doc, const std::string& label, int depth,
                                    std::vector<std::string>& chain) {
-        const std::string where = file(doc) + ": object " + in_quotes(label);
-        if (!j.is_object()) fail(where + ": expected an object definition, got " + show_value(j));
+        const ObjectAt where{this, doc, &label};
+        if (!j.is_object()) fail(where() + ": expected an object definition, got " + show_value(j));
         if (depth > kMaxSceneObjectDepth)
-            fail(where + ": objects nested deeper than " + std::to_string(kMaxSceneObjectDepth) + " levels");
+            fail(where() + ": objects nested deeper than " + std::to_string(kMaxSceneObjectDepth) + " levels");
         for (const auto& [key, value] : j.items())
-            if (!one_of(key, kObjectKeys)) fail(where + ": unknown key " + in_quotes(key));
+            if (!one_of(key, kObjectKeys)) fail(where() + ": unknown key " + in_quotes(key));
 
         std::unique_ptr<ObjDef> def;
         const auto prefab = j.find("prefab");
@@ -216,7 +253,7 @@ private:
         } else {
             def = std::make_unique<ObjDef>();
             def->doc = doc;
-            if (j.find("overrides") != j.end()) fail(where + ": \"overrides\" needs a \"prefab\"");
+            if (j.find("overrides") != j.end()) fail(where() + ": \"overrides\" needs a \"prefab\"");
         }
 
         auto take = [&](const char* key, std::optional<Value>& slot) {
@@ -231,11 +268,11 @@ private:
         take("scale", def->scale);
 
         if (auto it = j.find("components"); it != j.end()) {
-            if (!it->is_array()) fail(where + ": \"components\": expected an array, got " + show_value(*it));
+            if (!it->is_array()) fail(where() + ": \"components\": expected an array, got " + show_value(*it));
             for (std::size_t i = 0; i < it->size(); ++i) def->comps.push_back(read_component((*it)[i], doc, where, i));
         }
         if (auto it = j.find("children"); it != j.end()) {
-            if (!it->is_array()) fail(where + ": \"children\": expected an array, got " + show_value(*it));
+            if (!it->is_array()) fail(where() + ": \"children\": expected an array, got " + show_value(*it));
             for (std::size_t i = 0; i < it->size(); ++i)
                 def->children.push_back(expand((*it)[i], doc, child_label(label, (*it)[i], i), depth + 1, chain));
         }
@@ -244,29 +281,29 @@ private:
         return def;
     }
 
-    CompDef read_component(const json& c, int doc, const std::string& where, std::size_t index) {
-        const std::string at = where + ", component " + std::to_string(index);
-        if (!c.is_object()) fail(at + ": expected an object with \"type\", got " + show_value(c));
+    CompDef read_component(const json& c, int doc, const ObjectAt& where, std::size_t index) {
+        auto at = [&] { return where() + ", component " + std::to_string(index); };
+        if (!c.is_object()) fail(at() + ": expected an object with \"type\", got " + show_value(c));
         auto type = c.find("type");
-        if (type == c.end()) fail(at + ": missing \"type\"");
-        if (!type->is_string()) fail(at + ": \"type\": expected a class name, got " + show_value(*type));
+        if (type == c.end()) fail(at() + ": missing \"type\"");
+        if (!type->is_string()) fail(at() + ": \"type\": expected a class name, got " + show_value(*type));
         CompDef def;
         def.type = type->get<std::string>();
         def.doc = doc;
-        if (!app_.registry().find(def.type)) fail(where + ": unknown component " + in_quotes(def.type));
+        if (!app_.registry().find(def.type)) fail(where() + ": unknown component " + in_quotes(def.type));
         // Counted before anything is built, so a prefab copied over and over costs nothing.
         if (def.type == RigidBody2D::kTypeName && ++bodies_ > kMaxSceneBodies)
             fail(label_ + ": more than " + std::to_string(kMaxSceneBodies) + " bodies (RigidBody2D, prefab copies included; " +
-                 "the one past the limit is in " + where + ")");
+                 "the one past the limit is in " + where() + ")");
         for (const auto& [key, value] : c.items())
             if (key != "type") def.fields.emplace_back(key, Value{&value, doc});
         return def;
     }
 
-    std::unique_ptr<ObjDef> expand_prefab(const json& name_value, const std::string& where, const std::string& label,
+    std::unique_ptr<ObjDef> expand_prefab(const json& name_value, const ObjectAt& where, const std::string& label,
                                           int depth, std::vector<std::string>& chain) {
         if (!name_value.is_string() || name_value.get_ref<const std::string&>().empty())
-            fail(where + ": \"prefab\": expected a prefab name, got " + show_value(name_value));
+            fail(where() + ": \"prefab\": expected a prefab name, got " + show_value(name_value));
         const std::string& name = name_value.get_ref<const std::string&>();
         auto chain_text = [&] {
             std::string s;
@@ -274,9 +311,9 @@ private:
             return s + name;
         };
         if (std::find(chain.begin(), chain.end(), name) != chain.end())
-            fail(where + ": prefab cycle: " + chain_text());
+            fail(where() + ": prefab cycle: " + chain_text());
         if (chain.size() >= static_cast<std::size_t>(kMaxPrefabNesting))
-            fail(where + ": prefabs nested deeper than " + std::to_string(kMaxPrefabNesting) + ": " + chain_text());
+            fail(where() + ": prefabs nested deeper than " + std::to_string(kMaxPrefabNesting) + ": " + chain_text());
 
         const auto& [prefab_file, object] = prefab_object(name, where);
         const int doc = static_cast<int>(documents_.size());
@@ -289,20 +326,20 @@ private:
     }
 
     // The "object" of a prefab file, parsed once per load.
-    const std::pair<std::string, const json*>& prefab_object(const std::string& name, const std::string& where) {
+    const std::pair<std::string, const json*>& prefab_object(const std::string& name, const ObjectAt& where) {
         if (auto it = prefabs_.find(name); it != prefabs_.end()) return it->second.entry;
         const fs::path rel(name);
         bool escapes = rel.is_absolute();
         for (const fs::path& part : rel)
             if (part == "..") escapes = true;
-        if (escapes) fail(where + ": prefab name " + in_quotes(name) + " must stay inside the prefab folder");
+        if (escapes) fail(where() + ": prefab name " + in_quotes(name) + " must stay inside the prefab folder");
         const fs::path path = source_.prefab_dir / (name + ".json");
         CachedPrefab cached;
         const json* kept = source_.files ? source_.files->find(path) : nullptr;
         if (!kept) {
             std::ifstream in(path, std::ios::binary);
             if (!in || fs::is_directory(path))
-                fail(where + ": prefab " + in_quotes(name) + " not found (no readable file " + path.string() + ")");
+                fail(where() + ": prefab " + in_quotes(name) + " not found (no readable file " + path.string() + ")");
             std::ostringstream text;
             text << in.rdbuf();
             json parsed = parse(text.str(), path.string());
@@ -343,10 +380,12 @@ private:
         return cur;
     }
 
-    void apply_overrides(ObjDef& root, const json& overrides, int doc, const std::string& where) {
-        if (!overrides.is_object()) fail(where + ": \"overrides\": expected an object of paths, got " + show_value(overrides));
-        for (const auto& [path, body] : overrides.items()) {
-            const std::string at = where + ", override " + in_quotes(path);
+    void apply_overrides(ObjDef& root, const json& overrides, int doc, const ObjectAt& where) {
+        if (!overrides.is_object()) fail(where() + ": \"overrides\": expected an object of paths, got " + show_value(overrides));
+        for (const auto& entry : overrides.items()) {
+            const std::string& path = entry.key();
+            const json& body = entry.value();
+            const std::string at = where() + ", override " + in_quotes(path);
             ObjDef* target = find_def(root, path);
             if (!target) fail(at + ": no such object in the prefab");
             if (!body.is_object()) fail(at + ": expected an object, got " + show_value(body));
@@ -379,9 +418,10 @@ private:
     // -- building
 
     void build(ObjDef& d, GameObject* parent, const std::string& parent_path) {
-        const std::string& parent_label = parent_path.empty() ? std::string("the scene roots") : in_quotes(parent_path);
-        if (!d.name) fail(file(d.doc) + ": an object under " + parent_label + " has no \"name\"");
-        const std::string name = convert(file(d.name->doc) + ": an object under " + parent_label + ", key \"name\"", [&] {
+        auto parent_label = [&] { return parent_path.empty() ? std::string("the scene roots") : in_quotes(parent_path); };
+        if (!d.name) fail(file(d.doc) + ": an object under " + parent_label() + " has no \"name\"");
+        const auto name_at = [&] { return file(d.name->doc) + ": an object under " + parent_label() + ", key \"name\""; };
+        const std::string name = convert(name_at, [&] {
             std::string n = read_string(*d.name->v);
             if (n.empty()) bad_value("an object name cannot be empty");
             if (n.find('/') != std::string::npos) bad_value("an object name cannot contain '/': " + in_quotes(n));
@@ -391,7 +431,9 @@ private:
         GameObject& obj = scene_->create_object(name, parent);
         d.built = &obj;
 
-        auto at = [&](const Value& v, const char* key) { return file(v.doc) + ": object " + in_quotes(path) + ", key " + in_quotes(key); };
+        auto at = [&](const Value& v, const char* key) {
+            return [this, &path, doc = v.doc, key] { return file(doc) + ": object " + in_quotes(path) + ", key " + in_quotes(key); };
+        };
         if (d.active && !convert(at(*d.active, "active"), [&] { return read_bool(*d.active->v); })) obj.set_active(false);
         if (d.tag) obj.set_tag(convert(at(*d.tag, "tag"), [&] { return read_string(*d.tag->v); }));
         if (d.layer) obj.set_layer(static_cast<int>(convert(at(*d.layer, "layer"), [&] { return read_integer(*d.layer->v, 0, 31); })));
@@ -408,14 +450,14 @@ private:
         const ComponentType* type = app_.registry().find(c.type);
         if (!type) fail(file(c.doc) + ": object " + in_quotes(path) + ": unknown component " + in_quotes(c.type));
         Component& comp = scene_->add_component(obj, *type);
-        loaded_.push_back({&comp, file(c.doc) + ": object " + in_quotes(path) + ", component " + c.type});
+        loaded_.push_back({&comp, &c});
         const std::vector<Field> fields = type->fields_of(comp);
         for (const auto& entry : c.fields) {
             const auto& name = entry.first;
             const auto& value = entry.second;
-            const std::string where = file(value.doc) + ": object " + in_quotes(path) + ", component " + c.type + ", field " + in_quotes(name);
+            auto where = [&] { return file(value.doc) + ": object " + in_quotes(path) + ", component " + c.type + ", field " + in_quotes(name); };
             auto field = std::find_if(fields.begin(), fields.end(), [&](const Field& f) { return name == f.name; });
-            if (field == fields.end()) fail(where + ": unknown field (" + c.type + " has " + field_names(fields) + ")");
+            if (field == fields.end()) fail(where() + ": unknown field (" + c.type + " has " + field_names(fields) + ")");
             refs_.clear();
             convert(where, [&] {
                 field->type->read(*field, *value.v, refs_);
@@ -423,7 +465,7 @@ private:
             });
             // References resolve once every object exists.
             for (RefRequest& r : refs_) {
-                std::string at = r.element < 0 ? where : where + ", element " + std::to_string(r.element);
+                std::string at = r.element < 0 ? where() : where() + ", element " + std::to_string(r.element);
                 pending_.push_back({std::move(r), value.doc, std::move(at)});
             }
         }
@@ -466,30 +508,30 @@ private:
 
     void resolve(const PendingRef& p) const {
         const std::string& text = p.request.path;
-        const std::string head = p.where + ": reference " + in_quotes(text);
+        auto head = [&] { return p.where + ": reference " + in_quotes(text); };
         std::string_view obj_path = text;
         std::string_view type_name;
         if (const std::size_t colon = text.rfind(':'); colon != std::string::npos && text.find('/', colon) == std::string::npos) {
             obj_path = std::string_view(text).substr(0, colon);
             type_name = std::string_view(text).substr(colon + 1);
-            if (type_name.empty()) fail(head + ": missing the component class after ':'");
+            if (type_name.empty()) fail(head() + ": missing the component class after ':'");
         }
 
-        const Document& doc = documents_[static_cast<std::size_t>(p.doc)];
+        const Document& doc = (*docs_)[static_cast<std::size_t>(p.doc)];
         GameObject* obj = nullptr;
-        std::string base;
+        bool from_prefab_root = false;
         if (!obj_path.empty() && obj_path.front() == '/') {
             obj = follow(nullptr, obj_path.substr(1));
-            base = "from the scene roots";
         } else if (doc.root) {
             obj = follow(doc.root->built, obj_path);
-            base = "from the prefab root " + in_quotes(doc.root->built->path());
+            from_prefab_root = true;
         } else {
             obj = follow(nullptr, obj_path);
-            base = "from the scene roots";
-            if (obj_path.empty() || obj_path == ".") fail(head + ": a scene file has no single root object");
+            if (obj_path.empty() || obj_path == ".") fail(head() + ": a scene file has no single root object");
         }
-        if (!obj) fail(head + " does not resolve: no object " + in_quotes(obj_path) + " " + base);
+        if (!obj)
+            fail(head() + " does not resolve: no object " + in_quotes(obj_path) + " " +
+                 (from_prefab_root ? "from the prefab root " + in_quotes(doc.root->built->path()) : std::string("from the scene roots")));
 
         Component* comp = nullptr;
         if (!type_name.empty()) {
@@ -498,7 +540,7 @@ private:
                     comp = c;
                     break;
                 }
-            if (!comp) fail(head + " does not resolve: " + in_quotes(obj->path()) + " has no component " + std::string(type_name));
+            if (!comp) fail(head() + " does not resolve: " + in_quotes(obj->path()) + " has no component " + std::string(type_name));
         }
 
         if (p.request.object) {
@@ -507,14 +549,14 @@ private:
         }
         const RefTarget& target = *p.request.target;
         if (comp) {
-            if (!target.accepts(comp)) fail(head + " is a " + comp->type().name + ", expected " + target.type_name);
+            if (!target.accepts(comp)) fail(head() + " is a " + comp->type().name + ", expected " + target.type_name);
         } else {
             for (SlotId id : obj->component_ids())
                 if (Component* c = scene_->component_at(id); c && target.accepts(c)) {
                     comp = c;
                     break;
                 }
-            if (!comp) fail(head + " does not resolve: " + in_quotes(obj->path()) + " has no component " + target.type_name);
+            if (!comp) fail(head() + " does not resolve: " + in_quotes(obj->path()) + " has no component " + target.type_name);
         }
         p.request.component->scene = scene_;
         p.request.component->id = comp->id();
@@ -528,7 +570,9 @@ private:
     App& app_;
     const SceneSource& source_;
     std::string label_;
-    std::vector<Document> documents_;
+    bool reuse_ = false;
+    std::vector<Document> documents_;                // filled while expanding
+    const std::vector<Document>* docs_ = &documents_;  // those of the definitions being built
     std::map<std::string, CachedPrefab> prefabs_;
     std::vector<PendingRef> pending_;
     std::vector<RefRequest> refs_;  // of the field being read
@@ -542,9 +586,9 @@ private:
 namespace {
 
 template <class Text>
-std::unique_ptr<Scene> load_scene(App& app, const Text& text, const SceneSource& source) {
+std::unique_ptr<Scene> load_scene(App& app, const Text& text, const SceneSource& source, bool reuse = false) {
     try {
-        Loader loader(app, source);
+        Loader loader(app, source, reuse);
         return loader.run(text);
     } catch (const SceneError&) {
         throw;
@@ -567,7 +611,7 @@ std::unique_ptr<Scene> load_scene_text(App& app, const std::string& json_text, c
 
 std::unique_ptr<Scene> load_scene_file(App& app, const SceneSource& source) {
     if (source.files)
-        if (const json* kept = source.files->find(source.file)) return load_scene(app, *kept, source);
+        if (const json* kept = source.files->find(source.file)) return load_scene(app, *kept, source, true);
     std::ifstream in(source.file, std::ios::binary);
     if (!in || fs::is_directory(source.file)) throw SceneError(source.file.string() + ": cannot read the scene file");
     std::ostringstream text;
@@ -580,10 +624,21 @@ std::unique_ptr<Scene> load_scene_file(App& app, const SceneSource& source) {
     } catch (const ValueError& e) {
         throw SceneError(source.file.string() + ": " + e.what);
     }
-    return load_scene(app, source.files->keep(source.file, std::move(parsed)), source);
+    return load_scene(app, source.files->keep(source.file, std::move(parsed)), source, true);
 }
 
 SceneFileCache::SceneFileCache() = default;
+
+SceneFileCache::Expansion* SceneFileCache::find_expansion(const std::string& key) const {
+    const auto it = expansions_.find(key);
+    return it == expansions_.end() ? nullptr : it->second.get();
+}
+
+SceneFileCache::Expansion& SceneFileCache::keep_expansion(const std::string& key, std::unique_ptr<Expansion> expansion) {
+    auto& slot = expansions_[key];
+    slot = std::move(expansion);
+    return *slot;
+}
 SceneFileCache::~SceneFileCache() = default;
 
 const nlohmann::json* SceneFileCache::find(const fs::path& file) const {

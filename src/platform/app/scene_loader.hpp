@@ -24,7 +24,9 @@ public:
 
 // Scene and prefab files parsed once and kept, for a caller that loads the same files over and
 // over (the game-play fuzzer): each file is read when a load first needs it and never again, so
-// a file changed afterwards is not seen. Only files that parsed are kept.
+// a file changed afterwards is not seen. Only files that parsed are kept. A scene file's objects
+// with their prefabs expanded are kept too, once expanding them succeeded: a load then only
+// builds.
 class SceneFileCache {
 public:
     SceneFileCache();
@@ -35,8 +37,13 @@ public:
     const nlohmann::json* find(const std::filesystem::path& file) const;
     const nlohmann::json& keep(const std::filesystem::path& file, nlohmann::json doc);
 
+    struct Expansion;  // the loader's own
+    Expansion* find_expansion(const std::string& key) const;
+    Expansion& keep_expansion(const std::string& key, std::unique_ptr<Expansion> expansion);
+
 private:
     std::map<std::filesystem::path, std::unique_ptr<nlohmann::json>> docs_;
+    std::map<std::string, std::unique_ptr<Expansion>> expansions_;
 };
 
 struct SceneSource {

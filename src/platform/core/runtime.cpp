@@ -33,6 +33,13 @@ void ComponentRegistry::insert(std::unique_ptr<ComponentType> type) {
     types_.push_back(std::move(type));
 }
 
+void ComponentRegistry::note_derivations(ComponentType& type, const Component& instance) {
+    for (const auto& other : types_) {
+        if (other->is_a(instance)) type.derived = true;
+        if (type.is_a(*other->create())) other->derived = true;
+    }
+}
+
 const ComponentType* ComponentRegistry::find(std::string_view name) const {
     auto it = by_name_.find(std::string(name));
     return it == by_name_.end() ? nullptr : it->second;

@@ -37,10 +37,22 @@ enum HookBits : std::uint32_t {
     kHookFrame = 1, kHookFixedStep = 2, kHookContactBegin = 4, kHookContactPersist = 8, kHookTriggerBegin = 16
 };
 
+// One address per component class: comparing it is how a lookup by class skips a dynamic_cast.
+template <class T>
+const void* class_key() {
+    static constexpr char key = 0;
+    return &key;
+}
+
 struct ComponentType {
     std::string name;
     std::uint32_t hooks = 0;  // HookBits
     std::type_index cpp_type = typeid(void);
+    const void* key = nullptr;  // class_key of the class
+    // Whether the class derives from another registered class: only its instances can answer a
+    // lookup for a class other than their own, so only they pay a dynamic_cast.
+    bool derived = false;
+    bool (*is_a)(const Component&) = nullptr;
     std::function<std::unique_ptr<Component>()> create;
     // Returns a used instance to the state of a new one, so scenes can reuse it.
     std::function<void(Component&)> reset;
@@ -76,6 +88,8 @@ public:
 
 private:
     void insert(std::unique_ptr<ComponentType> type);
+    // Marks `type` and the registered classes as derived where one is a subclass of the other.
+    void note_derivations(ComponentType& type, const Component& instance);
     const ComponentType& require(std::type_index t, const char* name) const;
     std::vector<std::unique_ptr<ComponentType>> types_;
     std::unordered_map<std::string, const ComponentType*> by_name_;
@@ -171,6 +185,8 @@ void ComponentRegistry::add() {
     auto type = std::make_unique<ComponentType>();
     type->name = T::kTypeName;
     type->cpp_type = typeid(T);
+    type->key = class_key<T>();
+    type->is_a = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
     type->create = [] { return std::make_unique<T>(); };
     type->reset = [](Component& c) { static_cast<T&>(c) = T(); };
     type->collect = [](Component& c, FieldCollector& fc) { static_cast<T&>(c).describe(fc); };
@@ -185,7 +201,22 @@ void ComponentRegistry::add() {
     T probe;
     probe.describe(sc);
     type->steps = std::move(sc.steps);
+    note_derivations(*type, probe);
     insert(std::move(type));
+}
+
+// `c` as a T, or null: the same answer as dynamic_cast, which only instances of derived
+// classes (and lookups of classes that are not components, such as Component) still need.
+// A class other classes derive from is registered too, so that they are known as derived.
+template <class T>
+T* component_cast(Component* c) {
+    if constexpr (requires { T::kTypeName; }) {
+        if (!c) return nullptr;
+        const ComponentType& type = c->type();
+        if (type.key == class_key<std::remove_cv_t<T>>()) return static_cast<T*>(c);
+        if (!type.derived) return nullptr;
+    }
+    return dynamic_cast<T*>(c);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -378,10 +409,13 @@ public:
     template <class T>
     const std::vector<SlotId>& components_of() const { return components_of(std::type_index(typeid(T))); }
     const std::vector<SlotId>& components_of(std::type_index type) const;
+    // Visits the components alive when it starts; the callback may add components (the list
+    // then grows and may move, so it is walked by index) but those wait for the next walk.
     template <class T, class F>
     void for_each(F&& f) const {
-        for (SlotId id : order_)
-            if (auto* t = dynamic_cast<T*>(component_at(id))) f(*t);
+        const std::size_t n = order_.size();
+        for (std::size_t i = 0; i < n; ++i)
+            if (auto* t = component_cast<T>(component_at(order_[i]))) f(*t);
     }
 
 private:
@@ -467,7 +501,7 @@ S& Scene::service() const {
 template <class T>
 T* GameObject::get() const {
     for (SlotId c : components_)
-        if (auto* t = dynamic_cast<T*>(scene_->component_at(c))) return t;
+        if (auto* t = component_cast<T>(scene_->component_at(c))) return t;
     return nullptr;
 }
 
@@ -475,7 +509,7 @@ template <class T>
 std::vector<T*> GameObject::get_all() const {
     std::vector<T*> out;
     for (SlotId c : components_)
-        if (auto* t = dynamic_cast<T*>(scene_->component_at(c))) out.push_back(t);
+        if (auto* t = component_cast<T>(scene_->component_at(c))) out.push_back(t);
     return out;
 }
 
@@ -501,7 +535,7 @@ template <class T>
 void GameObject::get_in_children(std::vector<T*>& out, bool include_inactive) const {
     if (!include_inactive && !active_in_tree_) return;
     for (SlotId c : components_)
-        if (auto* t = dynamic_cast<T*>(scene_->component_at(c))) out.push_back(t);
+        if (auto* t = component_cast<T>(scene_->component_at(c))) out.push_back(t);
     for (SlotId ch : children_)
         if (GameObject* o = scene_->object_at(ch)) o->get_in_children(out, include_inactive);
 }
