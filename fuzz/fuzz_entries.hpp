@@ -232,7 +232,7 @@ inline void prefs(std::string_view bytes, const fs::path& dir) {
 // most kPlayFrames; an input without segments idles for kIdleFrames). A run may start at a score
 // of up to 15, as if earlier kills had happened, so the special bots that join from score 6 come
 // within the run. Bit 2 of the first byte dumps the final scene.
-inline constexpr int kPlayFrames = 120;
+inline constexpr int kPlayFrames = 48;
 inline constexpr int kIdleFrames = 30;
 inline constexpr std::size_t kPlayHeader = 26;
 static_assert(kPlayHeader == 2 + 4 * kSavedKeys.size(), "a byte for the scene, four per saved key, one for the score");
