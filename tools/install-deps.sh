@@ -17,6 +17,7 @@ packages=(
   locales                    # culture sources for the number-format tests
   clang libclang-rt-14-dev   # fuzz targets (libFuzzer) and their sanitizer runtimes; the clang build
   clang-tidy                 # tools/tidy.sh
+  clang-format               # tools/format.sh: the code's layout, checked in CI
   help2man                   # the manual page, written from --help
   dpkg-dev lintian desktop-file-utils appstream libxml2-utils  # the .deb and its checks
   valgrind                   # instruction counts in tools/bench.sh
