@@ -4,13 +4,12 @@
 // 1 s after the last spawn, since spawning allocates), and a big pile of plain ragdolls that has
 // come down.
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdlib>
-
 #include <execinfo.h>
 #include <malloc.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
 
 #include "bench_support.hpp"
 #include "main/autopilot.hpp"
@@ -49,7 +48,9 @@ void print_sites() {
     g_site_count = 0;
 }
 
-double per(std::uint64_t a, std::uint64_t b) { return static_cast<double>(a) / static_cast<double>(std::max<std::uint64_t>(b, 1)); }
+double per(std::uint64_t a, std::uint64_t b) {
+    return static_cast<double>(a) / static_cast<double>(std::max<std::uint64_t>(b, 1));
+}
 }  // namespace
 
 extern "C" {

@@ -17,7 +17,7 @@ static void BM_FightStep(benchmark::State& state) {
     game.add_bots(bots - 1);  // the scene already has one standing bot
     game.run_seconds(0.1f);   // first-enabled hooks have run
     game.make_immortal();
-    game.run_seconds(2);      // everyone has landed and is fighting
+    game.run_seconds(2);  // everyone has landed and is fighting
     game.app->set_profiling(true);
     const FrameProfile before = game.app->profile();
     double runtime_s = 0;
@@ -47,7 +47,15 @@ static void BM_FightStep(benchmark::State& state) {
     state.counters["pairs_refused"] = probe.refused();
     state.counters["contacts"] = static_cast<double>(physics_of(game.scene()).contact_count());
 }
-BENCHMARK(BM_FightStep)->Arg(1)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMicrosecond)->Iterations(250)
-    ->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_FightStep)
+    ->Arg(1)
+    ->Arg(5)
+    ->Arg(10)
+    ->Arg(20)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(250)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -27,7 +27,7 @@ double us_per_step(int bots) {
         game.add_bots(bots - 1);  // the scene already has one standing bot
         game.run_seconds(0.1f);   // first-enabled hooks have run
         game.make_immortal();
-        game.run_seconds(2);      // everyone has landed and is fighting
+        game.run_seconds(2);  // everyone has landed and is fighting
         const auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < kSteps; ++i) game.step();
         total += seconds_since(t0);

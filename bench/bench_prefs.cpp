@@ -3,13 +3,13 @@
 // another process holds the store's write lock (goal: a few milliseconds at worst).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
 #include <vector>
-#include <unistd.h>
 
 #include "platform/services/prefs.hpp"
 
@@ -89,13 +89,15 @@ static void BM_FrameWithLockedStore(benchmark::State& state) {
             store->set_int("coins", ++coins);
             const auto a0 = std::chrono::steady_clock::now();
             (void)store->flush();
-            attempt = std::max(attempt, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a0).count());
+            attempt = std::max(
+                attempt, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a0).count());
         }
         for (auto _ : state) {
             const auto t0 = std::chrono::steady_clock::now();
             store->set_int("coins", ++coins);
             store->retry_if_due();
-            worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            worst = std::max(worst,
+                             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             state.PauseTiming();
             std::this_thread::sleep_for(std::chrono::microseconds(16667));
             state.ResumeTiming();

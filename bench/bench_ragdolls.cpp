@@ -37,12 +37,37 @@ static void BM_RagdollsRow(benchmark::State& state) { Ragdolls(state, BenchGame:
 static void BM_RagdollsPile(benchmark::State& state) { Ragdolls(state, BenchGame::Layout::Pile); }
 // The option not taken: Box2D's time-of-impact pass kept on in crowds too.
 static void BM_RagdollsPileWithTimeOfImpact(benchmark::State& state) { Ragdolls(state, BenchGame::Layout::Pile, true); }
-BENCHMARK(BM_RagdollsRow)->Arg(1)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Arg(400)
-    ->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
-BENCHMARK(BM_RagdollsPile)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Arg(400)
-    ->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_RagdollsRow)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK(BM_RagdollsPile)
+    ->Arg(10)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(400)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 
-BENCHMARK(BM_RagdollsPileWithTimeOfImpact)->Arg(200)->Arg(400)
-    ->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(3)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_RagdollsPileWithTimeOfImpact)
+    ->Arg(200)
+    ->Arg(400)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

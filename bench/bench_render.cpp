@@ -30,7 +30,13 @@ static void BM_DrawFight(benchmark::State& state) {
     state.counters["collect_ms"] = collect_s / static_cast<double>(state.iterations()) * 1e3;
     state.counters["sprites"] = static_cast<double>(list.sprites.size());
 }
-BENCHMARK(BM_DrawFight)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(3)
-    ->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_DrawFight)
+    ->Arg(2)
+    ->Arg(20)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "combat/slow_mo.hpp"
+#include "fighters/stats.hpp"
 #include "main/crowd.hpp"
 #include "main/game_setup.hpp"
 #include "main/register_all.hpp"
-#include "combat/slow_mo.hpp"
-#include "fighters/stats.hpp"
 #include "opponents/bot_0_conn.hpp"
 #include "opponents/bots_spawn.hpp"
-#include "platform/services/ads_recording.hpp"
 #include "platform/app/app.hpp"
+#include "platform/services/ads_recording.hpp"
 #include "platform/services/audio_recording.hpp"
 #include "platform/services/physics.hpp"
 #include "platform/services/physics_box2d.hpp"
@@ -47,8 +47,7 @@ struct BenchGame {
     explicit BenchGame(std::uint32_t seed = 1) {
         register_all_components(registry);
         const auto assets = resolve_asset_dir(kAssets);
-        app = std::make_unique<App>(registry, *prefs, audio, ads,
-                                    load_settings(assets / "settings.json"), seed);
+        app = std::make_unique<App>(registry, *prefs, audio, ads, load_settings(assets / "settings.json"), seed);
         scenes = load_scene_list(assets);
         app->set_scene_list(scenes);
         app->set_prefab_dir(assets / "prefabs");

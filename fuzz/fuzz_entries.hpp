@@ -1,46 +1,45 @@
 // The entry points the fuzz targets and the regression test feed bytes through. Each returns
 // normally on success and on the clean error its reader promises (SceneError, InputScriptError,
-// ReplayError, SetupError, PrefError; the game play entry has none). Anything else escaping - another exception, a broken
-// invariant (thrown as FuzzInvariant), a crash or a sanitizer report - is a bug.
+// ReplayError, SetupError, PrefError; the game play entry has none). Anything else escaping - another exception, a
+// broken invariant (thrown as FuzzInvariant), a crash or a sanitizer report - is a bug.
 #pragma once
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <iterator>
-#include <map>
-#include <vector>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "main/game_setup.hpp"
-#include "opponents/bots_spawn.hpp"
 #include "main/autopilot.hpp"
+#include "main/game_setup.hpp"
 #include "main/register_all.hpp"
 #include "main/replay.hpp"
-#include "run/manager.hpp"
-#include "run/saved_keys.hpp"
-#include "platform/services/ads_recording.hpp"
+#include "opponents/bots_spawn.hpp"
 #include "platform/app/app.hpp"
+#include "platform/app/scene_loader.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/core/scene_dump.hpp"
+#include "platform/device/key_value_area.hpp"
+#include "platform/services/ads_recording.hpp"
 #include "platform/services/audio_recording.hpp"
 #include "platform/services/input_script.hpp"
 #include "platform/services/prefs.hpp"
 #include "platform/services/prefs_keyvalue.hpp"
-#include "platform/device/key_value_area.hpp"
-#include "platform/core/runtime.hpp"
-#include "platform/app/scene_loader.hpp"
 #include "platform/services/ui.hpp"
-#include "platform/core/scene_dump.hpp"
+#include "run/manager.hpp"
+#include "run/saved_keys.hpp"
 
 namespace ragbrawl {
 
@@ -59,8 +58,8 @@ inline void require(bool ok, const char* what) {
 
 // A private scratch folder per process (fuzzers and tests may run side by side).
 inline fs::path scratch_dir(std::string_view purpose) {
-    const fs::path dir = fs::temp_directory_path() /
-                         ("ragbrawl-fuzz-" + std::string(purpose) + "-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("ragbrawl-fuzz-" + std::string(purpose) + "-" + std::to_string(::getpid()));
     std::error_code ec;
     fs::remove_all(dir, ec);
     fs::create_directories(dir);
@@ -84,7 +83,8 @@ inline void scene(std::string_view bytes, const fs::path& prefab_dir) {
     std::unique_ptr<PrefStore> prefs = PrefStore::open(":memory:");
     RecordingAudio audio;
     RecordingAds ads;
-    App app(*registry, *prefs, audio, ads, AppSettings{"fuzz-ad-unit", "https://example.org/own", "https://example.org/other", {}}, 1);
+    App app(*registry, *prefs, audio, ads,
+            AppSettings{"fuzz-ad-unit", "https://example.org/own", "https://example.org/other", {}}, 1);
     SceneSource src;
     src.file = "<fuzz scene>";
     src.prefab_dir = prefab_dir;
@@ -183,8 +183,9 @@ inline void prefs(std::string_view bytes, const fs::path& dir) {
     constexpr std::string_view kWalMark("\0WAL", 4);
     if (bytes.size() >= 6 && bytes.substr(0, 4) == kWalMark) {
         const std::string_view rest = bytes.substr(6);
-        const std::size_t cut = std::min<std::size_t>(
-            rest.size(), static_cast<std::size_t>(static_cast<unsigned char>(bytes[4])) << 8 | static_cast<unsigned char>(bytes[5]));
+        const std::size_t cut =
+            std::min<std::size_t>(rest.size(), static_cast<std::size_t>(static_cast<unsigned char>(bytes[4])) << 8 |
+                                                   static_cast<unsigned char>(bytes[5]));
         write_file(file, rest.substr(0, cut));
         write_file(file.string() + "-wal", rest.substr(cut));
     } else {
@@ -197,7 +198,8 @@ inline void prefs(std::string_view bytes, const fs::path& dir) {
         return;
     }
     const auto entries = store->list();
-    for (const auto& [key, value] : entries) require(store->has(key) && store->get_int(key) == value, "list and get disagree");
+    for (const auto& [key, value] : entries)
+        require(store->has(key) && store->get_int(key) == value, "list and get disagree");
     if (!store->notice().empty()) require(entries.empty(), "a damaged store was replaced by a non-empty one");
     try {
         store->set_int("coins", 77);
@@ -228,10 +230,10 @@ inline void prefs(std::string_view bytes, const fs::path& dir) {
 // joystick (b, a), and from the flags Fire1 for each player, Space, Escape, Fire2, a tap on the
 // active button numbered a, long frames (0.1 s, so bots and weapons arrive within the run) and
 // the autopilot for player 0. Bit 4 of a segment's frames byte switches the storage between
-// refusing writes and taking them again; bit 5 calls in the next bot at once, as a hurt bot does. A run plays as many frames as its segments give (at
-// most kPlayFrames; an input without segments idles for kIdleFrames). A run may start at a score
-// of up to 15, as if earlier kills had happened, so the special bots that join from score 6 come
-// within the run. Bit 2 of the first byte dumps the final scene.
+// refusing writes and taking them again; bit 5 calls in the next bot at once, as a hurt bot does. A run plays as many
+// frames as its segments give (at most kPlayFrames; an input without segments idles for kIdleFrames). A run may start
+// at a score of up to 15, as if earlier kills had happened, so the special bots that join from score 6 come within the
+// run. Bit 2 of the first byte dumps the final scene.
 inline constexpr int kPlayFrames = 48;
 inline constexpr int kIdleFrames = 30;
 inline constexpr std::size_t kPlayHeader = 26;
@@ -249,9 +251,12 @@ inline void play(std::string_view bytes, const fs::path& asset_dir) {
     static const std::vector<SceneEntry>* scenes = new std::vector<SceneEntry>(load_scene_list(asset_dir));
     static SceneFileCache* files = new SceneFileCache();
     static std::vector<GameObject*>* stack = new std::vector<GameObject*>();
-    const auto byte = [&](std::size_t i) -> unsigned { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u; };
+    const auto byte = [&](std::size_t i) -> unsigned {
+        return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u;
+    };
     const auto word = [&](std::size_t i) {
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(byte(i)) << 24 | byte(i + 1) << 16 | byte(i + 2) << 8 | byte(i + 3));
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(byte(i)) << 24 | byte(i + 1) << 16 |
+                                         byte(i + 2) << 8 | byte(i + 3));
     };
 
     // The saved progress is a document already in the storage, as a player's would be.
@@ -261,12 +266,13 @@ inline void play(std::string_view bytes, const fs::path& asset_dir) {
     area.values["prefs"] = encode_pref_document(saved);
     std::unique_ptr<PrefStore> prefs = open_keyvalue_store(area, "prefs");
     require(prefs->notice().empty(), "a store written by the game reads back as damaged");
-    prefs->keep_in_ranges(kSavedKeys);  // as the session does
+    prefs->keep_in_ranges(kSavedKeys);                        // as the session does
     prefs->set_retry_interval(std::chrono::milliseconds(0));  // every frame: runs stay reproducible
 
     RecordingAudio audio;
     RecordingAds ads;
-    App app(*registry, *prefs, audio, ads, AppSettings{"fuzz-ad-unit", "https://example.org/own", "https://example.org/other", {}}, 1);
+    App app(*registry, *prefs, audio, ads,
+            AppSettings{"fuzz-ad-unit", "https://example.org/own", "https://example.org/other", {}}, 1);
     app.set_scene_list(*scenes);
     app.set_prefab_dir(asset_dir / "prefabs");
     app.set_scene_file_cache(files);
@@ -337,15 +343,18 @@ inline void play(std::string_view bytes, const fs::path& asset_dir) {
                         GameObject* o = stack->back();
                         stack->pop_back();
                         const Vec3 p = o->position();
-                        require(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z), "a position is not finite");
+                        require(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z),
+                                "a position is not finite");
                         for (SlotId c : o->child_ids())
                             if (GameObject* child = now.object_at(c)) stack->push_back(child);
                     }
                 }
             }
-            if (area.refuse_writes.empty()) require(!prefs->unsaved(), "a save stayed pending after the storage took writes again");
+            if (area.refuse_writes.empty())
+                require(!prefs->unsaved(), "a save stayed pending after the storage took writes again");
             const bool landed = unsaved_before && !prefs->unsaved();
-            if (!started) ledger = {};
+            if (!started)
+                ledger = {};
             else if (!ledger.get() && loads != looked_up) {
                 looked_up = loads;
                 if (GameObject* total = now.find("total")) ledger = total->ref();
@@ -357,7 +366,8 @@ inline void play(std::string_view bytes, const fs::path& asset_dir) {
                     const std::string line = m->score_line();
                     const long long shown = std::stoll(line.substr(line.rfind('/') + 1));
                     require(shown <= prefs->stored_int("coins"), "the coins shown are more than the coins stored");
-                    if (!prefs->unsaved("coins")) require(shown == prefs->stored_int("coins"), "the coins shown differ from the coins stored");
+                    if (!prefs->unsaved("coins"))
+                        require(shown == prefs->stored_int("coins"), "the coins shown differ from the coins stored");
                     if (const Text* label = m->score_UI_Text.get(); label && !line_due && !landed)
                         require(label->text == line, "the score line on screen is stale");
                 }

@@ -4,7 +4,6 @@
 // (Field-level scene errors, damaged-store kinds and the basic usage errors have their own tests
 // in scene_loader_test, prefs_test and cli_test; these are the cases they leave out.)
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -15,11 +14,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "main/game_setup.hpp"
 #include "platform/core/scene_dump.hpp"
@@ -81,36 +79,42 @@ protected:
 struct SceneCase {
     const char* what;
     std::string text;
-    std::vector<std::string> says;  // all must appear in the message
+    std::vector<std::string> says;    // all must appear in the message
     std::string file = "scene.json";  // the message starts with this file (inside the test folder)
 };
 
 TEST_F(BadInput, MalformedSceneStructureNamesFileAndPlace) {
     // Children nested past the limit only when the prefabs are counted too: seven prefabs, each
     // within the limit, nested in one another.
-    write_file(dir / "prefabs" / "tower.json",
-          R"({"object": {"name": "t0", "children": [)" + repeat(R"({"name": "t", "children": [)", 9, "") +
-              repeat("]}", 9, "") + "]}}");
+    write_file(dir / "prefabs" / "tower.json", R"({"object": {"name": "t0", "children": [)" +
+                                                   repeat(R"({"name": "t", "children": [)", 9, "") +
+                                                   repeat("]}", 9, "") + "]}}");
     for (int i = 0; i < 6; ++i) {
         write_file(dir / "prefabs" / ("tower_" + std::to_string(i) + ".json"),
-              R"({"object": {"name": "w", "children": [)" + repeat(R"({"name": "x", "children": [)", 10, "") +
-                  R"({"name": "in", "prefab": ")" + (i ? "tower_" + std::to_string(i - 1) : std::string("tower")) +
-                  R"("})" + repeat("]}", 10, "") + "]}}");
+                   R"({"object": {"name": "w", "children": [)" + repeat(R"({"name": "x", "children": [)", 10, "") +
+                       R"({"name": "in", "prefab": ")" + (i ? "tower_" + std::to_string(i - 1) : std::string("tower")) +
+                       R"("})" + repeat("]}", 10, "") + "]}}");
     }
     const SceneCase cases[] = {
         {"an object that is not an object", R"({"objects": [5]})", {"expected an object definition, got 5"}},
-        {"components not an array", R"({"objects": [{"name": "a", "components": {}}]})",
+        {"components not an array",
+         R"({"objects": [{"name": "a", "components": {}}]})",
          {"object \"a\"", "\"components\": expected an array"}},
-        {"a component that is not an object", R"({"objects": [{"name": "a", "components": [5]}]})",
+        {"a component that is not an object",
+         R"({"objects": [{"name": "a", "components": [5]}]})",
          {"object \"a\", component 0", "expected an object with \"type\""}},
-        {"a class name that is not a string", R"({"objects": [{"name": "a", "components": [{"type": 5}]}]})",
+        {"a class name that is not a string",
+         R"({"objects": [{"name": "a", "components": [{"type": 5}]}]})",
          {"object \"a\", component 0", "\"type\": expected a class name"}},
-        {"children not an array", R"({"objects": [{"name": "a", "children": {}}]})",
+        {"children not an array",
+         R"({"objects": [{"name": "a", "children": {}}]})",
          {"object \"a\"", "\"children\": expected an array"}},
         {"an empty prefab name", R"({"objects": [{"name": "a", "prefab": ""}]})", {"object \"a\"", "\"prefab\""}},
-        {"overrides not an object", R"({"objects": [{"name": "a", "prefab": "tower", "overrides": 5}]})",
+        {"overrides not an object",
+         R"({"objects": [{"name": "a", "prefab": "tower", "overrides": 5}]})",
          {"object \"a\"", "\"overrides\": expected an object of paths"}},
-        {"an override body that is not an object", R"({"objects": [{"name": "a", "prefab": "tower", "overrides": {"t": 5}}]})",
+        {"an override body that is not an object",
+         R"({"objects": [{"name": "a", "prefab": "tower", "overrides": {"t": 5}}]})",
          {"override \"t\"", "expected an object, got 5"}},
         {"invalid UTF-8", std::string("{\"objects\": [{\"name\": \"\xff\"}]}"), {"malformed JSON", "UTF-8"}},
         {"an empty file", "", {"malformed JSON", "unexpected end of input"}},
@@ -120,12 +124,15 @@ TEST_F(BadInput, MalformedSceneStructureNamesFileAndPlace) {
         {"a reference to a class nobody has",
          R"({"objects": [{"name": "a", "components": [{"type": "Block", "tran": "a:NoSuchClass"}]}]})",
          {"field \"tran\"", "has no component NoSuchClass"}},
-        {"children too deep counting prefabs", R"({"objects": [{"name": "base", "prefab": "tower_5"}]})",
-         {"object \"base/x/x", "nested deeper than 64"}, "prefabs/tower_0.json"},
+        {"children too deep counting prefabs",
+         R"({"objects": [{"name": "base", "prefab": "tower_5"}]})",
+         {"object \"base/x/x", "nested deeper than 64"},
+         "prefabs/tower_0.json"},
         {"a game-over beat as long as the reload's wait",
          R"({"objects": [{"name": "a", "components": [{"type": "Game_Over_UI", "delay": 1}]}]})",
          {"object \"a\"", "Game_Over_UI.delay must be at least 0 and below 1"}},
-        {"a huge number of the wrong type", R"({"objects": [{"name": "a", "components": [{"type": "Stats", "b_dead": 1e300}]}]})",
+        {"a huge number of the wrong type",
+         R"({"objects": [{"name": "a", "components": [{"type": "Stats", "b_dead": 1e300}]}]})",
          {"object \"a\", component Stats, field \"b_dead\"", "expected true or false"}},
     };
     TestWorld w;
@@ -154,7 +161,8 @@ TEST_F(BadInput, TenThousandObjectSceneLoadsRunsAndDumps) {
         if (i) objects += ",";
         objects += R"({"name": "o)" + std::to_string(i) + R"(", "position": [)" + std::to_string(i % 100) + ", " +
                    std::to_string(i / 100) + R"(], "components": [{"type": "SpriteRenderer", "sprite": "box"})" +
-                   (i % 50 == 0 ? R"(, {"type": "RigidBody2D"}, {"type": "Collider2D", "shape": "circle"})" : "") + "]}";
+                   (i % 50 == 0 ? R"(, {"type": "RigidBody2D"}, {"type": "Collider2D", "shape": "circle"})" : "") +
+                   "]}";
     }
     TestWorld w;
     w.load(R"({"objects": [)" + objects + "]}");
@@ -173,15 +181,19 @@ TEST_F(BadInput, ExtremeButValidNumbersAreRefusedOrContained) {
         const char* what;
         std::string object;  // one scene object; the scene also has a floor to land on
     } cases[] = {
-        {"a box on a zero scale", R"({"name": "thing", "scale": [0, 0], "components": [{"type": "Collider2D", "shape": "box"}]})"},
-        {"a box flattened on one axis", R"({"name": "thing", "scale": [1, 0], "components": [{"type": "Collider2D", "shape": "box"}]})"},
+        {"a box on a zero scale",
+         R"({"name": "thing", "scale": [0, 0], "components": [{"type": "Collider2D", "shape": "box"}]})"},
+        {"a box flattened on one axis",
+         R"({"name": "thing", "scale": [1, 0], "components": [{"type": "Collider2D", "shape": "box"}]})"},
         {"a tiny capsule body", R"({"name": "thing", "scale": [0.0001, 0.0001], "components": [{"type": "RigidBody2D"},
             {"type": "Collider2D", "shape": "capsule", "size": [0.5, 1]}]})"},
-        {"a box whose scaled size overflows", R"({"name": "thing", "scale": [1e30, 1e30], "components": [{"type": "RigidBody2D"},
+        {"a box whose scaled size overflows",
+         R"({"name": "thing", "scale": [1e30, 1e30], "components": [{"type": "RigidBody2D"},
             {"type": "Collider2D", "shape": "box", "size": [1e10, 1e10]}]})"},
         {"a body far out with a huge speed", R"({"name": "thing", "position": [3.4e38, 3.4e38], "components": [
             {"type": "RigidBody2D", "initial_velocity": [3e38, 3e38]}, {"type": "Collider2D", "shape": "circle"}]})"},
-        {"a huge rotation and mass", R"({"name": "thing", "rotation": 1e38, "components": [{"type": "RigidBody2D", "mass": 3e38},
+        {"a huge rotation and mass",
+         R"({"name": "thing", "rotation": 1e38, "components": [{"type": "RigidBody2D", "mass": 3e38},
             {"type": "Collider2D", "shape": "box", "size": [1, 1]}]})"},
         {"a polygon of near-identical points", R"({"name": "thing", "components": [{"type": "RigidBody2D"},
             {"type": "Collider2D", "shape": "polygon", "points": [[0, 0], [0.000001, 0], [0, 0.000001]]}]})"},
@@ -191,7 +203,8 @@ TEST_F(BadInput, ExtremeButValidNumbersAreRefusedOrContained) {
         SCOPED_TRACE(c.what);
         const fs::path scene = dir / "extreme.json";
         write_file(scene, R"({"objects": [{"name": "ground", "position": [0, -1], "components": [
-            {"type": "Collider2D", "shape": "box", "size": [20, 1]}]}, )" + c.object + "]}");
+            {"type": "Collider2D", "shape": "box", "size": [20, 1]}]}, )" +
+                              c.object + "]}");
         const RunResult r = run("--headless --scene " + shell_quote(scene.string()) + " --seconds 1");
         if (r.signal != 0) {
             ADD_FAILURE() << "the game died with signal " << r.signal << ": " << r.err;
@@ -218,7 +231,8 @@ TEST_F(BadInput, DamagedWriteAheadLogKeepsTheLastWholeCommit) {
         std::function<void()> damage;
         std::int32_t expected;
     } cases[] = {
-        {"garbage log beside a checkpointed store", [&] { write_file(file.string() + "-wal", std::string(5000, 'x')); }, 77},
+        {"garbage log beside a checkpointed store", [&] { write_file(file.string() + "-wal", std::string(5000, 'x')); },
+         77},
         {"garbage shared-memory index", [&] { write_file(file.string() + "-shm", std::string(40000, '\xee')); }, 77},
         {"log cut inside its last commit",
          [&] {
@@ -295,9 +309,10 @@ TEST_F(BadInput, UnusableStoresAreReportedByTheGame) {
 // A timeline tapping a missing button thousands of times: the terminal gets a few lines and one
 // count at the end of the run, not a line per tap.
 TEST_F(BadInput, AFloodOfIgnoredTapsIsCountedNotPrintedTapByTap) {
-    write_file(dir / "taps.json", R"({"version": 1, "frames": [{"frame": 2, "tap": [)" +
-                                      repeat(R"("nowhere")", 5000) + "]}]}");
-    const RunResult r = run("--headless --scene " + tiny() + " --seconds 0.2 --input " + shell_quote((dir / "taps.json").string()));
+    write_file(dir / "taps.json",
+               R"({"version": 1, "frames": [{"frame": 2, "tap": [)" + repeat(R"("nowhere")", 5000) + "]}]}");
+    const RunResult r =
+        run("--headless --scene " + tiny() + " --seconds 0.2 --input " + shell_quote((dir / "taps.json").string()));
     EXPECT_EQ(r.code, 0) << r.err;
     std::size_t lines = 0, taps = 0;
     std::istringstream err(r.err);
@@ -319,7 +334,8 @@ TEST_F(BadInput, BadOptionsAndTheirFilesFailCleanlyAndKeepProgress) {
         return shell_quote((dir / name).string());
     };
     const std::string missing = shell_quote((dir / "missing.json").string());
-    const std::string good_replay = R"({"format": "ragbrawl-replay", "version": 1, "seed": 1, "scene": "", "frames": []})";
+    const std::string good_replay =
+        R"({"format": "ragbrawl-replay", "version": 1, "seed": 1, "scene": "", "frames": []})";
     struct Case {
         std::string args;
         int code;
@@ -336,35 +352,57 @@ TEST_F(BadInput, BadOptionsAndTheirFilesFailCleanlyAndKeepProgress) {
         {"--headless --input " + missing + " --replay " + missing, 2, {"cannot be combined"}},
         {"--headless --autopilot --replay " + missing, 2, {"cannot be combined"}},
         {"--headless --scene " + tiny() + " --input " + missing, 1, {"missing.json"}},
-        {"--headless --scene " + tiny() + " --input " + file("in.json", R"({"version": 1, "frames": [{"frame": 3, "joystick": [0, 7]}]})"),
-         1, {"in.json", "entry 0", "joystick"}},
-        {"--headless --scene " + tiny() + " --input " + file("in_big.json", R"({"version": 1, "frames": [{"frame": 1e999}]})"),
-         1, {"in_big.json"}},
-        {"--headless --scene " + tiny() + " --input " + file("in_key.json", R"({"version": 1, "frames": [{"frame": 2, "key_down": ["Left shift"]}]})"),
-         1, {"in_key.json", "entry 0 (frame 2)", "no control answers to \"Left shift\""}},
+        {"--headless --scene " + tiny() + " --input " +
+             file("in.json", R"({"version": 1, "frames": [{"frame": 3, "joystick": [0, 7]}]})"),
+         1,
+         {"in.json", "entry 0", "joystick"}},
+        {"--headless --scene " + tiny() + " --input " +
+             file("in_big.json", R"({"version": 1, "frames": [{"frame": 1e999}]})"),
+         1,
+         {"in_big.json"}},
+        {"--headless --scene " + tiny() + " --input " +
+             file("in_key.json", R"({"version": 1, "frames": [{"frame": 2, "key_down": ["Left shift"]}]})"),
+         1,
+         {"in_key.json", "entry 0 (frame 2)", "no control answers to \"Left shift\""}},
         {"--headless --replay " + missing, 1, {"missing.json"}},
         {"--headless --replay " + file("fmt.replay", R"({"format": 5})"), 1, {"fmt.replay", "\"format\""}},
-        {"--headless --replay " + file("big.replay", R"({"format": "ragbrawl-replay", "version": 1e999})"), 1, {"big.replay"}},
+        {"--headless --replay " + file("big.replay", R"({"format": "ragbrawl-replay", "version": 1e999})"),
+         1,
+         {"big.replay"}},
         {"--headless --replay " + file("seed.replay", good_replay) + " --seed 2", 1, {"--seed 2"}},
         {"--headless --scene " + tiny() + " --settings " + missing, 1, {"missing.json"}},
-        {"--headless --scene " + tiny() + " --settings " + file("s_key.json", R"({"ad_unit": "x"})"), 1,
+        {"--headless --scene " + tiny() + " --settings " + file("s_key.json", R"({"ad_unit": "x"})"),
+         1,
          {"s_key.json", "\"ad_unit\""}},
-        {"--headless --scene " + tiny() + " --settings " + file("s_big.json", R"({"ad_unit_id": 1e999})"), 1, {"s_big.json", "malformed JSON"}},
+        {"--headless --scene " + tiny() + " --settings " + file("s_big.json", R"({"ad_unit_id": 1e999})"),
+         1,
+         {"s_big.json", "malformed JSON"}},
         {"--headless --scene " + tiny() + " --settings " + file("s_list.json", "[]"), 1, {"s_list.json"}},
-        {"--headless --scene " + tiny() + " --settings " + file("s_pace.json", R"({"ad_first_runs": -1})"), 1,
+        {"--headless --scene " + tiny() + " --settings " + file("s_pace.json", R"({"ad_first_runs": -1})"),
+         1,
          {"s_pace.json", "\"ad_first_runs\" must be a whole number"}},
         // Store pages go to the system's opener: only web addresses.
-        {"--headless --scene " + tiny() + " --settings " + file("s_js.json", R"j({"own_store_url": "javascript:alert(1)"})j"), 1,
+        {"--headless --scene " + tiny() + " --settings " +
+             file("s_js.json", R"j({"own_store_url": "javascript:alert(1)"})j"),
+         1,
          {"s_js.json", "\"own_store_url\"", "http"}},
-        {"--headless --scene " + tiny() + " --settings " + file("s_file.json", R"({"other_store_url": "file:///etc/passwd"})"), 1,
+        {"--headless --scene " + tiny() + " --settings " +
+             file("s_file.json", R"({"other_store_url": "file:///etc/passwd"})"),
+         1,
          {"s_file.json", "\"other_store_url\""}},
         {"--headless --assets " + shell_quote((dir / "no_assets").string()), 1, {"no_assets"}},
         {"--headless --scene " + missing, 1, {"missing.json"}},
-        {"--headless --scene " + tiny() + " --seconds 0.1 --dump-state " + shell_quote((dir / "no_dir" / "d.json").string()), 1,
+        {"--headless --scene " + tiny() + " --seconds 0.1 --dump-state " +
+             shell_quote((dir / "no_dir" / "d.json").string()),
+         1,
          {"no_dir", "cannot write"}},
-        {"--headless --scene " + tiny() + " --seconds 0.1 --screenshot " + shell_quote((dir / "no_dir" / "s.png").string()), 1,
+        {"--headless --scene " + tiny() + " --seconds 0.1 --screenshot " +
+             shell_quote((dir / "no_dir" / "s.png").string()),
+         1,
          {"screenshot failed"}},
-        {"--headless --scene " + tiny() + " --seconds 0.1 --record " + shell_quote((dir / "no_dir" / "r.replay").string()), 1,
+        {"--headless --scene " + tiny() + " --seconds 0.1 --record " +
+             shell_quote((dir / "no_dir" / "r.replay").string()),
+         1,
          {"no_dir"}},
         {"prefs set coins 99999999999", 2, {"32-bit"}},
         {"prefs set coins", 2, {"KEY and VALUE"}},
@@ -385,7 +423,8 @@ TEST_F(BadInput, BadOptionsAndTheirFilesFailCleanlyAndKeepProgress) {
 // file and the setting.
 TEST_F(BadInput, AdPacingSettingsAreCheckedAndRead) {
     const fs::path file = dir / "settings.json";
-    write_file(file, R"({"ad_unit_id": "u", "ad_first_runs": 5, "ad_scoring_runs_between": 2, "ad_seconds_between": 90.5})");
+    write_file(file,
+               R"({"ad_unit_id": "u", "ad_first_runs": 5, "ad_scoring_runs_between": 2, "ad_seconds_between": 90.5})");
     const AppSettings read = load_settings(file);
     EXPECT_EQ(read.ad_pacing.first_runs, 5);
     EXPECT_EQ(read.ad_pacing.scoring_runs_between, 2);

@@ -1,7 +1,8 @@
 // The game binary as players and testers use it: headless runs, dumps, replays, preferences,
 // and clear errors for bad input.
-#include <gtest/gtest.h>
+#include "main/cli.hpp"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -12,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "main/cli.hpp"
 #include "main/replay.hpp"
 #include "process_support.hpp"
 
@@ -152,7 +152,8 @@ TEST_F(CliTest, RecordedRunReplaysToTheSameDumpAndBadReplaysAreRefused) {
                   " --record " + rec + " --dump-state " + shell_quote((dir / "live.json").string()))
                   .code,
               0);
-    const RunResult r = run("--headless --replay " + rec + " --dump-state " + shell_quote((dir / "again.json").string()));
+    const RunResult r =
+        run("--headless --replay " + rec + " --dump-state " + shell_quote((dir / "again.json").string()));
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(slurp(dir / "live.json"), slurp(dir / "again.json"));
     EXPECT_NE(r.out.find("with seed 9:"), std::string::npos) << "the summary names the replay's seed: " << r.out;
@@ -212,8 +213,8 @@ TEST_F(CliTest, AReplayedFocusPausePausesTheRunAndIsRecordedAgain) {
 // Every option --help lists is one the parser takes, flag or value as listed: each row parses
 // with a sample of the value it names.
 TEST(CommandLine, EveryOptionInTheHelpParsesAsListed) {
-    const std::map<std::string, std::string> samples{{"N", "3"}, {"S", "2"}, {"SECONDS", "1"}, {"W", "800"},
-                                                     {"H", "600"}, {"FILE", "x.json"}, {"DIR", "d"}, {"NAME", "0"}};
+    const std::map<std::string, std::string> samples{{"N", "3"},   {"S", "2"},         {"SECONDS", "1"}, {"W", "800"},
+                                                     {"H", "600"}, {"FILE", "x.json"}, {"DIR", "d"},     {"NAME", "0"}};
     const std::string help = usage_text();
     std::istringstream rows(help.substr(help.find("\nOptions:\n") + 10));
     std::string row;
@@ -248,4 +249,3 @@ TEST(CommandLine, EveryOptionInTheHelpParsesAsListed) {
     }
     EXPECT_GT(listed, 0);
 }
-

@@ -256,7 +256,7 @@ TEST(BodyHitAudio, ANewVolumeReachesEveryClipStillSoundingOnTheSource) {
     w.seconds(0.2f);
     source.set_volume(0.75f);
     audio.PlayRandomAudio(audio.body_Break_Audio);  // sounds 0.2 .. 0.7 s
-    w.seconds(0.4f);                                 // the hit clip has ended
+    w.seconds(0.4f);                                // the hit clip has ended
     source.set_volume(0.2f);
     const std::vector<float> after_set{w.audio.plays[0].volume_now, w.audio.plays[2].volume_now};
     source.volume = 0.45f;
@@ -266,8 +266,8 @@ TEST(BodyHitAudio, ANewVolumeReachesEveryClipStillSoundingOnTheSource) {
         const char* clip;
         float at_start, now;
     };
-    const std::vector<Expect> expect{{"hit_0", 0.3f, 0.75f}, {"coin_0", 1, 1}, {"break_0", 0.75f, 0.45f},
-                                     {"block_0", 0.45f, 0.45f}};
+    const std::vector<Expect> expect{
+        {"hit_0", 0.3f, 0.75f}, {"coin_0", 1, 1}, {"break_0", 0.75f, 0.45f}, {"block_0", 0.45f, 0.45f}};
     ASSERT_EQ(w.audio.plays.size(), expect.size());
     for (std::size_t i = 0; i < expect.size(); ++i) {
         SCOPED_TRACE(expect[i].clip);

@@ -41,7 +41,8 @@ public:
     template <class V>
     void describe(V&) {}
     void on_contact_begin(const Contact2D& c) override {
-        begins.push_back({c.other, c.point_count, c.point_count ? c.points[static_cast<std::size_t>(c.point_count - 1)] : Vec2{}});
+        begins.push_back(
+            {c.other, c.point_count, c.point_count ? c.points[static_cast<std::size_t>(c.point_count - 1)] : Vec2{}});
     }
 };
 
@@ -346,10 +347,8 @@ TEST(Weapon, FastImpactsSetTheSlowMotionTarget) {
         float y;
     };
     const std::vector<Case> cases{
-        {"block at 46", true, 46, true, 46 / -29.0f + 1},
-        {"soft hit at 46", false, 46, true, 46 / -29.0f + 1},
-        {"soft hit at 58", false, 58, true, -1},
-        {"exactly 45", true, 45, true, 1},
+        {"block at 46", true, 46, true, 46 / -29.0f + 1}, {"soft hit at 46", false, 46, true, 46 / -29.0f + 1},
+        {"soft hit at 58", false, 58, true, -1},          {"exactly 45", true, 45, true, 1},
         {"slow motion off", false, 46, false, 1},
     };
     for (const Case& c : cases) {

@@ -262,12 +262,12 @@ TEST(FightScene, NothingPassesThroughTheGroundAtTheSpeedCap) {
         Vec2 direction;
         float height;  // of the subject's lowest point above the ground, three capped steps before impact
     } cases[] = {
-        {"Bots_Spawn/bot_0_Pref", {0, -1}, 0.3f},  {"Bots_Spawn/bot_0_Pref", {0, -1}, 1.1f},
-        {"Bots_Spawn/bot_0_Pref", {0, -1}, 1.9f},  {"Bots_Spawn/bot_0_Pref", {-0.6f, -0.8f}, 0.7f},
+        {"Bots_Spawn/bot_0_Pref", {0, -1}, 0.3f},       {"Bots_Spawn/bot_0_Pref", {0, -1}, 1.1f},
+        {"Bots_Spawn/bot_0_Pref", {0, -1}, 1.9f},       {"Bots_Spawn/bot_0_Pref", {-0.6f, -0.8f}, 0.7f},
         {"Bots_Spawn/bot_0_Pref", {0.6f, -0.8f}, 1.5f}, {"Items_Spawn/boton_0", {0, -1}, 0.1f},
-        {"Items_Spawn/boton_0", {0, -1}, 0.5f},
-        {"Items_Spawn/boton_0", {0.6f, -0.8f}, 1.3f}, {"Items_Spawn/nunchucks_0", {0, -1}, 0.9f},
-        {"Items_Spawn/knout_0", {0, -1}, 0.2f},    {"Items_Spawn/knout_0", {-0.6f, -0.8f}, 1.7f},
+        {"Items_Spawn/boton_0", {0, -1}, 0.5f},         {"Items_Spawn/boton_0", {0.6f, -0.8f}, 1.3f},
+        {"Items_Spawn/nunchucks_0", {0, -1}, 0.9f},     {"Items_Spawn/knout_0", {0, -1}, 0.2f},
+        {"Items_Spawn/knout_0", {-0.6f, -0.8f}, 1.7f},
     };
     for (const bool continuous : {true, false}) {
         for (const Case& c : cases) {
@@ -297,7 +297,6 @@ TEST(FightScene, NothingPassesThroughTheGroundAtTheSpeedCap) {
     }
 }
 
-
 // The ground's sides are the arena's walls. A hit at the cap into a side, at any depth below the
 // top, never leaves a part inside the ground or beyond it.
 TEST(FightScene, NothingPassesIntoTheGroundsSidesAtTheSpeedCap) {
@@ -326,7 +325,8 @@ TEST(FightScene, NothingPassesIntoTheGroundsSidesAtTheSpeedCap) {
                     w.frames(1, App::kFixedStep);
                     for (const Collider2D* c : solid) {
                         const Collider2D::Bounds b = *c->world_bounds();
-                        ASSERT_FALSE(b.max.x > 45.0f && b.max.y < -0.3f) << c->object().path() << " came out the far side";
+                        ASSERT_FALSE(b.max.x > 45.0f && b.max.y < -0.3f)
+                            << c->object().path() << " came out the far side";
                     }
                 }
                 for (const Collider2D* c : solid)

@@ -54,7 +54,8 @@ struct ContentWorld : TestWorld {
     }
     bool logged(const std::string& part) const {
         const auto& lines = app->log_lines();
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(part) != std::string::npos; });
     }
     std::string log_text() const {
         std::string out;
@@ -99,9 +100,25 @@ TEST(ShopScene, BuyButtonsSpendTheShownPriceAndSaveTheLevel) {
         {"exact coins buy hp", 6, 2, 0, {"board/hp_buy"}, 0, 3, 0, "hp +1  Price 9", "stamina +1  Price 0"},
         {"one coin short buys nothing", 5, 2, 0, {"board/hp_buy"}, 5, 2, 0, "hp +1  Price 6", "stamina +1  Price 0"},
         {"stamina at level 3", 20, 0, 3, {"board/stamina_buy"}, 5, 0, 4, "hp +1  Price 0", "stamina +1  Price 20"},
-        {"two taps pay two prices", 9, 1, 0, {"board/hp_buy", "board/hp_buy"}, 0, 3, 0, "hp +1  Price 9",
+        {"two taps pay two prices",
+         9,
+         1,
+         0,
+         {"board/hp_buy", "board/hp_buy"},
+         0,
+         3,
+         0,
+         "hp +1  Price 9",
          "stamina +1  Price 0"},
-        {"the label is no button", 50, 1, 1, {"board/hp_text", "board/stamina_text"}, 50, 1, 1, "hp +1  Price 3",
+        {"the label is no button",
+         50,
+         1,
+         1,
+         {"board/hp_text", "board/stamina_text"},
+         50,
+         1,
+         1,
+         "hp +1  Price 3",
          "stamina +1  Price 5"},
     };
     for (const Case& c : cases) {
@@ -136,8 +153,18 @@ TEST(SceneStart, TapsInTheFirstFrameMeetStartedComponents) {
         {"hp bought in the shop's first frame", "1", {"board/hp_buy"}, 500, 0, 5, 0, 485, 6, 0, 0, 1},
         {"stamina bought in the shop's first frame", "1", {"board/stamina_buy"}, 12, 0, 0, 2, 2, 0, 3, 0, 1},
         {"rate reward in the fight's first frame", "0", {"menu/rate"}, 2000, 7, 0, 0, 2500, 0, 0, 1, 0},
-        {"a purchase in the first frame after a scene change", "0", {"menu/shop", "board/hp_buy"}, 100, 0, 4, 0, 88,
-         5, 0, 0, 1},
+        {"a purchase in the first frame after a scene change",
+         "0",
+         {"menu/shop", "board/hp_buy"},
+         100,
+         0,
+         4,
+         0,
+         88,
+         5,
+         0,
+         0,
+         1},
     };
     for (const Case& c : cases) {
         ContentWorld w;
@@ -224,7 +251,8 @@ TEST(MenuPrefab, PanelsFollowTheSavedBestScore) {
         std::int32_t best, rate;
         bool promo, rate_panel;
     };
-    for (const Case& c : std::vector<Case>{{4, 0, false, false}, {5, 0, true, false}, {6, 0, true, true}, {8, 1, true, false}}) {
+    for (const Case& c :
+         std::vector<Case>{{4, 0, false, false}, {5, 0, true, false}, {6, 0, true, true}, {8, 1, true, false}}) {
         ContentWorld w;
         w.prefs->set_int("score_Best", c.best);
         w.prefs->set_int("rate", c.rate);
@@ -473,7 +501,8 @@ TEST(DuelScene, TwoPlayersSteerTheirOwnFiguresWithTheirOwnSticks) {
     w.input.joystick = {Vec2{1, 0}, Vec2{-1, 0}};
     w.seconds(0.5f);
     EXPECT_LT(torso_1->position().x, held_x1 - 2) << "player 2 steers on their own";
-    EXPECT_LT(torso_0->position().x, held_x0 + 0.5f) << "player 1's stick points right, but without Fire1 it does not steer";
+    EXPECT_LT(torso_0->position().x, held_x0 + 0.5f)
+        << "player 1's stick points right, but without Fire1 it does not steer";
     EXPECT_FALSE(w.logged("fault")) << w.log_text();
 }
 

@@ -2,9 +2,8 @@
 // moments. After every kill the store must pass SQLite's integrity check, open cleanly, and hold
 // every write the game had reported as committed ("pref KEY VALUE" from --trace-prefs).
 // RAGBRAWL_KILL_COUNT sets the number of kills (tools/kill-test.sh runs many).
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -63,7 +62,7 @@ void parse_trace(const std::string& out, KilledRun& run) {
 // Starts the game with stdout on a pipe and kills it `delay` after its first reported coin
 // (or after its start when `from_start`), then reads what it printed before dying.
 KilledRun run_and_kill(const std::vector<std::string>& args, const fs::path& err_file, bool from_start,
-                 std::chrono::milliseconds delay) {
+                       std::chrono::milliseconds delay) {
     int pipe_fds[2];
     if (::pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
@@ -194,15 +193,17 @@ TEST(CrashSafety, KilledCoinRainKeepsEveryReportedCoin) {
         // Mostly kills in the middle of the coin stream; every fourth one lands anywhere from
         // the start (opening the store, loading the scene, the first commits).
         const bool from_start = i % 4 == 3;
-        const auto delay = std::chrono::milliseconds(std::uniform_int_distribution<int>(0, from_start ? 150 : 250)(plan));
-        const std::vector<std::string> args = {RAGBRAWL_BINARY, "--headless", "--scene", scene, "--seconds", "1000000",
-                                               "--seed", std::to_string(i + 1), "--data-dir", data.string(),
-                                               "--trace-prefs"};
+        const auto delay =
+            std::chrono::milliseconds(std::uniform_int_distribution<int>(0, from_start ? 150 : 250)(plan));
+        const std::vector<std::string> args = {RAGBRAWL_BINARY, "--headless",  "--scene",      scene,
+                                               "--seconds",     "1000000",     "--seed",       std::to_string(i + 1),
+                                               "--data-dir",    data.string(), "--trace-prefs"};
         const KilledRun run = run_and_kill(args, dir / "stderr", from_start, delay);
         ASSERT_TRUE(run.killed && !run.gave_up)
             << (run.gave_up ? "the game reported no coin within " + shown_seconds(kChildDeadline)
                             : std::string("the game ended on its own"))
-            << "; stderr:\n" << run.stderr_text;
+            << "; stderr:\n"
+            << run.stderr_text;
 
         const DbState db = read_db(file);
         if (!db.exists) {

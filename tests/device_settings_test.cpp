@@ -1,7 +1,8 @@
 // Device settings (master volume, one-time hints): their own small file beside the saved
 // progress, written through on every change, damaged files moved aside and reported.
-#include <gtest/gtest.h>
+#include "platform/services/device_settings.hpp"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -13,7 +14,6 @@
 #include "main/game_session.hpp"
 #include "platform/services/ads_recording.hpp"
 #include "platform/services/audio_recording.hpp"
-#include "platform/services/device_settings.hpp"
 #include "platform/services/prefs.hpp"
 
 using namespace ragbrawl;
@@ -82,7 +82,8 @@ TEST(DeviceSettings, SessionStartAppliesTheSavedVolume) {
         const char* file;
         float volume;
     };
-    for (const Case c : {Case{"{\"volume\": 0.4}", 0.4f}, Case{"{\"volume\": 7}", 1.0f}, Case{"{\"volume\": -2}", 0.0f}}) {
+    for (const Case c :
+         {Case{"{\"volume\": 0.4}", 0.4f}, Case{"{\"volume\": 7}", 1.0f}, Case{"{\"volume\": -2}", 0.0f}}) {
         SCOPED_TRACE(c.file);
         Dir d;
         write(d.path / DeviceSettings::kFileName, c.file);

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "main/game_setup.hpp"
-#include "platform/services/ads_default.hpp"
 #include "platform/app/scene_draw.hpp"
-#include "platform/services/prefs_keyvalue.hpp"
 #include "platform/sdl/sdl_offscreen.hpp"
+#include "platform/services/ads_default.hpp"
+#include "platform/services/prefs_keyvalue.hpp"
 #include "test_support.hpp"
 
 namespace ragbrawl {
@@ -39,8 +39,10 @@ struct Shot {
     template <class P>
     int count(float x0, float y0, float x1, float y1, P pred) const {
         int n = 0;
-        for (int y = static_cast<int>(y0 * static_cast<float>(h)); y < static_cast<int>(y1 * static_cast<float>(h)); ++y)
-            for (int x = static_cast<int>(x0 * static_cast<float>(w)); x < static_cast<int>(x1 * static_cast<float>(w)); ++x)
+        for (int y = static_cast<int>(y0 * static_cast<float>(h)); y < static_cast<int>(y1 * static_cast<float>(h));
+             ++y)
+            for (int x = static_cast<int>(x0 * static_cast<float>(w)); x < static_cast<int>(x1 * static_cast<float>(w));
+                 ++x)
                 n += pred(px(x, y));
         return n;
     }
@@ -106,7 +108,8 @@ struct ShippedScene {
         s.video->present(list);
         if (const char* dir = std::getenv("RAGBRAWL_SHOT_DIR")) {
             std::string error;
-            const std::string file = std::string(dir) + "/" + name + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
+            const std::string file =
+                std::string(dir) + "/" + name + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
             EXPECT_TRUE(s.video->save_png(file, error)) << error;
         }
         return s;

@@ -1,10 +1,9 @@
 // What a player sees between the hits, as screenshots of the shipped scenes at desktop and
 // phone sizes: the interstitial card, banners and cards of the run, the HUD gauges, the pause
 // overlay, the first-run hint, the shop and the duel.
-#include "feel_screens_support.hpp"
-
 #include "camera/hit_shake.hpp"
 #include "combat/slow_mo.hpp"
+#include "feel_screens_support.hpp"
 #include "fighters/stats.hpp"
 #include "platform/device/card_layout.hpp"
 #include "platform/services/rendering.hpp"
@@ -27,7 +26,8 @@ TEST(FeelScreens, InterstitialShowsAHousePromotionAndItsCloseButtonAfterTheDelay
         ASSERT_TRUE(s.ads.showing());
         const CardLayout l = card_layout(size.w, size.h);
         auto close_px = [&](const Shot& shot) {
-            return shot.px(static_cast<int>(l.close.x + l.close.w * 0.2f), static_cast<int>(l.close.y + l.close.h * 0.5f));
+            return shot.px(static_cast<int>(l.close.x + l.close.w * 0.2f),
+                           static_cast<int>(l.close.y + l.close.h * 0.5f));
         };
         const Shot early = s.shoot(size.w, size.h, "card_early");
         EXPECT_FALSE(is_white(close_px(early))) << "no close button before the delay";
@@ -206,7 +206,7 @@ TEST(FeelScreens, GameOverCardComesAfterTheKillingBlowAndHoldsTheGame) {
     for (const ScreenSize size : kScreens) {
         const Shot shot = s.shoot(size.w, size.h, "game_over_buttons");
         auto green = [](Rgb c) { return c.g > 170 && c.r < 120 && c.b < 140; };  // Retry
-        auto gold = [](Rgb c) { return c.r > 230 && c.g > 150 && c.b < 80; };   // Shop
+        auto gold = [](Rgb c) { return c.r > 230 && c.g > 150 && c.b < 80; };    // Shop
         EXPECT_GT(shot.count(0.3f, 0.72f, 0.5f, 0.9f, green), size.w * size.h / 400);
         EXPECT_GT(shot.count(0.5f, 0.72f, 0.7f, 0.9f, gold), size.w * size.h / 400);
     }
@@ -222,9 +222,24 @@ TEST(FeelScreens, GameOverCardLeadsToTheNextRunOrTheShop) {
     const Case cases[] = {
         {"Retry", false, [](InputState& in) { in.taps = {"game_over/retry"}; }, 0},
         {"Shop", false, [](InputState& in) { in.taps = {"game_over/shop"}; }, 1},
-        {"a drag", false, [](InputState& in) { in.fire1_held[0] = true; in.joystick[0] = {0.8f, 0}; }, 0},
-        {"a press without a pull", false, [](InputState& in) { in.fire1_held[0] = true; in.joystick[0] = {0.2f, 0}; }, -1},
-        {"a finger held from the fight", true, [](InputState& in) { in.fire1_held[0] = true; in.joystick[0] = {1, 0}; }, -1},
+        {"a drag", false,
+         [](InputState& in) {
+             in.fire1_held[0] = true;
+             in.joystick[0] = {0.8f, 0};
+         },
+         0},
+        {"a press without a pull", false,
+         [](InputState& in) {
+             in.fire1_held[0] = true;
+             in.joystick[0] = {0.2f, 0};
+         },
+         -1},
+        {"a finger held from the fight", true,
+         [](InputState& in) {
+             in.fire1_held[0] = true;
+             in.joystick[0] = {1, 0};
+         },
+         -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -268,7 +283,9 @@ TEST(FeelScreens, GameOverCardShowsTheSavedFiguresWhileASaveIsPending) {
     s.at("bot").set_active(false);
     s.frames(2);
     Manager& m = *s.at("total").get<Manager>();
-    const auto card = [&](const char* part) { return s.at(std::string("game_over/panel/card/") + part).get<Text>()->text; };
+    const auto card = [&](const char* part) {
+        return s.at(std::string("game_over/panel/card/") + part).get<Text>()->text;
+    };
 
     area.refuse_writes = "the disk is full";
     m.Score_Plus(5);
@@ -355,8 +372,10 @@ TEST(FeelScreens, PauseShowsAnOverlayWithResumeSoundVolumeAndWhatEscapeDoes) {
             << "a tap beside the card lands on the backdrop, which resumes";
     }
     // Keyboards and controllers reach them by their keys.
-    for (const auto& [key, path] : {std::pair{"confirm", "pause/panel/card/resume"}, {"sound", "pause/panel/card/sound"},
-                                    {"volume_down", "pause/panel/card/volume/down"}, {"volume_up", "pause/panel/card/volume/up"}}) {
+    for (const auto& [key, path] : {std::pair{"confirm", "pause/panel/card/resume"},
+                                    {"sound", "pause/panel/card/sound"},
+                                    {"volume_down", "pause/panel/card/volume/down"},
+                                    {"volume_up", "pause/panel/card/volume/up"}}) {
         Button* b = button_for_key(s.scene(), key);
         ASSERT_NE(b, nullptr) << key;
         EXPECT_EQ(b->object().path(), path);
@@ -379,7 +398,8 @@ TEST(FeelScreens, PauseShowsAnOverlayWithResumeSoundVolumeAndWhatEscapeDoes) {
     tap(s, "pause/panel/card/volume/down");
     EXPECT_FLOAT_EQ(s.app->master_volume(), 0.3f);
     EXPECT_EQ(s.at("pause/panel/card/volume/label").get<Text>()->text, "Volume 30 %");
-    EXPECT_NEAR(width_of(s, "pause/panel/card/volume/slider/fill"), 0.3f * width_of(s, "pause/panel/card/volume/slider/track"), 0.5f);
+    EXPECT_NEAR(width_of(s, "pause/panel/card/volume/slider/fill"),
+                0.3f * width_of(s, "pause/panel/card/volume/slider/track"), 0.5f);
     for (int i = 0; i < 12; ++i) tap(s, "pause/panel/card/volume/up");
     EXPECT_FLOAT_EQ(s.app->master_volume(), 1.0f);
     EXPECT_DOUBLE_EQ(s.app->device_settings().get("volume", -1), 1.0);
@@ -432,7 +452,8 @@ TEST(FeelScreens, ShopShowsEachBonusAndAButtonTheCoinsDoNotCoverAsDisabledAndSil
     EXPECT_EQ(s.at("board/hp_text").get<Text>()->text, "hp +1  Price 6") << "the board's own label stays";
     for (const ScreenSize size : kScreens) {
         const Shot shot = s.shoot(size.w, size.h, "shop");
-        const Vec2 hp = centre_of(s, "board/hp_buy", size.w, size.h), st = centre_of(s, "board/stamina_buy", size.w, size.h);
+        const Vec2 hp = centre_of(s, "board/hp_buy", size.w, size.h),
+                   st = centre_of(s, "board/stamina_buy", size.w, size.h);
         const float edge = s.at("board/hp_buy").get<UIRect>()->screen_rect(size.w, size.h).w * 0.38f;
         const Rgb off = shot.px(static_cast<int>(hp.x - edge), static_cast<int>(hp.y));
         const Rgb on = shot.px(static_cast<int>(st.x - edge), static_cast<int>(st.y));
@@ -571,7 +592,8 @@ TEST(FeelScreens, DuelCameraKeepsBothFightersInView) {
                 GameObject* t = s.scene().find_path(who);
                 if (!t) continue;
                 const Vec2 d = t->position().xy() - list.view_center;
-                worst = std::max({worst, std::fabs(d.x) / (list.view_half_height * 16 / 9), std::fabs(d.y) / list.view_half_height});
+                worst = std::max(
+                    {worst, std::fabs(d.x) / (list.view_half_height * 16 / 9), std::fabs(d.y) / list.view_half_height});
             }
         }
         std::printf("duel %s: worst torso at %.2f of the half view (16:9)\n", c.name, worst);
@@ -632,7 +654,7 @@ TEST(FeelScreens, ScreenShakeMovesOnlyTheDrawnView) {
     collect_draw_list(shaken.scene(), 1, 1280, 720, a);
     collect_draw_list(still.scene(), 1, 1280, 720, b);
     EXPECT_GT((a.view_center - b.view_center).length(), 0.05f);
-    EXPECT_EQ(b.view_center, still.at("camera").position().xy() ) << "no shake without a heavy hit's strength";
+    EXPECT_EQ(b.view_center, still.at("camera").position().xy()) << "no shake without a heavy hit's strength";
     // A pause freezes the view, shake and all; resumed, the shake plays out what was left of it.
     for (ShippedScene* w : {&shaken, &still}) {
         w->input.space_down = true;

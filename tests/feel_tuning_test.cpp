@@ -49,8 +49,14 @@ constexpr float kAspects[] = {4.0f / 3.0f, 16.0f / 9.0f, 844.0f / 390.0f};
 }  // namespace
 
 TEST(FeelTuning, FullSpeedSteerKeepsTheTorsoInTheMiddleOfTheView) {
-    const Vec2 dirs[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {0.7071f, 0.7071f}, {-0.7071f, 0.7071f},
-                         {0.7071f, -0.7071f}, {-0.7071f, -0.7071f}};
+    const Vec2 dirs[] = {{1, 0},
+                         {-1, 0},
+                         {0, 1},
+                         {0, -1},
+                         {0.7071f, 0.7071f},
+                         {-0.7071f, 0.7071f},
+                         {0.7071f, -0.7071f},
+                         {-0.7071f, -0.7071f}};
     for (const Vec2 d : dirs) {
         SCOPED_TRACE("steer " + std::to_string(d.x) + "," + std::to_string(d.y));
         SceneWorld w(0);

@@ -125,7 +125,7 @@ TEST(Stats, CapacitiesIncludeTheBoughtUpgrades) {
         Figure f = make_figure(w, 100, 50);
         if (c.player) f.root->add<Player_0_Stats>().Stats_ = f.stats;
         f.root->set_active(true);
-        EXPECT_FLOAT_EQ(f.stats->hp, c.hp);  // the bonus lands at creation
+        EXPECT_FLOAT_EQ(f.stats->hp, c.hp);   // the bonus lands at creation
         EXPECT_FLOAT_EQ(f.stats->hpFull, 0);  // capacities wait for the first-enabled hook
         w.frames(1, kStep);
         EXPECT_FLOAT_EQ(f.stats->hp, c.hp);
@@ -256,7 +256,7 @@ TEST(IgnoreColl, CollectsActiveCollidersBelowTheRootOnceAtCreation) {
 TEST(IgnoreColl, PairsRowsFromTheStartingNumb) {
     struct Case {
         int numb;
-        std::vector<std::pair<int, int>> ignored;      // unordered pairs i < j expected ignored
+        std::vector<std::pair<int, int>> ignored;  // unordered pairs i < j expected ignored
         int numb_after;
     };
     const std::vector<Case> cases{
@@ -282,7 +282,8 @@ TEST(IgnoreColl, PairsRowsFromTheStartingNumb) {
         w.frames(1, kStep);
         for (int i = 0; i < 3; ++i)
             for (int j = i + 1; j < 3; ++j) {
-                const bool want = std::find(c.ignored.begin(), c.ignored.end(), std::make_pair(i, j)) != c.ignored.end();
+                const bool want =
+                    std::find(c.ignored.begin(), c.ignored.end(), std::make_pair(i, j)) != c.ignored.end();
                 EXPECT_EQ(physics_of(w.scene()).is_ignoring(*cs[i], *cs[j]), want) << i << "-" << j;
                 EXPECT_EQ(physics_of(w.scene()).is_ignoring(*cs[j], *cs[i]), want) << j << "-" << i;
             }
@@ -408,7 +409,7 @@ TEST(PlayerConn, SteersTheLeadBodyAlongTheJoystick) {
         Vec2 stick;
         float boost;
         Vec2 lead_velocity;
-        Vec2 velocity;     // after the step
+        Vec2 velocity;  // after the step
         float boost_after;
         float stamina_after;
     };
@@ -518,8 +519,8 @@ TEST(PlayerConn, RearmAndRepaintThresholdsAreAbsoluteStamina) {
         bool armed;
         Color32 colour;
     };
-    for (const Case c : {Case{30, false, kGreen}, Case{30.5f, true, kWhite}, Case{39.9f, true, kWhite},
-                         Case{40, true, kGreen}}) {
+    for (const Case c :
+         {Case{30, false, kGreen}, Case{30.5f, true, kWhite}, Case{39.9f, true, kWhite}, Case{40, true, kGreen}}) {
         SCOPED_TRACE(c.after_step);
         Pilot p;
         p.start();

@@ -13,12 +13,28 @@ namespace ragbrawl {
 
 namespace fighters_test {
 
-template <class T> const FieldType& kind_of();
-template <> inline const FieldType& kind_of<float>() { return field_types::kFloat; }
-template <> inline const FieldType& kind_of<bool>() { return field_types::kBool; }
-template <> inline const FieldType& kind_of<std::int32_t>() { return field_types::kInt32; }
-template <> inline const FieldType& kind_of<ObjRef>() { return field_types::kObjectRef; }
-template <> inline const FieldType& kind_of<Vec2>() { return field_types::kVec2; }
+template <class T>
+const FieldType& kind_of();
+template <>
+inline const FieldType& kind_of<float>() {
+    return field_types::kFloat;
+}
+template <>
+inline const FieldType& kind_of<bool>() {
+    return field_types::kBool;
+}
+template <>
+inline const FieldType& kind_of<std::int32_t>() {
+    return field_types::kInt32;
+}
+template <>
+inline const FieldType& kind_of<ObjRef>() {
+    return field_types::kObjectRef;
+}
+template <>
+inline const FieldType& kind_of<Vec2>() {
+    return field_types::kVec2;
+}
 
 // The described field `name` of `c`, checked for its kind.
 template <class T>

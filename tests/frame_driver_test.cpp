@@ -1,13 +1,13 @@
 // The frame driver every loop shares (the desktop's, the browser's, headless runs): the
 // background, by a lost focus or a hidden page, stops game time and brings the player back to the
 // pause overlay; taps reach the scene's buttons through it.
+#include "main/frame_driver.hpp"
+
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
-#include "main/frame_driver.hpp"
 #include "main/frame_io.hpp"
 #include "main/replay.hpp"
 #include "platform/core/scene_dump.hpp"
@@ -181,10 +181,17 @@ TEST(FrameDriver, AFailingSinkStopsTheRunAndTheSinksAfterIt) {
         std::vector<std::string> log;
     };
     const Case cases[] = {
-        {"all well", 0, false, true,
-         {"a ran", "b ran", "a frame 1", "b frame 1", "a ran", "b ran", "a frame 2", "b frame 2", "a finish", "b finish"}},
+        {"all well",
+         0,
+         false,
+         true,
+         {"a ran", "b ran", "a frame 1", "b frame 1", "a ran", "b ran", "a frame 2", "b frame 2", "a finish",
+          "b finish"}},
         {"a frame fails", 1, false, false, {"a ran", "b ran", "a frame 1"}},
-        {"a finish fails", 0, true, false,
+        {"a finish fails",
+         0,
+         true,
+         false,
          {"a ran", "b ran", "a frame 1", "b frame 1", "a ran", "b ran", "a frame 2", "b frame 2", "a finish"}},
     };
     for (const Case& c : cases) {

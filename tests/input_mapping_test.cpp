@@ -1,9 +1,8 @@
 // Device input to the game's virtual input: made-up SDL events through the SDL backend (names,
 // repeats, pointers, controllers, focus loss) and on through the one input mapper (bindings,
 // steering, "Fire1", UI keys, the card, touch sticks and the split screen).
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -101,22 +100,162 @@ TEST_P(KeyMapping, GivesTheExpectedFrame) {
 
 const std::vector<KeyCase> kKeyCases = {
     // Diagonals are as fast as straight lines: (1, 1) would fly sqrt 2 faster and burn more stamina.
-    {"w_and_d_steer_up_right_at_full_length", {key_event(SDL_SCANCODE_W, true), key_event(SDL_SCANCODE_D, true)}, {kDiag, kDiag}, {}, true, false, false, false, false, false, false},
-    {"opposite_keys_cancel", {key_event(SDL_SCANCODE_A, true), key_event(SDL_SCANCODE_D, true), key_event(SDL_SCANCODE_S, true)}, {0, -1}, {}, true, false, false, false, false, false, false},
-    {"released_key_stops_steering", {key_event(SDL_SCANCODE_A, true), key_event(SDL_SCANCODE_A, false)}, {}, {}, false, false, false, false, false, false, false},
-    {"arrows_steer_player_two", {key_event(SDL_SCANCODE_LEFT, true), key_event(SDL_SCANCODE_UP, true)}, {}, {-kDiag, kDiag}, false, true, false, false, false, false, false},
-    {"left_shift_holds_fire1", {key_event(SDL_SCANCODE_LSHIFT, true)}, {}, {}, true, false, false, false, false, false, false},
+    {"w_and_d_steer_up_right_at_full_length",
+     {key_event(SDL_SCANCODE_W, true), key_event(SDL_SCANCODE_D, true)},
+     {kDiag, kDiag},
+     {},
+     true,
+     false,
+     false,
+     false,
+     false,
+     false,
+     false},
+    {"opposite_keys_cancel",
+     {key_event(SDL_SCANCODE_A, true), key_event(SDL_SCANCODE_D, true), key_event(SDL_SCANCODE_S, true)},
+     {0, -1},
+     {},
+     true,
+     false,
+     false,
+     false,
+     false,
+     false,
+     false},
+    {"released_key_stops_steering",
+     {key_event(SDL_SCANCODE_A, true), key_event(SDL_SCANCODE_A, false)},
+     {},
+     {},
+     false,
+     false,
+     false,
+     false,
+     false,
+     false,
+     false},
+    {"arrows_steer_player_two",
+     {key_event(SDL_SCANCODE_LEFT, true), key_event(SDL_SCANCODE_UP, true)},
+     {},
+     {-kDiag, kDiag},
+     false,
+     true,
+     false,
+     false,
+     false,
+     false,
+     false},
+    {"left_shift_holds_fire1",
+     {key_event(SDL_SCANCODE_LSHIFT, true)},
+     {},
+     {},
+     true,
+     false,
+     false,
+     false,
+     false,
+     false,
+     false},
     {"j_holds_fire1", {key_event(SDL_SCANCODE_J, true)}, {}, {}, true, false, false, false, false, false, false},
-    {"right_shift_holds_fire1_p2", {key_event(SDL_SCANCODE_RSHIFT, true)}, {}, {}, false, true, false, false, false, false, false},
-    {"keypad_enter_holds_fire1_p2", {key_event(SDL_SCANCODE_KP_ENTER, true)}, {}, {}, false, true, false, false, false, false, false},
-    {"right_ctrl_holds_fire1_p2", {key_event(SDL_SCANCODE_RCTRL, true)}, {}, {}, false, true, false, false, false, false, false},
-    {"k_and_left_ctrl_press_fire2", {key_event(SDL_SCANCODE_LCTRL, true)}, {}, {}, false, false, true, false, false, false, false},
+    {"right_shift_holds_fire1_p2",
+     {key_event(SDL_SCANCODE_RSHIFT, true)},
+     {},
+     {},
+     false,
+     true,
+     false,
+     false,
+     false,
+     false,
+     false},
+    {"keypad_enter_holds_fire1_p2",
+     {key_event(SDL_SCANCODE_KP_ENTER, true)},
+     {},
+     {},
+     false,
+     true,
+     false,
+     false,
+     false,
+     false,
+     false},
+    {"right_ctrl_holds_fire1_p2",
+     {key_event(SDL_SCANCODE_RCTRL, true)},
+     {},
+     {},
+     false,
+     true,
+     false,
+     false,
+     false,
+     false,
+     false},
+    {"k_and_left_ctrl_press_fire2",
+     {key_event(SDL_SCANCODE_LCTRL, true)},
+     {},
+     {},
+     false,
+     false,
+     true,
+     false,
+     false,
+     false,
+     false},
     {"k_presses_fire2", {key_event(SDL_SCANCODE_K, true)}, {}, {}, false, false, true, false, false, false, false},
-    {"space_and_escape", {key_event(SDL_SCANCODE_SPACE, true), key_event(SDL_SCANCODE_ESCAPE, true)}, {}, {}, false, false, false, true, true, false, false},
-    {"key_repeat_is_not_a_new_press", {key_event(SDL_SCANCODE_SPACE, true, KMOD_NONE, true)}, {}, {}, false, false, false, false, false, false, false},
-    {"f11_toggles_fullscreen", {key_event(SDL_SCANCODE_F11, true)}, {}, {}, false, false, false, false, false, true, false},
-    {"alt_enter_toggles_fullscreen", {key_event(SDL_SCANCODE_LALT, true, KMOD_LALT), key_event(SDL_SCANCODE_RETURN, true, KMOD_LALT)}, {}, {}, false, false, false, false, false, true, false},
-    {"plain_enter_does_not", {key_event(SDL_SCANCODE_RETURN, true)}, {}, {}, false, false, false, false, false, false, false},
+    {"space_and_escape",
+     {key_event(SDL_SCANCODE_SPACE, true), key_event(SDL_SCANCODE_ESCAPE, true)},
+     {},
+     {},
+     false,
+     false,
+     false,
+     true,
+     true,
+     false,
+     false},
+    {"key_repeat_is_not_a_new_press",
+     {key_event(SDL_SCANCODE_SPACE, true, KMOD_NONE, true)},
+     {},
+     {},
+     false,
+     false,
+     false,
+     false,
+     false,
+     false,
+     false},
+    {"f11_toggles_fullscreen",
+     {key_event(SDL_SCANCODE_F11, true)},
+     {},
+     {},
+     false,
+     false,
+     false,
+     false,
+     false,
+     true,
+     false},
+    {"alt_enter_toggles_fullscreen",
+     {key_event(SDL_SCANCODE_LALT, true, KMOD_LALT), key_event(SDL_SCANCODE_RETURN, true, KMOD_LALT)},
+     {},
+     {},
+     false,
+     false,
+     false,
+     false,
+     false,
+     true,
+     false},
+    {"plain_enter_does_not",
+     {key_event(SDL_SCANCODE_RETURN, true)},
+     {},
+     {},
+     false,
+     false,
+     false,
+     false,
+     false,
+     false,
+     false},
     {"f3_toggles_profile", {key_event(SDL_SCANCODE_F3, true)}, {}, {}, false, false, false, false, false, false, true},
 };
 
@@ -157,7 +296,9 @@ TEST(UiKeyMapping, KeysNameTheirUiButtons) {
     };
     const Case cases[] = {
         {"enter confirms", {key_event(SDL_SCANCODE_RETURN, true)}, {"button_confirm"}},
-        {"alt+enter is fullscreen only", {key_event(SDL_SCANCODE_RALT, true), key_event(SDL_SCANCODE_RETURN, true)}, {}},
+        {"alt+enter is fullscreen only",
+         {key_event(SDL_SCANCODE_RALT, true), key_event(SDL_SCANCODE_RETURN, true)},
+         {}},
         {"m toggles sound", {key_event(SDL_SCANCODE_M, true)}, {"button_sound"}},
         {"minus lowers the volume", {key_event(SDL_SCANCODE_MINUS, true)}, {"button_volume_down"}},
         {"keypad plus raises it", {key_event(SDL_SCANCODE_KP_PLUS, true)}, {"button_volume_up"}},
@@ -220,9 +361,9 @@ TEST(PointerMapping, MouseIsPointerZeroInPixelsWhileTheButtonIsDown) {
     SdlInput input;
     RawInput out;
     const PointerSpace hidpi{2, 2, 2560, 1440};
-    for (const auto& e : {mouse_motion(5, 5), mouse_button(true, 10, 20), mouse_motion(30, 40),
-                          mouse_button(false, 30, 40), mouse_motion(50, 50),
-                          mouse_button(true, 1, 1, 0, SDL_BUTTON_RIGHT)})
+    for (const auto& e :
+         {mouse_motion(5, 5), mouse_button(true, 10, 20), mouse_motion(30, 40), mouse_button(false, 30, 40),
+          mouse_motion(50, 50), mouse_button(true, 1, 1, 0, SDL_BUTTON_RIGHT)})
         input.handle(e, out, hidpi);
     ASSERT_EQ(out.pointer.size(), 3u);
     EXPECT_EQ(out.pointer[0].kind, Kind::Down);
@@ -237,11 +378,11 @@ TEST(PointerMapping, TouchesGetTheirOwnIdsAndTouchMouseCopiesAreDropped) {
     SdlInput input;
     RawInput out;
     const PointerSpace space{1, 1, 1280, 720};
-    for (const auto& e : {finger(SDL_FINGERDOWN, 0, 0.5f, 0.25f), mouse_button(true, 640, 180, SDL_TOUCH_MOUSEID),
-                          finger(SDL_FINGERDOWN, 1, 0.1f, 0.9f), finger(SDL_FINGERMOTION, 0, 0.75f, 0.5f),
-                          mouse_motion(960, 360, SDL_TOUCH_MOUSEID), finger(SDL_FINGERUP, 0, 0.75f, 0.5f),
-                          finger(SDL_FINGERDOWN, 9, 0.2f, 0.2f, SDL_MOUSE_TOUCHID),
-                          finger(SDL_FINGERMOTION, 42, 0.2f, 0.2f)})
+    for (const auto& e :
+         {finger(SDL_FINGERDOWN, 0, 0.5f, 0.25f), mouse_button(true, 640, 180, SDL_TOUCH_MOUSEID),
+          finger(SDL_FINGERDOWN, 1, 0.1f, 0.9f), finger(SDL_FINGERMOTION, 0, 0.75f, 0.5f),
+          mouse_motion(960, 360, SDL_TOUCH_MOUSEID), finger(SDL_FINGERUP, 0, 0.75f, 0.5f),
+          finger(SDL_FINGERDOWN, 9, 0.2f, 0.2f, SDL_MOUSE_TOUCHID), finger(SDL_FINGERMOTION, 42, 0.2f, 0.2f)})
         input.handle(e, out, space);
     ASSERT_EQ(out.pointer.size(), 4u);
     const auto& a = out.pointer[0];
@@ -311,7 +452,8 @@ TEST(PointerMapping, PumpDrainsSdlsQueueAndClearsLastFrame) {
 TEST(PointerMapping, LostRenderTexturesAreReportedForOneFrame) {
     SdlInput input;
     RawInput out;
-    for (const Uint32 type : {static_cast<Uint32>(SDL_RENDER_TARGETS_RESET), static_cast<Uint32>(SDL_RENDER_DEVICE_RESET)}) {
+    for (const Uint32 type :
+         {static_cast<Uint32>(SDL_RENDER_TARGETS_RESET), static_cast<Uint32>(SDL_RENDER_DEVICE_RESET)}) {
         SDL_Event e{};
         e.type = type;
         input.handle(e, out, PointerSpace{});
@@ -487,18 +629,18 @@ TEST(ControllerMapping, TheFirstPadsButtonsNameTheirUiButtons) {
     Mapping m;
     std::vector<std::string> got = m.map(out).taps;
     std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, (std::vector<std::string>{"button_confirm", "button_sound", "button_volume_down", "button_volume_up"}));
+    EXPECT_EQ(got,
+              (std::vector<std::string>{"button_confirm", "button_sound", "button_volume_down", "button_volume_up"}));
 }
 
 TEST(StickDeadZone, RescalesOutsideTheDeadZone) {
-    struct Case { Vec2 raw, want; };
-    const Case cases[] = {{{0.1f, 0.05f}, {0, 0}},
-                          {{0.15f, 0}, {0, 0}},
-                          {{1, 0}, {1, 0}},
-                          {{0.575f, 0}, {0.5f, 0}},
-                          {{0, -0.575f}, {0, -0.5f}},
-                          {{0.9f, 0.9f}, {0.70710678f, 0.70710678f}},
-                          {{std::nanf(""), 0}, {0, 0}}};
+    struct Case {
+        Vec2 raw, want;
+    };
+    const Case cases[] = {
+        {{0.1f, 0.05f}, {0, 0}},     {{0.15f, 0}, {0, 0}},       {{1, 0}, {1, 0}},
+        {{0.575f, 0}, {0.5f, 0}},    {{0, -0.575f}, {0, -0.5f}}, {{0.9f, 0.9f}, {0.70710678f, 0.70710678f}},
+        {{std::nanf(""), 0}, {0, 0}}};
     for (const auto& c : cases) {
         const Vec2 got = apply_dead_zone(c.raw, 0.15f);
         EXPECT_NEAR(got.x, c.want.x, 1e-4f) << c.raw.x << "," << c.raw.y;

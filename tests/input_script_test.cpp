@@ -77,7 +77,8 @@ TEST(InputScriptTest, AppliesHeldStatesAndFrameEvents) {
 
 TEST(InputScriptTest, DrivesButtonEdgesThroughInput) {
     const InputScript script = InputScript::parse(R"({"version": 1, "frames": [
-        {"frame": 2, "fire1": true}, {"frame": 4, "fire1": false}, {"frame": 6, "press": ["Fire1"]}]})", "edges");
+        {"frame": 2, "fire1": true}, {"frame": 4, "fire1": false}, {"frame": 6, "press": ["Fire1"]}]})",
+                                                  "edges");
     Input input;
     InputState state;
     std::vector<std::uint64_t> down_frames;
@@ -122,30 +123,46 @@ TEST(InputScriptTest, BadScriptsNameFileEntryAndKey) {
         {"entry not an object", with_entries(R"({"frame": 0}, 7)"), {"entry 1: expected an object"}},
         {"missing frame", with_entries(R"({"fire1": true})"), {"entry 0: missing \"frame\""}},
         {"negative frame", with_entries(R"({"frame": -1})"), {"entry 0", "\"frame\"", "start at 0"}},
-        {"fractional frame", with_entries(R"({"frame": 2.5})"), {"entry 0", "\"frame\"", "whole frame number, got 2.5"}},
-        {"unknown key", with_entries(R"({"frame": 0}, {"frame": 3, "joystik": [0, 0]})"),
+        {"fractional frame",
+         with_entries(R"({"frame": 2.5})"),
+         {"entry 0", "\"frame\"", "whole frame number, got 2.5"}},
+        {"unknown key",
+         with_entries(R"({"frame": 0}, {"frame": 3, "joystik": [0, 0]})"),
          {"bad.json", "entry 1 (frame 3), key \"joystik\": unknown key"}},
-        {"joystick out of range", with_entries(R"({"frame": 0, "joystick": [1.5, 0]})"), {"entry 0", "\"joystick\"", "-1..1", "1.5"}},
-        {"joystick with one axis", with_entries(R"({"frame": 0, "joystick": [1]})"), {"\"joystick\"", "expected [x, y]"}},
-        {"joystick axis as text", with_entries(R"({"frame": 0, "joystick": [0, "up"]})"), {"\"joystick\"", "axis 1", "\"up\""}},
+        {"joystick out of range",
+         with_entries(R"({"frame": 0, "joystick": [1.5, 0]})"),
+         {"entry 0", "\"joystick\"", "-1..1", "1.5"}},
+        {"joystick with one axis",
+         with_entries(R"({"frame": 0, "joystick": [1]})"),
+         {"\"joystick\"", "expected [x, y]"}},
+        {"joystick axis as text",
+         with_entries(R"({"frame": 0, "joystick": [0, "up"]})"),
+         {"\"joystick\"", "axis 1", "\"up\""}},
         {"fire1 not a bool", with_entries(R"({"frame": 0, "fire1": 1})"), {"\"fire1\"", "true or false"}},
-        {"unknown press name", with_entries(R"({"frame": 4, "press": ["Space", "Jump"]})"),
+        {"unknown press name",
+         with_entries(R"({"frame": 4, "press": ["Space", "Jump"]})"),
          {"entry 0 (frame 4), key \"press\"", "unknown name \"Jump\""}},
         {"press not a list", with_entries(R"({"frame": 4, "press": "Space"})"), {"\"press\"", "expected an array"}},
         {"empty tap path", with_entries(R"({"frame": 4, "tap": [""]})"), {"\"tap\"", "non-empty"}},
         {"player out of range", with_entries(R"({"frame": 4, "player": 2, "fire1": true})"), {"\"player\"", "0..1"}},
         {"controller out of range", with_entries(R"({"frame": 4, "pad": 2, "key_down": ["a"]})"), {"\"pad\"", "0..1"}},
-        {"pointer without a kind", with_entries(R"({"frame": 1, "pointer": [{"id": 1}]})"),
+        {"pointer without a kind",
+         with_entries(R"({"frame": 1, "pointer": [{"id": 1}]})"),
          {"entry 0 (frame 1), key \"pointer\"", "needs \"down\""}},
-        {"pointer with two kinds", with_entries(R"({"frame": 1, "pointer": [{"down": [1, 1], "up": [1, 1]}]})"),
+        {"pointer with two kinds",
+         with_entries(R"({"frame": 1, "pointer": [{"down": [1, 1], "up": [1, 1]}]})"),
          {"\"pointer\"", "one of"}},
-        {"pointer off any screen", with_entries(R"({"frame": 1, "pointer": [{"down": [1e9, 1]}]})"),
+        {"pointer off any screen",
+         with_entries(R"({"frame": 1, "pointer": [{"down": [1e9, 1]}]})"),
          {"\"pointer\"", "within a million"}},
-        {"pointer position as text", with_entries(R"({"frame": 1, "pointer": [{"move": ["left", 1]}]})"),
+        {"pointer position as text",
+         with_entries(R"({"frame": 1, "pointer": [{"move": ["left", 1]}]})"),
          {"\"pointer\"", "\"move\": expected [x, y]"}},
-        {"unknown pointer key", with_entries(R"({"frame": 1, "pointer": [{"id": 1, "tap": [1, 1]}]})"),
+        {"unknown pointer key",
+         with_entries(R"({"frame": 1, "pointer": [{"id": 1, "tap": [1, 1]}]})"),
          {"unknown pointer key \"tap\""}},
-        {"pointers not a list", with_entries(R"({"frame": 1, "pointer": {"down": [1, 1]}})"),
+        {"pointers not a list",
+         with_entries(R"({"frame": 1, "pointer": {"down": [1, 1]}})"),
          {"\"pointer\"", "expected an array"}},
         {"stick out of range", with_entries(R"({"frame": 1, "pad": 1, "stick": [0, -2]})"), {"\"stick\"", "-1..1"}},
         {"empty key name", with_entries(R"({"frame": 1, "key_up": [""]})"), {"\"key_up\"", "non-empty"}},
@@ -158,7 +175,8 @@ TEST(InputScriptTest, BadScriptsNameFileEntryAndKey) {
         } catch (const InputScriptError& e) {
             message = e.what();
         }
-        for (const std::string& part : c.parts) EXPECT_NE(message.find(part), std::string::npos) << "missing: " << part << "\nmessage: " << message;
+        for (const std::string& part : c.parts)
+            EXPECT_NE(message.find(part), std::string::npos) << "missing: " << part << "\nmessage: " << message;
     }
 }
 
@@ -167,7 +185,8 @@ TEST(InputScriptTest, CarriesDeviceEventsOnTheirFrame) {
     const InputScript script = InputScript::parse(with_entries(R"(
         {"frame": 3, "pointer": [{"id": 2, "down": [10, 20]}, {"id": 2, "move": [30, 20]}], "key_down": ["W"]},
         {"frame": 3, "pad": 1, "key_down": ["a"], "stick": [0.5, -0.25]},
-        {"frame": 6, "key_up": ["W"], "pointer": [{"id": 2, "up": [30, 20]}]})"), "device.json");
+        {"frame": 6, "key_up": ["W"], "pointer": [{"id": 2, "up": [30, 20]}]})"),
+                                                  "device.json");
     RawInput raw;
     script.device_input(2, raw);
     EXPECT_TRUE(raw.pointer.empty());
@@ -195,13 +214,15 @@ TEST(InputScriptTest, CarriesDeviceEventsOnTheirFrame) {
 
 TEST(InputScriptTest, KeysNoControlAnswersToAreRefusedByName) {
     const InputScript script = InputScript::parse(with_entries(R"(
-        {"frame": 1, "key_down": ["W"]}, {"frame": 2, "pad": 0, "key_down": ["W"]})"), "keys.json");
+        {"frame": 1, "key_down": ["W"]}, {"frame": 2, "pad": 0, "key_down": ["W"]})"),
+                                                  "keys.json");
     auto keyboard_w_only = [](int pad, std::string_view key) { return pad == kKeyboard && key == "W"; };
     try {
         script.check_keys(keyboard_w_only);
         ADD_FAILURE() << "expected InputScriptError";
     } catch (const InputScriptError& e) {
-        EXPECT_STREQ(e.what(), "keys.json: entry 1 (frame 2), key \"key_down\": no control answers to \"W\" on controller 0");
+        EXPECT_STREQ(e.what(),
+                     "keys.json: entry 1 (frame 2), key \"key_down\": no control answers to \"W\" on controller 0");
     }
     EXPECT_NO_THROW(script.check_keys([](int, std::string_view) { return true; }));
 }

@@ -9,8 +9,8 @@
 #include "fighters/stats.hpp"
 #include "main/autopilot.hpp"
 #include "main/game_setup.hpp"
-#include "platform/services/ads_default.hpp"
 #include "platform/app/card_input.hpp"
+#include "platform/services/ads_default.hpp"
 #include "run/admob.hpp"
 #include "run/manager.hpp"
 #include "test_support.hpp"
@@ -34,7 +34,8 @@ struct AdWorld {
 
     explicit AdWorld(AdPacing pacing = {0, 0, 0}) {
         register_all_components(registry);
-        app = std::make_unique<App>(registry, *prefs, audio, ads, AppSettings{"unit", "https://a.example", "https://b.example", pacing}, 1);
+        app = std::make_unique<App>(registry, *prefs, audio, ads,
+                                    AppSettings{"unit", "https://a.example", "https://b.example", pacing}, 1);
         app->set_scene_list(load_scene_list(kAssets));
         app->set_prefab_dir(kAssets + "/prefabs");
         app->load_scene_now(*app->scene_entry(0));

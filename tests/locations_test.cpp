@@ -1,19 +1,18 @@
 // Where the game looks for its data folder and its settings: beside the binary in an installed
 // tree, the build tree's link, --assets and --settings, the player's own settings file.
-#include <gtest/gtest.h>
+#include "main/locations.hpp"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "main/game_setup.hpp"
-#include "main/locations.hpp"
 #include "process_support.hpp"
 
 using namespace ragbrawl;
@@ -83,10 +82,8 @@ TEST_F(Locations, GivenFolderWinsAndIsChecked) {
         fs::path given;
         const char* says;
     } cases[] = {
-        {root / "missing", "no such folder"},
-        {root / "a_file", "not a folder"},
-        {root / "empty", "no scenes/scenes.json"},
-        {root / "dir_not_file", "no scenes/scenes.json"},
+        {root / "missing", "no such folder"},         {root / "a_file", "not a folder"},
+        {root / "empty", "no scenes/scenes.json"},    {root / "dir_not_file", "no scenes/scenes.json"},
         {root / "scenes_only", "no prefabs/ folder"},
     };
     for (const Case& c : cases) {
@@ -145,10 +142,18 @@ TEST_F(Locations, StorePagesInTheSettingsMustBeWebAddresses) {
         bool accepted;
     };
     const Case cases[] = {
-        {"https://example.com/ragbrawl", true}, {"http://example.com", true},     {"http://x", true},
-        {"javascript:alert(1)", false},         {"JavaScript://x", false},        {"file:///etc/passwd", false},
-        {"data:text/html,hi", false},           {"https://", false},              {"https:///path", false},
-        {"https://a.example/ --x", false},      {"https://a.example/\n", false}, {"", false},
+        {"https://example.com/ragbrawl", true},
+        {"http://example.com", true},
+        {"http://x", true},
+        {"javascript:alert(1)", false},
+        {"JavaScript://x", false},
+        {"file:///etc/passwd", false},
+        {"data:text/html,hi", false},
+        {"https://", false},
+        {"https:///path", false},
+        {"https://a.example/ --x", false},
+        {"https://a.example/\n", false},
+        {"", false},
     };
     const fs::path file = root / "settings.json";
     for (const Case& c : cases)

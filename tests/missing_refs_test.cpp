@@ -23,9 +23,9 @@
 #include "opponents/fireball_defe.hpp"
 #include "pickups/coin.hpp"
 #include "run/manager.hpp"
+#include "run/saved_keys.hpp"
 #include "run/scenes_conn.hpp"
 #include "test_support.hpp"
-#include "run/saved_keys.hpp"
 #include "ui/rate_ui.hpp"
 #include "ui/sound_ui.hpp"
 
@@ -184,7 +184,9 @@ TEST_P(EveryComponent, RunsFramesCallsAndStepsWithGapsContained) {
 }
 
 INSTANTIATE_TEST_SUITE_P(References, EveryComponent, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "PointingAtDestroyed" : "Unset"; });
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? "PointingAtDestroyed" : "Unset";
+                         });
 
 // ---------------------------------------------------------------------------------------------
 // Where a step stops, case by case
@@ -192,10 +194,10 @@ INSTANTIATE_TEST_SUITE_P(References, EveryComponent, ::testing::Values(false, tr
 namespace {
 
 struct StopCase {
-    const char* id;    // test name
+    const char* id;  // test name
     const char* what;
-    std::function<void(World&)> run;     // builds, drives, and checks what stayed done
-    std::vector<std::string> faults;     // each expected exactly once, as the start of a line
+    std::function<void(World&)> run;  // builds, drives, and checks what stayed done
+    std::vector<std::string> faults;  // each expected exactly once, as the start of a line
 };
 
 Manager& ledger(World& w) {
@@ -219,7 +221,8 @@ Stats& quiet_stats(World& w, const std::string& name, float hp) {
 
 std::vector<StopCase> stop_cases() {
     return {
-        {"grabs_false", "Ignore_Coll.Grabs_False switches off the grab points before the destroyed one only",
+        {"grabs_false",
+         "Ignore_Coll.Grabs_False switches off the grab points before the destroyed one only",
          [](World& w) {
              GameObject& rig = w.make("rig");
              Ignore_Coll& ic = rig.add<Ignore_Coll>();
@@ -236,7 +239,8 @@ std::vector<StopCase> stop_cases() {
              EXPECT_TRUE(g2.active());
          },
          {"fault: step Ignore_Coll.Grabs_False on \"rig\""}},
-        {"coll_off", "Ignore_Coll.Coll_Off switches off the colliders before the removed one only",
+        {"coll_off",
+         "Ignore_Coll.Coll_Off switches off the colliders before the removed one only",
          [](World& w) {
              GameObject& rig = w.make("rig");
              rig.set_active(false);
@@ -258,7 +262,8 @@ std::vector<StopCase> stop_cases() {
              EXPECT_TRUE(parts[2]->is_enabled());
          },
          {"fault: step Ignore_Coll.Coll_Off on \"rig\""}},
-        {"stats_death", "Stats' death without Ignore_Coll keeps its latch and plays no clip",
+        {"stats_death",
+         "Stats' death without Ignore_Coll keeps its latch and plays no clip",
          [](World& w) {
              GameObject& fig = w.make("fig");
              GameObject& head = w.make("head", &fig);
@@ -273,7 +278,8 @@ std::vector<StopCase> stop_cases() {
              EXPECT_TRUE(w.audio.plays.empty());
          },
          {"fault: frame hook of Stats on \"fig\""}},
-        {"player_game_over", "Player_Conn's game over without AdMob latches and paints hp red, but never reloads",
+        {"player_game_over",
+         "Player_Conn's game over without AdMob latches and paints hp red, but never reloads",
          [](World& w) {
              Stats& s = quiet_stats(w, "fig", 0);
              GameObject& player = w.make("player");
@@ -293,7 +299,8 @@ std::vector<StopCase> stop_cases() {
              EXPECT_EQ(w.app->active_scene()->name(), "test");
          },
          {"fault: frame hook of Player_Conn on \"player\""}},
-        {"bot_coin_draws", "Bot_0_Conn's death without a coin dropper pays the score and still runs down its draws",
+        {"bot_coin_draws",
+         "Bot_0_Conn's death without a coin dropper pays the score and still runs down its draws",
          [](World& w) {
              Manager& m = ledger(w);
              Stats& s = quiet_stats(w, "bot", 0);
@@ -317,7 +324,8 @@ std::vector<StopCase> stop_cases() {
              EXPECT_EQ(w.prefs->get_int("score_Best"), 3);
          },
          {"fault: frame hook of Bot_0_Conn on \"bot\"", "fault: step Bot_0_Conn.Coins_Drop on \"bot\""}},
-        {"coin_without_ledger", "a coin touched without its ledger is taken once, saves nothing and still shrinks away",
+        {"coin_without_ledger",
+         "a coin touched without its ledger is taken once, saves nothing and still shrinks away",
          [](World& w) {
              GameObject& player = w.make("player");
              GameObject& collector = w.make("collector", &player);
@@ -360,7 +368,8 @@ std::vector<StopCase> stop_cases() {
              EXPECT_FALSE(w.prefs->has("coins"));
          },
          {"fault: trigger begins hook of Coin on \"coin\""}},
-        {"rate_tap", "a rating tap without the ledger saves the rating but pays, opens and closes nothing",
+        {"rate_tap",
+         "a rating tap without the ledger saves the rating but pays, opens and closes nothing",
          [](World& w) {
              w.prefs->set_int("score_Best", 10);  // high enough for the panel to stay
              GameObject& panel = w.make("rate");
@@ -375,7 +384,8 @@ std::vector<StopCase> stop_cases() {
              EXPECT_NE(w.scene().find("rate"), nullptr);
          },
          {"fault: step Rate_UI.Rate_UI_Tap on \"rate\""}},
-        {"sound_toggle", "the sound toggle without its icon changes neither the volume nor the saved choice",
+        {"sound_toggle",
+         "the sound toggle without its icon changes neither the volume nor the saved choice",
          [](World& w) {
              w.prefs->set_int(saved_key::sound_off.key, 0);
              w.app->set_listener_volume(0.5f);
@@ -389,7 +399,8 @@ std::vector<StopCase> stop_cases() {
              EXPECT_EQ(w.app->listener_volume(), 0.5f);
          },
          {"fault: creation hook of Sound_UI on \"sound\"", "fault: step Sound_UI.SoundUIButtonTap on \"sound\""}},
-        {"extra_thrust", "Extra_Conn without a body draws one thrust and its chain ends there",
+        {"extra_thrust",
+         "Extra_Conn without a body draws one thrust and its chain ends there",
          [](World& w) {
              Stats& s = quiet_stats(w, "mover", 10);
              GameObject& target = w.make("target");
@@ -405,7 +416,8 @@ std::vector<StopCase> stop_cases() {
              EXPECT_EQ(e.vR, Vec3{}) << "the aim refresh after the thrust never ran";
          },
          {"fault: first enabled hook of Extra_Conn on \"mover\"", "fault: frame hook of Extra_Conn on \"mover\""}},
-        {"bots_spawn_side", "Bots_Spawn without its ledger picks a side but makes no bot",
+        {"bots_spawn_side",
+         "Bots_Spawn without its ledger picks a side but makes no bot",
          [](World& w) {
              GameObject& tmpl = w.make("bot_tmpl");
              tmpl.set_active(false);
@@ -421,7 +433,8 @@ std::vector<StopCase> stop_cases() {
              EXPECT_EQ(w.scene().object_count(), before);
          },
          {"fault: step Bots_Spawn.Bot_Spawn on \"spawner\""}},
-        {"fireball_aim", "Fireball_Defe without its body still aims at its target",
+        {"fireball_aim",
+         "Fireball_Defe without its body still aims at its target",
          [](World& w) {
              GameObject& ball = w.make("ball");
              GameObject& target = w.make("target");
@@ -435,7 +448,8 @@ std::vector<StopCase> stop_cases() {
              EXPECT_NEAR(f.v.y, 0.8f, 1e-5f);
          },
          {"fault: fixed step hook of Fireball_Defe on \"ball\""}},
-        {"grounding_persists", "Grounding without Stats logs once however long it rests on the ground",
+        {"grounding_persists",
+         "Grounding without Stats logs once however long it rests on the ground",
          [](World& w) {
              GameObject& ground = w.make("ground");
              ground.set_position({0, -1, 0});
@@ -466,7 +480,8 @@ TEST_P(StopsAtTheGap, DoneBeforeStaysDoneAndOneLinePerStep) {
     w.expect_alive();
     const std::vector<std::string> lines = w.faults();
     for (const std::string& want : c.faults) {
-        const auto n = std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(want, 0) == 0; });
+        const auto n =
+            std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(want, 0) == 0; });
         EXPECT_EQ(n, 1) << want;
     }
     EXPECT_EQ(lines.size(), c.faults.size()) << [&] {

@@ -1,17 +1,18 @@
 // Whole-number display format: rounding, grouping by culture, the English fallback, and values
 // that do not fit an integer.
+#include "platform/services/number_format.hpp"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <unistd.h>
 #include <limits>
 #include <locale>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/services/number_format.hpp"
 #include "process_support.hpp"
 
 using namespace ragbrawl;
@@ -73,18 +74,31 @@ struct Case {
 
 // English conventions, which are also what the fallback must produce.
 const std::vector<Case> kEnglish = {
-    {2.5, "3"},          {-2.5, "-3"},        {99.5, "100"},       {99.49, "99"},
-    {0.4, "0"},          {-0.4, "0"},         {0.5, "1"},          {1.5, "2"},
-    {-0.5, "-1"},        {100, "100"},        {12345, "12,345"},   {-12.2, "-12"},
-    {-7.3, "-7"},        {999.5, "1,000"},    {-1234.5, "-1,235"}, {1234567, "1,234,567"},
-    {-1000000, "-1,000,000"}, {0, "0"},
+    {2.5, "3"},
+    {-2.5, "-3"},
+    {99.5, "100"},
+    {99.49, "99"},
+    {0.4, "0"},
+    {-0.4, "0"},
+    {0.5, "1"},
+    {1.5, "2"},
+    {-0.5, "-1"},
+    {100, "100"},
+    {12345, "12,345"},
+    {-12.2, "-12"},
+    {-7.3, "-7"},
+    {999.5, "1,000"},
+    {-1234.5, "-1,235"},
+    {1234567, "1,234,567"},
+    {-1000000, "-1,000,000"},
+    {0, "0"},
     // Values from float fields reach the formatter as their exact binary value.
-    {static_cast<double>(99.49f), "99"},      {static_cast<double>(-12.2f), "-12"},
+    {static_cast<double>(99.49f), "99"},
+    {static_cast<double>(-12.2f), "-12"},
 };
 
 void expect_table(const std::locale& loc, const std::vector<Case>& cases, const char* culture) {
-    for (const Case& c : cases)
-        EXPECT_EQ(format_n0(c.value, loc), c.text) << culture << ", value " << c.value;
+    for (const Case& c : cases) EXPECT_EQ(format_n0(c.value, loc), c.text) << culture << ", value " << c.value;
 }
 
 class EnvGuard {
@@ -93,8 +107,10 @@ public:
         if (const char* v = std::getenv(name)) old_ = v;
     }
     ~EnvGuard() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
     }
 
 private:
@@ -161,8 +177,7 @@ TEST(NumberFormat, ValuesBeyondIntegersStaySensible) {
     EXPECT_EQ(format_n0(-std::numeric_limits<double>::infinity(), en), "-Infinity");
     EXPECT_EQ(format_n0(1e20, en), "100,000,000,000,000,000,000");
     EXPECT_EQ(format_n0(-9223372036854775808.0 * 4, en), "-36,893,488,147,419,103,232");
-    EXPECT_EQ(format_n0(std::numeric_limits<float>::max(), en),
-              "340,282,346,638,528,859,811,704,183,484,516,925,440");
+    EXPECT_EQ(format_n0(std::numeric_limits<float>::max(), en), "340,282,346,638,528,859,811,704,183,484,516,925,440");
     const std::string biggest = format_n0(std::numeric_limits<double>::max(), en);
     EXPECT_EQ(biggest.size(), 309u + 102u);  // 309 digits, a separator between each group of three
     EXPECT_EQ(biggest.substr(0, 8), "179,769,");

@@ -134,8 +134,8 @@ TEST(BotPilot, SceneDataNamesInDeclaredOrder) {
                                                "lead_Tran", "vT", "vR", "speed", "dead_b", "conn_b", "rest_b",
                                                "spawn_b", "score_Price", "coins_Price", "Coins_Spawn"}));
     const ComponentType& t = w.registry.of<Bot_0_Conn>();
-    for (const char* step : {"Attack_Start", "Rest_Start", "Attack_Burst", "Rest_Short", "Aim_Refresh", "Death",
-                             "Coins_Drop"})
+    for (const char* step :
+         {"Attack_Start", "Rest_Start", "Attack_Burst", "Rest_Short", "Aim_Refresh", "Death", "Coins_Drop"})
         EXPECT_GE(t.find_step(step), 0) << step;
 }
 
@@ -175,8 +175,10 @@ TEST(BotPilot, EntryDriveDependsOnTheRunScore) {
             double started = -1;
             for (int i = 0; i < 150 && started < 0; ++i) {
                 w.frames(1, kStep);
-                if (!b.pilot->rest_b) started = now(w);
-                else EXPECT_EQ(b.lead_rb->velocity(), Vec2(0, 0));
+                if (!b.pilot->rest_b)
+                    started = now(w);
+                else
+                    EXPECT_EQ(b.lead_rb->velocity(), Vec2(0, 0));
             }
             EXPECT_GE(started, 1.5);
             EXPECT_LE(started, 2.5 + 2 * kStep + 1e-6);
@@ -253,9 +255,8 @@ TEST(BotPilot, ShortRestsOnlyInsideTheRestStrip) {
         bool rests;
     };
     const Case cases[] = {
-        {{0, 0, 0}, true},    {{24.9f, 9.9f, 0}, true}, {{-24.9f, -50, 0}, true},
-        {{27, 0, 0}, false},  {{-25, 0, 0}, false},     {{25, 0, 0}, false},
-        {{0, 10, 0}, false},
+        {{0, 0, 0}, true},    {{24.9f, 9.9f, 0}, true}, {{-24.9f, -50, 0}, true}, {{27, 0, 0}, false},
+        {{-25, 0, 0}, false}, {{25, 0, 0}, false},      {{0, 10, 0}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("target " + std::to_string(c.target.x) + ", " + std::to_string(c.target.y));
@@ -302,7 +303,7 @@ TEST(BotPilot, StaminaStripDecidesTheCost) {
         float cost;
     };
     const Case cases[] = {
-        {{30, 0, 0}, 0},      {{-30, 0, 0}, 0},       {{0, 10, 0}, 0},      {{0, 50, 0}, 0},
+        {{30, 0, 0}, 0},        {{-30, 0, 0}, 0},           {{0, 10, 0}, 0},       {{0, 50, 0}, 0},
         {{29.9f, 0, 0}, 13.5f}, {{-29.9f, 9.9f, 0}, 13.5f}, {{0, -100, 0}, 13.5f},
     };
     for (const Case& c : cases) {
@@ -360,7 +361,7 @@ TEST(BotPilot, TiresBelowZeroAndRearmsAboveThirty) {
         }
         EXPECT_TRUE(checked_idle);
         EXPECT_NEAR(tired, c.steps_to_tire * kStep, 1.5 * kStep);  // capacity / 0.3 per step
-        EXPECT_NEAR(rearmed - tired, 101 * kStep, 2.5 * kStep);     // back above 30 at 0.3 per step
+        EXPECT_NEAR(rearmed - tired, 101 * kStep, 2.5 * kStep);    // back above 30 at 0.3 per step
         w.frames(1, kStep);
         EXPECT_GT(b.lead_rb->velocity().length(), 5.0f);  // driving again
     }
@@ -376,7 +377,8 @@ TEST(BotPilot, ExactThresholdsNeitherTireNorRearm) {
         bool armed_after;
     };
     const float refill = 15 * kStep;
-    for (const Case& c : {Case{"exactly 0 while driving", true, 0, true}, Case{"exactly 30 while tired", false, 30, false}}) {
+    for (const Case& c :
+         {Case{"exactly 0 while driving", true, 0, true}, Case{"exactly 30 while tired", false, 30, false}}) {
         SCOPED_TRACE(c.name);
         TestWorld w(5);
         Arena a = make_arena(w, 1);
@@ -393,7 +395,7 @@ TEST(BotPilot, ExactThresholdsNeitherTireNorRearm) {
         ASSERT_EQ(b.stats->stamina, c.after_step);
         EXPECT_EQ(b.pilot->conn_b, c.armed_after);
         EXPECT_EQ(b.lead_rb->velocity().length() > 1.0f, c.armed);  // only an armed bot drives
-        w.frames(40, kStep);  // armed from the next step on, driving at no cost
+        w.frames(40, kStep);                                        // armed from the next step on, driving at no cost
         EXPECT_TRUE(b.pilot->conn_b);
         EXPECT_EQ(b.stats->stamina, c.armed ? c.after_step : c.after_step + refill);
     }
@@ -495,8 +497,8 @@ TEST(BotPilot, HeadHeightKillsAndRemoves) {
         bool dead;
         bool removed;
     };
-    for (const Case& c : {Case{-20, false, false}, Case{-20.01f, true, false}, Case{-50, true, false},
-                          Case{-50.01f, true, true}}) {
+    for (const Case& c :
+         {Case{-20, false, false}, Case{-20.01f, true, false}, Case{-50, true, false}, Case{-50.01f, true, true}}) {
         SCOPED_TRACE("head y " + std::to_string(c.head_y));
         TestWorld w(4);
         Arena a = make_arena(w, 0);
@@ -882,8 +884,9 @@ TEST(Movers, FireballPullsTowardItsTarget) {
         Vec2 dir;
     };
     // Within 0.00001 of the body counts as on it.
-    for (const Case& c : {Case{{3, 4, 0}, {0.6f, 0.8f}}, Case{{-2, 0, 7}, {-1, 0}}, Case{{0, 0, 0}, {0, 0}},
-                          Case{{0, 0, -9}, {0, 0}}, Case{{0.000008f, 0, 0}, {0, 0}}, Case{{0, -0.00002f, 0}, {0, -1}}}) {
+    for (const Case& c :
+         {Case{{3, 4, 0}, {0.6f, 0.8f}}, Case{{-2, 0, 7}, {-1, 0}}, Case{{0, 0, 0}, {0, 0}}, Case{{0, 0, -9}, {0, 0}},
+          Case{{0.000008f, 0, 0}, {0, 0}}, Case{{0, -0.00002f, 0}, {0, -1}}}) {
         SCOPED_TRACE("target " + std::to_string(c.target.x) + ", " + std::to_string(c.target.y));
         TestWorld w;
         physics_of(w.scene()).set_gravity({0, 0});

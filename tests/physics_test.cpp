@@ -107,8 +107,10 @@ TEST(Physics, IgnoredPairPassesThroughAndRestoredPairMeetsAgain) {
         Collider2D& f = *floor.get<Collider2D>();
         Collider2D& b = *box2.get<Collider2D>();
         physics_of(w.scene()).ignore_collision(f, b, true);
-        if (floor_first) physics_of(w.scene()).ignore_collision(f, b, false);
-        else physics_of(w.scene()).ignore_collision(b, f, false);
+        if (floor_first)
+            physics_of(w.scene()).ignore_collision(f, b, false);
+        else
+            physics_of(w.scene()).ignore_collision(b, f, false);
         EXPECT_FALSE(physics_of(w.scene()).is_ignoring(f, b));
         EXPECT_FALSE(physics_of(w.scene()).is_ignoring(b, f));
         w.seconds(1.5f);
@@ -209,7 +211,7 @@ TEST(Physics, MassCentreOfMassVelocityAndForce) {
     rb.set_center_of_mass({0.25f, 0});
     EXPECT_NEAR(rb.get_center_of_mass().x, 0.25f, 1e-5);
     rb.add_force({100, 0});  // one step: dv = F/m * dt = 100 / 2 * 0.02 = 1
-    w.frames(2);              // 2 frames of 1/60 s hold one 0.02 s step
+    w.frames(2);             // 2 frames of 1/60 s hold one 0.02 s step
     EXPECT_NEAR(rb.velocity().x, 1.0f, 1e-3);
     w.frames(3);
     EXPECT_NEAR(rb.velocity().x, 1.0f, 1e-3) << "the force acted over one step only";
@@ -220,10 +222,21 @@ TEST(Physics, MassCentreOfMassVelocityAndForce) {
 TEST(Physics, BadShapesAreRefusedWithoutAborting) {
     TestWorld w;
     for (auto setup : std::vector<std::function<void(Collider2D&)>>{
-             [](Collider2D& c) { c.size = {0, 1}; },
-             [](Collider2D& c) { c.shape = Collider2D::Circle; c.radius = -1; },
-             [](Collider2D& c) { c.shape = Collider2D::Polygon; c.points_flat = {0, 0, 1, 0, 2, 0}; },
-             [](Collider2D& c) { c.shape = Collider2D::Polygon; c.points_flat = {0, 0, 1, 0}; },
+             [](Collider2D& c) {
+                 c.size = {0, 1};
+             },
+             [](Collider2D& c) {
+                 c.shape = Collider2D::Circle;
+                 c.radius = -1;
+             },
+             [](Collider2D& c) {
+                 c.shape = Collider2D::Polygon;
+                 c.points_flat = {0, 0, 1, 0, 2, 0};
+             },
+             [](Collider2D& c) {
+                 c.shape = Collider2D::Polygon;
+                 c.points_flat = {0, 0, 1, 0};
+             },
              [](Collider2D& c) { c.density = std::nanf(""); },
          }) {
         GameObject& o = w.make("bad");

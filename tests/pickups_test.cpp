@@ -53,7 +53,9 @@ public:
     template <class V>
     void describe(V&) {}
     void on_trigger_begin(Collider2D& other) override { others.push_back(other.object().name()); }
-    int count(const std::string& name) const { return static_cast<int>(std::count(others.begin(), others.end(), name)); }
+    int count(const std::string& name) const {
+        return static_cast<int>(std::count(others.begin(), others.end(), name));
+    }
 };
 
 Manager& make_ledger(TestWorld& w) {
@@ -247,8 +249,10 @@ TEST(Coins, PopInEasesPastTheNaturalScale) {
         }
         EXPECT_EQ(coin.coin->scale_Full, c.natural);
         EXPECT_EQ(reached, c.steps);
-        if (c.steps > 0) EXPECT_NEAR(last, c.final_scale, 2e-4);
-        else EXPECT_LT(last, 3.0f);
+        if (c.steps > 0)
+            EXPECT_NEAR(last, c.final_scale, 2e-4);
+        else
+            EXPECT_LT(last, 3.0f);
         EXPECT_FALSE(coin.coin->taken_b);
     }
 }
@@ -795,8 +799,8 @@ TEST(ItemDrops, FirstAfterFiveThenEveryFifteen) {
         double t;
         std::size_t count;
     };
-    for (const Check& c : {Check{4.9, 0}, Check{5.1, 1}, Check{19.9, 1}, Check{20.1, 2}, Check{34.9, 2},
-                           Check{35.1, 3}}) {
+    for (const Check& c :
+         {Check{4.9, 0}, Check{5.1, 1}, Check{19.9, 1}, Check{20.1, 2}, Check{34.9, 2}, Check{35.1, 3}}) {
         while (now(w) < c.t) w.frames(1, kStep);
         EXPECT_EQ(dropped(w.scene()).size(), c.count) << "at " << c.t << " s";
     }

@@ -1,6 +1,8 @@
 // Saved progress in a key-value area (the browser's local storage), under the same store as the
 // desktop's: one document per area, a batch written whole, refusals pending like a full disk,
 // damaged documents copied aside and reported.
+#include "platform/services/prefs_keyvalue.hpp"
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -10,7 +12,6 @@
 
 #include "platform/device/key_value_area.hpp"
 #include "platform/services/prefs.hpp"
-#include "platform/services/prefs_keyvalue.hpp"
 
 using namespace ragbrawl;
 
@@ -123,7 +124,8 @@ TEST(KeyValuePrefs, DamagedDocumentsAreKeptAsideAndReported) {
         {"{\"format\":1,\"prefs\":{},\"extra\":0}", "unknown field 'extra'"},
         {"{\"format\":1,\"prefs\":{\"coins\":\"12\"}}", "value of 'coins' is not an integer"},
         {"{\"format\":1,\"prefs\":{\"coins\":1.5}}", "value of 'coins' is not an integer"},
-        {"{\"format\":1,\"prefs\":{\"coins\":2147483648}}", "value of 'coins' (2147483648) is outside the 32-bit range"},
+        {"{\"format\":1,\"prefs\":{\"coins\":2147483648}}",
+         "value of 'coins' (2147483648) is outside the 32-bit range"},
         {"{\"format\":1,\"prefs\":{\"coins\":-2147483649}}", "outside the 32-bit range"},
         {"{\"format\":1,\"prefs\":{\"coins\":18446744073709551615}}", "outside the 32-bit range"},
     };
@@ -134,7 +136,8 @@ TEST(KeyValuePrefs, DamagedDocumentsAreKeptAsideAndReported) {
         auto s = open(area);
         EXPECT_TRUE(s->list().empty());
         EXPECT_NE(s->notice().find(c.reason), std::string::npos) << s->notice();
-        EXPECT_NE(s->notice().find("kept as 'ragbrawl/prefs.damaged-20261230-123456'"), std::string::npos) << s->notice();
+        EXPECT_NE(s->notice().find("kept as 'ragbrawl/prefs.damaged-20261230-123456'"), std::string::npos)
+            << s->notice();
         ASSERT_EQ(area.values.count(kAside), 1u);
         EXPECT_EQ(area.values.at(kAside), c.text) << "kept byte for byte";
         // Fresh progress starts over it and saves normally.

@@ -1,15 +1,7 @@
-#include "main/prefs_command.hpp"
-#include "platform/device/key_value_area.hpp"
 #include "platform/services/prefs.hpp"
-#include "platform/services/prefs_keyvalue.hpp"
-
-#include "run/saved_keys.hpp"
-#include "process_support.hpp"
-#include "sqlite_support.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +19,13 @@
 #include <random>
 #include <regex>
 #include <sstream>
+
+#include "main/prefs_command.hpp"
+#include "platform/device/key_value_area.hpp"
+#include "platform/services/prefs_keyvalue.hpp"
+#include "process_support.hpp"
+#include "run/saved_keys.hpp"
+#include "sqlite_support.hpp"
 
 using namespace ragbrawl;
 
@@ -158,7 +157,8 @@ TEST_F(PrefsTest, WritesSurviveTheProcessBeingKilled) {
         ::_exit(4);
     }
     const std::optional<int> status = wait_for_exit(child, "the writer that kills itself");
-    ASSERT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL) << "child status " << status.value_or(-1);
+    ASSERT_TRUE(status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL)
+        << "child status " << status.value_or(-1);
     // Nothing was checkpointed: the writes live only in the log, which belongs to the store.
     EXPECT_TRUE(fs::exists(file_.string() + "-wal"));
 
@@ -326,11 +326,20 @@ TEST_F(PrefsTest, UnusablePathThrowsNamingIt) {
 // is written back until the game saves that key, and writes beyond a range store its nearest end.
 TEST_F(PrefsTest, OutOfRangeValuesReadAsTheNearestValidValueInEitherStore) {
     const std::map<std::string, std::int32_t> hand_edited = {
-        {"coins", -5}, {"score_Best", 40}, {"player_0_Stats_HP", 715827883}, {"player_0_Stats_Stamina", int_min},
-        {"soundOnOff", 2}, {"rate", -1}, {"volume", -9},  // a key the game does not know stays as it is
+        {"coins", -5},
+        {"score_Best", 40},
+        {"player_0_Stats_HP", 715827883},
+        {"player_0_Stats_Stamina", int_min},
+        {"soundOnOff", 2},
+        {"rate", -1},
+        {"volume", -9},  // a key the game does not know stays as it is
     };
-    const Entries read = {{"coins", 0},   {"player_0_Stats_HP", 715827882}, {"player_0_Stats_Stamina", 0},
-                          {"rate", 0},    {"score_Best", 40},               {"soundOnOff", 1},
+    const Entries read = {{"coins", 0},
+                          {"player_0_Stats_HP", 715827882},
+                          {"player_0_Stats_Stamina", 0},
+                          {"rate", 0},
+                          {"score_Best", 40},
+                          {"soundOnOff", 1},
                           {"volume", -9}};
     MemoryArea area;
     area.values[kDocumentKey] = encode_pref_document(hand_edited);
@@ -352,9 +361,9 @@ TEST_F(PrefsTest, OutOfRangeValuesReadAsTheNearestValidValueInEitherStore) {
         EXPECT_FALSE(store->unsaved());
         const std::string& notice = store->notice();
         EXPECT_NE(notice.find(store->path().string()), std::string::npos) << notice;
-        for (const char* part : {"'coins' -5 as 0 (0 to 2147483647)", "'player_0_Stats_HP' 715827883 as 715827882",
-                                 "'player_0_Stats_Stamina' -2147483648 as 0", "'soundOnOff' 2 as 1 (0 to 1)",
-                                 "'rate' -1 as 0 (0 to 1)"})
+        for (const char* part :
+             {"'coins' -5 as 0 (0 to 2147483647)", "'player_0_Stats_HP' 715827883 as 715827882",
+              "'player_0_Stats_Stamina' -2147483648 as 0", "'soundOnOff' 2 as 1 (0 to 1)", "'rate' -1 as 0 (0 to 1)"})
             EXPECT_EQ(count_in(notice, part), 1u) << part << " in " << notice;
         EXPECT_EQ(notice.find("score_Best"), std::string::npos) << notice;
         EXPECT_EQ(notice.find("volume"), std::string::npos) << notice;
@@ -491,7 +500,8 @@ TEST_F(PrefsTest, DamagedFileTakesItsLogAlongAndAvoidsTakenNames) {
 
     auto store = PrefStore::open(file_);
     std::vector<fs::path> copies = damaged_copies();
-    std::erase_if(copies, [&](const fs::path& p) { return std::find(decoys.begin(), decoys.end(), p) != decoys.end(); });
+    std::erase_if(copies,
+                  [&](const fs::path& p) { return std::find(decoys.begin(), decoys.end(), p) != decoys.end(); });
     ASSERT_EQ(copies.size(), 1u);
     const fs::path moved = copies[0];
     EXPECT_EQ(moved.filename().string().substr(moved.filename().string().size() - 2), "-2");
@@ -540,7 +550,7 @@ TEST_F(PrefsTest, CommandHandlesGoodAndBadArguments) {
         std::vector<std::string> args;
         int code;
         std::string out;
-        std::string err_part;      // must appear in err ("" = err must be empty)
+        std::string err_part;  // must appear in err ("" = err must be empty)
         std::int32_t coins_after;
     };
     const Case cases[] = {
@@ -577,8 +587,12 @@ TEST_F(PrefsTest, CommandHandlesGoodAndBadArguments) {
         {{"set", "coins", "-2147483649"}, 2, "", "\"-2147483649\" is outside", 7},
         {{"set", "coins", "99999999999999999999x"}, 2, "", "not a whole decimal number", 7},
         // Only the keys the game saves can be set; the refusal lists them and shows the key safely.
-        {{"set", "volume", "1"}, 2, "", "unknown key 'volume' (the game saves: coins, score_Best, player_0_Stats_HP, "
-                                        "player_0_Stats_Stamina, soundOnOff, rate)", 7},
+        {{"set", "volume", "1"},
+         2,
+         "",
+         "unknown key 'volume' (the game saves: coins, score_Best, player_0_Stats_HP, "
+         "player_0_Stats_Stamina, soundOnOff, rate)",
+         7},
         {{"set", "Coins", "1"}, 2, "", "unknown key 'Coins'", 7},
         {{"set", "coins ", "1"}, 2, "", "unknown key 'coins '", 7},
         {{"set", "my key", "1"}, 2, "", "unknown key 'my key'", 7},
@@ -586,8 +600,12 @@ TEST_F(PrefsTest, CommandHandlesGoodAndBadArguments) {
         {{"set", "", "1"}, 2, "", "unknown key ''", 7},
         {{"set", "score_Best", "12"}, 0, "", "", 7},
         // Reading takes the same keys: a misspelt one is an error, not a silent 0.
-        {{"get", "nosuch"}, 2, "", "unknown key 'nosuch' (the game saves: coins, score_Best, player_0_Stats_HP, "
-                                   "player_0_Stats_Stamina, soundOnOff, rate)", 7},
+        {{"get", "nosuch"},
+         2,
+         "",
+         "unknown key 'nosuch' (the game saves: coins, score_Best, player_0_Stats_HP, "
+         "player_0_Stats_Stamina, soundOnOff, rate)",
+         7},
         {{"get", "Coins"}, 2, "", "unknown key 'Coins'", 7},
     };
     int n = 0;

@@ -2,9 +2,8 @@
 // Every child gets a deadline: a hung game fails its test with a message, it never holds the suite.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -59,8 +58,10 @@ public:
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
     void set(const std::optional<std::string>& value) const {
-        if (value) ::setenv(name_, value->c_str(), 1);
-        else ::unsetenv(name_);
+        if (value)
+            ::setenv(name_, value->c_str(), 1);
+        else
+            ::unsetenv(name_);
     }
 
 private:
@@ -132,8 +133,10 @@ inline pid_t spawn(const std::vector<std::string>& args, const std::filesystem::
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (err == out) posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    else posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err == out)
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    else
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
@@ -187,8 +190,8 @@ private:
 };
 
 struct RunResult {
-    int code = -1;   // exit status; -1 when killed by a signal
-    int signal = 0;  // the signal that ended it, if one did
+    int code = -1;           // exit status; -1 when killed by a signal
+    int signal = 0;          // the signal that ended it, if one did
     bool timed_out = false;  // killed at its deadline, or lost (the test has failed already)
     std::string out, err;
 };

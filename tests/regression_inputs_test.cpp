@@ -4,7 +4,6 @@
 // sanitizer report or a stray exception. Each input runs in a child process, so one that
 // aborts fails its own case instead of the whole test program.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -1,14 +1,13 @@
 // Run and progress: the score/coins ledger and its saving, the advertising hook's calls, the
 // delayed restart and Escape.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <climits>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "run/admob.hpp"
 #include "run/manager.hpp"
@@ -164,7 +163,7 @@ TEST(Manager, MissingLabelStopsScorePlusBeforeSaving) {
     Manager& m = w.make("total").add<Manager>();
     w.frames(1);  // the first-enabled hook meets the missing label; the runtime contains it
     EXPECT_THROW(m.Score_Plus(5), MissingReference);
-    EXPECT_EQ(m.score, 5);                    // done before the label was needed
+    EXPECT_EQ(m.score, 5);                     // done before the label was needed
     EXPECT_FALSE(w.prefs->has("score_Best"));  // comes after the label
     EXPECT_THROW(m.Coins_Plus(1), MissingReference);
     EXPECT_EQ(w.prefs->get_int("coins"), 1);  // saving comes before the label
@@ -286,8 +285,7 @@ class SceneFlow : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("ragbrawl_run_test_" + std::to_string(::getpid()) + "_" + info->name());
+        dir_ = fs::temp_directory_path() / ("ragbrawl_run_test_" + std::to_string(::getpid()) + "_" + info->name());
         fs::create_directories(dir_);
     }
     void TearDown() override {

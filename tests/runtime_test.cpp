@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-
 #include <string>
 #include <vector>
 
@@ -101,7 +100,8 @@ TEST_F(RuntimeTest, LoadedSceneRunsEveryCreationBeforeAnyStartAndStartBeforeFirs
     for (const char* l : {"a", "b", "c"}) EXPECT_GE(journal.index_of(std::string(l) + ":create"), 0) << l;
     EXPECT_EQ(journal.index_of("a:start"), -1) << "no first-enabled hook during the load";
     w.frames(3);
-    const int last_create = std::max({journal.index_of("a:create"), journal.index_of("b:create"), journal.index_of("c:create")});
+    const int last_create =
+        std::max({journal.index_of("a:create"), journal.index_of("b:create"), journal.index_of("c:create")});
     for (const char* l : {"a", "b", "c"}) {
         const std::string s(l);
         EXPECT_LT(last_create, journal.index_of(s + ":start")) << s;
@@ -210,10 +210,12 @@ TEST_F(RuntimeTest, AStepNamedByItsMemberIsTheDescribedStep) {
     w.seconds(0.5f);
     std::vector<std::string> ticks;
     for (const std::string& l : journal.lines)
-        if (l.find("tick") != std::string::npos || l.find("not a step") != std::string::npos) ticks.push_back(l.substr(0, 6));
+        if (l.find("tick") != std::string::npos || l.find("not a step") != std::string::npos)
+            ticks.push_back(l.substr(0, 6));
     EXPECT_EQ(ticks, (std::vector<std::string>{"b:tick", "a:tick", "b:tick", "a:tick"}));
     int refusals = 0;
-    for (const std::string& l : w.app->log_lines()) refusals += l.find("Probe does not describe that member") != std::string::npos;
+    for (const std::string& l : w.app->log_lines())
+        refusals += l.find("Probe does not describe that member") != std::string::npos;
     EXPECT_EQ(refusals, 1);
 }
 
@@ -510,5 +512,6 @@ TEST_F(RuntimeTest, PhysicsSlowerThanASecondInThreeFramesInARowStopsTheRun) {
     EXPECT_NE(why.find("too slow"), std::string::npos) << why;
     EXPECT_NE(why.find("2.5 s"), std::string::npos) << why;
     EXPECT_NE(why.find("1 body in scene \"test\""), std::string::npos) << why;
-    EXPECT_NE(std::find(w.app->log_lines().begin(), w.app->log_lines().end(), "run stopped: " + why), w.app->log_lines().end());
+    EXPECT_NE(std::find(w.app->log_lines().begin(), w.app->log_lines().end(), "run stopped: " + why),
+              w.app->log_lines().end());
 }

@@ -1,9 +1,8 @@
 // Saved progress against the ways players and their machines lose it, through the game binary:
 // a save that fails half way through a purchase, two copies of the game on one folder, copies
 // starting together on a new folder, a full disk, and an unusable data folder.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
@@ -20,13 +19,12 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/services/prefs.hpp"
 #include "process_support.hpp"
@@ -118,7 +116,8 @@ protected:
     }
     fs::path taps_at(int frame, const std::string& path) {
         const fs::path f = dir / "taps.json";
-        write_file(f, R"({"version": 1, "frames": [{"frame": )" + std::to_string(frame) + R"(, "tap": [")" + path + R"("]}]})");
+        write_file(f, R"({"version": 1, "frames": [{"frame": )" + std::to_string(frame) + R"(, "tap": [")" + path +
+                          R"("]}]})");
         return f;
     }
     void save(const std::map<std::string, std::int32_t>& values) {
@@ -140,13 +139,22 @@ TEST_F(SavedProgress, APurchaseIsSavedWholeOrNotAtAll) {
         std::map<std::string, long long> before, after;
     };
     const Case cases[] = {
-        {"hp upgrade", "1", "board/hp_buy", "player_0_Stats_HP",
+        {"hp upgrade",
+         "1",
+         "board/hp_buy",
+         "player_0_Stats_HP",
          {{"coins", 500}, {"player_0_Stats_HP", 5}},
          {{"coins", 485}, {"player_0_Stats_HP", 6}}},
-        {"stamina upgrade", "1", "board/stamina_buy", "player_0_Stats_Stamina",
+        {"stamina upgrade",
+         "1",
+         "board/stamina_buy",
+         "player_0_Stats_Stamina",
          {{"coins", 20}, {"player_0_Stats_Stamina", 3}},
          {{"coins", 5}, {"player_0_Stats_Stamina", 4}}},
-        {"rate reward", "0", "menu/rate", "coins",
+        {"rate reward",
+         "0",
+         "menu/rate",
+         "coins",
          {{"coins", 2000}, {"score_Best", 7}, {"rate", 0}},
          {{"coins", 2500}, {"score_Best", 7}, {"rate", 1}}},
     };
@@ -187,7 +195,8 @@ TEST_F(SavedProgress, ASecondCopyOnTheSameFolderRefusesToStart) {
     ASSERT_TRUE(wait_until([&] {
         return slurp(dir / "first.out").find("pref ") != std::string::npos ||
                slurp(dir / "first.err").find("[log]") != std::string::npos;
-    })) << "the first copy never started playing; it wrote:\n" << slurp(dir / "first.err");
+    })) << "the first copy never started playing; it wrote:\n"
+        << slurp(dir / "first.err");
 
     const std::string in_use = "another copy of ragbrawl is running on the data folder \"" + data.string() + "\"";
     for (const std::string& args : {"--headless --seconds 1 --scene " + scene("coin_rain.json"),
@@ -218,10 +227,10 @@ TEST_F(SavedProgress, CopiesStartingTogetherOnANewFolderDoNotCollide) {
         fs::remove_all(data);
         std::vector<pid_t> pids;
         for (int i = 0; i < 6; ++i)
-            pids.push_back(spawn({RAGBRAWL_BINARY, "--headless", "--seconds", "2", "--scene",
-                                  std::string(RAGBRAWL_ASSET_DIR) + "/../tests/data/tiny_scene.json", "--data-dir",
-                                  data.string()},
-                                 dir / ("out" + std::to_string(i)), dir / ("err" + std::to_string(i))));
+            pids.push_back(
+                spawn({RAGBRAWL_BINARY, "--headless", "--seconds", "2", "--scene",
+                       std::string(RAGBRAWL_ASSET_DIR) + "/../tests/data/tiny_scene.json", "--data-dir", data.string()},
+                      dir / ("out" + std::to_string(i)), dir / ("err" + std::to_string(i))));
         int ran = 0;
         for (std::size_t i = 0; i < pids.size(); ++i) {
             ASSERT_GT(pids[i], 0);
@@ -284,8 +293,9 @@ TEST_F(SavedProgress, ASaveThatStopsWorkingMidRunNeverShowsCoinsThatWereNotSaved
     ASSERT_EQ(seeded.code, 0) << seeded.err;
     // The storage takes the first 9 coins, then refuses every further coin total.
     refuse_writes(file, "key = 'coins' AND value > 9");
-    const RunResult r = run("--headless --scene " + scene("coin_rain.json") + " --seconds 20 --trace-prefs --dump-state " +
-                            shell_quote((dir / "dump.json").string()) + on_data());
+    const RunResult r =
+        run("--headless --scene " + scene("coin_rain.json") + " --seconds 20 --trace-prefs --dump-state " +
+            shell_quote((dir / "dump.json").string()) + on_data());
     EXPECT_NE(r.code, 0) << "a run that could not save its progress must not report success\n" << r.err;
     EXPECT_EQ(count_of(r.err, "progress is not being saved"), 1u) << r.err;
     EXPECT_NE(r.err.find("progress not saved"), std::string::npos) << r.err;
@@ -375,15 +385,17 @@ TEST_F(SavedProgress, AFullDiskAtStartIsNamedAndSavingResumesOnceThereIsRoom) {
     fs::create_directories(disk);
     const std::string data_arg = " --data-dir " + shell_quote((disk / "data").string());
     const std::string bin = shell_quote(RAGBRAWL_BINARY);
-    const auto to = [&](const std::string& name) { return " >" + shell_quote((dir / (name + ".out")).string()) +
-                                                          " 2>" + shell_quote((dir / (name + ".err")).string()) +
-                                                          "; echo $? >" + shell_quote((dir / (name + ".code")).string()) + "; "; };
+    const auto to = [&](const std::string& name) {
+        return " >" + shell_quote((dir / (name + ".out")).string()) + " 2>" +
+               shell_quote((dir / (name + ".err")).string()) + "; echo $? >" +
+               shell_quote((dir / (name + ".code")).string()) + "; ";
+    };
     const std::string game = bin + " --headless --scene " + scene("coin_rain.json") + " --seconds 5" + data_arg;
-    const std::string script =
-        bin + " prefs set coins 5" + data_arg + " || exit 3; " +
-        "dd if=/dev/zero of=" + shell_quote((disk / "filler").string()) + " bs=4k 2>/dev/null; " + game + to("full") +
-        bin + " prefs list" + data_arg + to("list_full") + "rm " + shell_quote((disk / "filler").string()) + "; " +
-        game + to("room") + bin + " prefs list" + data_arg + to("list_room") + "true";
+    const std::string script = bin + " prefs set coins 5" + data_arg + " || exit 3; " +
+                               "dd if=/dev/zero of=" + shell_quote((disk / "filler").string()) +
+                               " bs=4k 2>/dev/null; " + game + to("full") + bin + " prefs list" + data_arg +
+                               to("list_full") + "rm " + shell_quote((disk / "filler").string()) + "; " + game +
+                               to("room") + bin + " prefs list" + data_arg + to("list_room") + "true";
     const std::optional<int> code = in_small_tmpfs(disk, "256k", script);
     if (!code) GTEST_SKIP() << "private tmpfs mounts are not allowed here";
     ASSERT_EQ(code, 0);
@@ -455,8 +467,8 @@ TEST_F(SavedProgress, AnUnreadableStoreIsNamedAndAReadOnlyFolderIsStillRead) {
     save({{"coins", 40}, {"rate", 1}});
     fs::permissions(dir, fs::perms::all, fs::perm_options::add);  // reachable by the other user
     const auto prefs = [&](const std::string& args) {
-        return run_shell(as_user + shell_quote(RAGBRAWL_BINARY) + " prefs " + args + on_data(),
-                         dir / "prefs.out", dir / "prefs.err");
+        return run_shell(as_user + shell_quote(RAGBRAWL_BINARY) + " prefs " + args + on_data(), dir / "prefs.out",
+                         dir / "prefs.err");
     };
     fs::permissions(data, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
@@ -482,8 +494,10 @@ TEST_F(SavedProgress, AnUnreadableStoreIsNamedAndAReadOnlyFolderIsStillRead) {
     for (const char* args : {"list", "get coins"}) {
         const RunResult r = prefs(args);
         EXPECT_EQ(r.code, 1) << args << "\n" << r.err;
-        EXPECT_NE(r.err.find("cannot read preference store " + file.string() + ": Permission denied"), std::string::npos)
-            << args << "\n" << r.err;
+        EXPECT_NE(r.err.find("cannot read preference store " + file.string() + ": Permission denied"),
+                  std::string::npos)
+            << args << "\n"
+            << r.err;
     }
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
     fs::permissions(data, fs::perms::owner_all);
@@ -502,7 +516,8 @@ TEST_F(SavedProgress, AnEmptyOrUnusableDataFolderIsAUsageError) {
         {"--headless --seconds 0.2 --data-dir ''", "--data-dir needs a folder"},
         {"prefs list --data-dir ''", "--data-dir needs a folder"},
         {"prefs set coins 1 --data-dir ''", "--data-dir needs a folder"},
-        {"--headless --seconds 0.2 --data-dir " + shell_quote((dir / "plain_file").string()), (dir / "plain_file").string()},
+        {"--headless --seconds 0.2 --data-dir " + shell_quote((dir / "plain_file").string()),
+         (dir / "plain_file").string()},
         {"--headless --seconds 0.2 --data-dir " + shell_quote((dir / "plain_file" / "below").string()),
          (dir / "plain_file" / "below").string()},
         {"prefs set coins 1 --data-dir " + shell_quote((dir / "plain_file" / "below").string()),

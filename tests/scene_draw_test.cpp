@@ -1,10 +1,11 @@
 // Drawing a scene: each kind of renderer collected in creation order, what is not shown left
 // out, and trails and particles moved only by their own step, never by collecting.
+#include "platform/app/scene_draw.hpp"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/app/scene_draw.hpp"
 #include "platform/services/rendering.hpp"
 #include "test_support.hpp"
 

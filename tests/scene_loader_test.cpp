@@ -1,17 +1,17 @@
 #include "platform/app/scene_loader.hpp"
-#include "platform/core/scene_dump.hpp"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "platform/core/scene_dump.hpp"
 #include "test_support.hpp"
 
 using namespace ragbrawl;
@@ -156,7 +156,8 @@ std::string deep_array(int depth) { return std::string(depth, '[') + std::string
 
 std::string probe_scene(const std::string& fields) {
     return R"~({"objects": [{"name": "a", "components": [{"type": "RigidBody2D"}],
-        "children": [{"name": "b (1)", "components": [{"type": "LoaderProbe", )~" + fields + "}]}]}]}";
+        "children": [{"name": "b (1)", "components": [{"type": "LoaderProbe", )~" +
+           fields + "}]}]}]}";
 }
 
 struct BadCase {
@@ -171,95 +172,150 @@ TEST_F(SceneLoaderTest, BadSceneDataNamesFileObjectAndField) {
     prefab("cycle_b", R"({"object": {"name": "b", "children": [{"name": "back", "prefab": "cycle_a"}]}})");
     prefab("loop", R"({"object": {"prefab": "loop"}})");
     for (int i = 0; i <= 17; ++i)
-        prefab("deep_" + std::to_string(i), R"({"object": {"name": "d", "children": [{"prefab": "deep_)" + std::to_string(i + 1) + R"("}]}})");
+        prefab("deep_" + std::to_string(i),
+               R"({"object": {"name": "d", "children": [{"prefab": "deep_)" + std::to_string(i + 1) + R"("}]}})");
     prefab("deep_18", R"({"object": {"name": "end"}})");
     prefab("bad_field", R"({"object": {"name": "root", "children": [
         {"name": "arm", "components": [{"type": "LoaderProbe", "speed": "fast"}]}]}})");
     prefab("bad_ref", R"({"object": {"name": "root", "components": [{"type": "LoaderProbe", "target": "nowhere"}]}})");
     prefab("broken", "{\"object\": {\"name\": \"x\",\n  }");
-    prefab("simple", R"({"object": {"name": "root", "components": [{"type": "LoaderProbe"}], "children": [{"name": "kid"}]}})");
+    prefab("simple",
+           R"({"object": {"name": "root", "components": [{"type": "LoaderProbe"}], "children": [{"name": "kid"}]}})");
     // Bodies multiplied through prefabs: 40 x 40 copies of one body.
     std::string fan_0 = R"({"object": {"name": "f", "children": [)", fan_1 = fan_0;
     for (int i = 0; i < 40; ++i) {
         fan_0 += std::string(i ? "," : "") + R"({"name": "c)" + std::to_string(i) + R"(", "prefab": "fan_1"})";
-        fan_1 += std::string(i ? "," : "") + R"({"name": "c)" + std::to_string(i) + R"(", "components": [{"type": "RigidBody2D"}]})";
+        fan_1 += std::string(i ? "," : "") + R"({"name": "c)" + std::to_string(i) +
+                 R"(", "components": [{"type": "RigidBody2D"}]})";
     }
     prefab("fan_0", fan_0 + "]}}");
     prefab("fan_1", fan_1 + "]}}");
 
     const std::string file = "scenes/test.json";
     const std::vector<BadCase> cases = {
-        {"unknown component", R"({"objects": [{"name": "a", "children": [{"name": "b", "components": [{"type": "Nope"}]}]}]})",
+        {"unknown component",
+         R"({"objects": [{"name": "a", "children": [{"name": "b", "components": [{"type": "Nope"}]}]}]})",
          {file, "object \"a/b\"", "unknown component \"Nope\""}},
-        {"unknown field", probe_scene(R"("cuont": 1)"),
+        {"unknown field",
+         probe_scene(R"("cuont": 1)"),
          {file, "object \"a/b (1)\"", "component LoaderProbe", "field \"cuont\"", "unknown field"}},
-        {"string for a float", probe_scene(R"("speed": "abc")"),
+        {"string for a float",
+         probe_scene(R"("speed": "abc")"),
          {file, "object \"a/b (1)\", component LoaderProbe, field \"speed\": expected a number, got \"abc\""}},
-        {"string for an int", probe_scene(R"("count": "abc")"), {"field \"count\"", "expected an integer, got \"abc\""}},
-        {"int field with a fraction", probe_scene(R"("count": 1.5)"), {"field \"count\"", "expected an integer, got 1.5"}},
+        {"string for an int",
+         probe_scene(R"("count": "abc")"),
+         {"field \"count\"", "expected an integer, got \"abc\""}},
+        {"int field with a fraction",
+         probe_scene(R"("count": 1.5)"),
+         {"field \"count\"", "expected an integer, got 1.5"}},
         {"int beyond int32", probe_scene(R"("count": 3000000000)"), {"field \"count\"", "out of range"}},
         {"float beyond float range", probe_scene(R"("speed": 1e39)"), {"field \"speed\"", "out of range"}},
-        {"finite but absurd float", probe_scene(R"("speed": 3e38)"), {file, "object \"a/b (1)\"", "field \"speed\"", "out of range"}},
-        {"absurd vector element", probe_scene(R"("offset": [0, -2e6])"), {"field \"offset\"", "element 1", "out of range"}},
+        {"finite but absurd float",
+         probe_scene(R"("speed": 3e38)"),
+         {file, "object \"a/b (1)\"", "field \"speed\"", "out of range"}},
+        {"absurd vector element",
+         probe_scene(R"("offset": [0, -2e6])"),
+         {"field \"offset\"", "element 1", "out of range"}},
         {"number beyond double range", probe_scene(R"("speed": 1e999)"), {file, "malformed JSON", "1e999"}},
         {"bool as a number", probe_scene(R"("flag": 1)"), {"field \"flag\"", "expected true or false"}},
         {"vec2 with three numbers", probe_scene(R"("offset": [1, 2, 3])"), {"field \"offset\"", "expected [x, y]"}},
         {"vec3 with a string element", probe_scene(R"("point": [1, "y"])"), {"field \"point\"", "element 1", "\"y\""}},
         {"colour out of 0..1", probe_scene(R"("tint": [2, 0, 0, 1])"), {"field \"tint\"", "0..1"}},
-        {"color32 out of 0..255", probe_scene(R"("ui_color": [0, 0, 256, 0])"), {"field \"ui_color\"", "element 2", "0..255"}},
+        {"color32 out of 0..255",
+         probe_scene(R"("ui_color": [0, 0, 256, 0])"),
+         {"field \"ui_color\"", "element 2", "0..255"}},
         {"unknown enum name", probe_scene(R"("mode": "delta")"), {"field \"mode\"", "\"delta\"", "alpha, beta, gamma"}},
         {"enum given as an index", probe_scene(R"("mode": 1)"), {"field \"mode\"", "expected one of"}},
-        {"deeply nested value", probe_scene(R"("count": )" + deep_array(100000)), {"field \"count\"", "expected an integer, got an array"}},
+        {"deeply nested value",
+         probe_scene(R"("count": )" + deep_array(100000)),
+         {"field \"count\"", "expected an integer, got an array"}},
         {"float list with a string", probe_scene(R"("weights": [1, "x"])"), {"field \"weights\"", "element 1"}},
-        {"unresolved object reference", probe_scene(R"("target": "a/missing")"),
+        {"unresolved object reference",
+         probe_scene(R"("target": "a/missing")"),
          {file, "object \"a/b (1)\"", "field \"target\"", "\"a/missing\"", "does not resolve"}},
-        {"absolute path that does not exist", probe_scene(R"~("target": "/b (1)")~"), {"field \"target\"", "\"/b (1)\"", "does not resolve"}},
-        {"component reference to the wrong class", probe_scene(R"~("body": "a/b (1):LoaderProbe")~"),
+        {"absolute path that does not exist",
+         probe_scene(R"~("target": "/b (1)")~"),
+         {"field \"target\"", "\"/b (1)\"", "does not resolve"}},
+        {"component reference to the wrong class",
+         probe_scene(R"~("body": "a/b (1):LoaderProbe")~"),
          {"field \"body\"", "is a LoaderProbe, expected RigidBody2D"}},
-        {"component reference to an object without one", probe_scene(R"~("body": "a/b (1)")~"),
+        {"component reference to an object without one",
+         probe_scene(R"~("body": "a/b (1)")~"),
          {"field \"body\"", "has no component RigidBody2D"}},
-        {"typed reference naming an absent class", probe_scene(R"("target": "a:Collider2D")"),
+        {"typed reference naming an absent class",
+         probe_scene(R"("target": "a:Collider2D")"),
          {"field \"target\"", "has no component Collider2D"}},
-        {"bad element in a reference list", probe_scene(R"~("peers": ["a/b (1):LoaderProbe", "zzz"])~"),
+        {"bad element in a reference list",
+         probe_scene(R"~("peers": ["a/b (1):LoaderProbe", "zzz"])~"),
          {"field \"peers\", element 1", "\"zzz\""}},
         {"reference that is not a string", probe_scene(R"("target": 5)"), {"field \"target\"", "expected a reference"}},
         {"scene-level root reference", probe_scene(R"("target": ".")"), {"field \"target\"", "no single root"}},
-        {"malformed JSON", "{\n  \"objects\": [\n    {\"name\": \"a\",, }\n  ]\n}", {file, "malformed JSON", "line 3, column"}},
+        {"malformed JSON",
+         "{\n  \"objects\": [\n    {\"name\": \"a\",, }\n  ]\n}",
+         {file, "malformed JSON", "line 3, column"}},
         {"top level not an object", "[1, 2]", {file, "expected a JSON object"}},
         {"unknown top-level key", R"({"objects": [], "objcts": []})", {file, "unknown top-level key \"objcts\""}},
-        {"unknown object key", R"({"objects": [{"name": "a", "postion": [0, 0]}]})", {"object \"a\"", "unknown key \"postion\""}},
-        {"missing name", R"({"objects": [{"name": "a", "children": [{"tag": "x"}]}]})", {file, "under \"a\"", "no \"name\""}},
+        {"unknown object key",
+         R"({"objects": [{"name": "a", "postion": [0, 0]}]})",
+         {"object \"a\"", "unknown key \"postion\""}},
+        {"missing name",
+         R"({"objects": [{"name": "a", "children": [{"tag": "x"}]}]})",
+         {file, "under \"a\"", "no \"name\""}},
         {"name with a slash", R"({"objects": [{"name": "a/b"}]})", {file, "cannot contain '/'"}},
-        {"layer out of range", R"({"objects": [{"name": "a", "layer": 32}]})", {"object \"a\", key \"layer\"", "0..31"}},
-        {"rotation as text", R"({"objects": [{"name": "a", "rotation": "90"}]})", {"object \"a\", key \"rotation\"", "expected a number"}},
+        {"layer out of range",
+         R"({"objects": [{"name": "a", "layer": 32}]})",
+         {"object \"a\", key \"layer\"", "0..31"}},
+        {"rotation as text",
+         R"({"objects": [{"name": "a", "rotation": "90"}]})",
+         {"object \"a\", key \"rotation\"", "expected a number"}},
         {"children nested too deep", nested_children(80), {file, "nested deeper than 64"}},
-        {"prefab cycle", R"({"objects": [{"name": "p", "prefab": "cycle_a"}]})", {"prefab cycle: cycle_a -> cycle_b -> cycle_a"}},
-        {"prefab including itself", R"({"objects": [{"name": "p", "prefab": "loop"}]})", {"prefab cycle: loop -> loop"}},
-        {"prefabs nested too deep", R"({"objects": [{"name": "p", "prefab": "deep_0"}]})",
+        {"prefab cycle",
+         R"({"objects": [{"name": "p", "prefab": "cycle_a"}]})",
+         {"prefab cycle: cycle_a -> cycle_b -> cycle_a"}},
+        {"prefab including itself",
+         R"({"objects": [{"name": "p", "prefab": "loop"}]})",
+         {"prefab cycle: loop -> loop"}},
+        {"prefabs nested too deep",
+         R"({"objects": [{"name": "p", "prefab": "deep_0"}]})",
          {"nested deeper than 16", "deep_0 -> deep_1", "deep_15 -> deep_16"}},
-        {"missing prefab", R"({"objects": [{"name": "p", "children": [{"name": "q", "prefab": "ghost"}]}]})",
+        {"missing prefab",
+         R"({"objects": [{"name": "p", "children": [{"name": "q", "prefab": "ghost"}]}]})",
          {file, "object \"p/q\"", "prefab \"ghost\" not found", "ghost.json"}},
         {"prefab escaping its folder", R"({"objects": [{"name": "p", "prefab": "../simple"}]})", {"must stay inside"}},
-        {"malformed prefab file", R"({"objects": [{"name": "p", "prefab": "broken"}]})", {"broken.json", "malformed JSON", "line 2"}},
-        {"bad field inside a prefab", R"({"objects": [{"name": "inst", "prefab": "bad_field"}]})",
+        {"malformed prefab file",
+         R"({"objects": [{"name": "p", "prefab": "broken"}]})",
+         {"broken.json", "malformed JSON", "line 2"}},
+        {"bad field inside a prefab",
+         R"({"objects": [{"name": "inst", "prefab": "bad_field"}]})",
          {"bad_field.json", "object \"inst/arm\"", "field \"speed\"", "got \"fast\""}},
-        {"unresolved reference inside a prefab", R"({"objects": [{"name": "inst", "prefab": "bad_ref"}]})",
+        {"unresolved reference inside a prefab",
+         R"({"objects": [{"name": "inst", "prefab": "bad_ref"}]})",
          {"bad_ref.json", "object \"inst\"", "field \"target\"", "\"nowhere\"", "from the prefab root \"inst\""}},
-        {"override of a missing path", R"({"objects": [{"name": "p", "prefab": "simple", "overrides": {"kid/none": {"active": false}}}]})",
+        {"override of a missing path",
+         R"({"objects": [{"name": "p", "prefab": "simple", "overrides": {"kid/none": {"active": false}}}]})",
          {file, "override \"kid/none\"", "no such object"}},
-        {"override of an absent component", R"({"objects": [{"name": "p", "prefab": "simple", "overrides": {"kid": {"LoaderProbe": {"count": 1}}}}]})",
+        {"override of an absent component",
+         R"({"objects": [{"name": "p", "prefab": "simple", "overrides": {"kid": {"LoaderProbe": {"count": 1}}}}]})",
          {"override \"kid\"", "no component LoaderProbe"}},
-        {"override with a bad value", R"({"objects": [{"name": "p", "prefab": "simple", "overrides": {"": {"LoaderProbe": {"count": "x"}}}}]})",
+        {"override with a bad value",
+         R"({"objects": [{"name": "p", "prefab": "simple", "overrides": {"": {"LoaderProbe": {"count": "x"}}}}]})",
          {file, "object \"p\"", "component LoaderProbe, field \"count\""}},
-        {"override renaming", R"({"objects": [{"name": "p", "prefab": "simple", "overrides": {"kid": {"name": "z"}}}]})",
+        {"override renaming",
+         R"({"objects": [{"name": "p", "prefab": "simple", "overrides": {"kid": {"name": "z"}}}]})",
          {"\"name\" cannot be overridden"}},
         {"overrides without a prefab", R"({"objects": [{"name": "p", "overrides": {}}]})", {"needs a \"prefab\""}},
-        {"validation failure", R"({"objects": [{"name": "v", "components": [{"type": "CheckedProbe", "limit": -1}]}]})",
+        {"validation failure",
+         R"({"objects": [{"name": "v", "components": [{"type": "CheckedProbe", "limit": -1}]}]})",
          {file, "object \"v\", component CheckedProbe: limit must be positive"}},
-        {"physics layer out of range", R"({"physics": {"ignore_layers": [[1, 40]]}, "objects": []})", {file, "ignore_layers", "0..31"}},
-        {"physics gravity malformed", R"({"physics": {"gravity": [0]}, "objects": []})", {file, "gravity", "expected [x, y]"}},
+        {"physics layer out of range",
+         R"({"physics": {"ignore_layers": [[1, 40]]}, "objects": []})",
+         {file, "ignore_layers", "0..31"}},
+        {"physics gravity malformed",
+         R"({"physics": {"gravity": [0]}, "objects": []})",
+         {file, "gravity", "expected [x, y]"}},
         {"unknown physics key", R"({"physics": {"gravty": [0, 1]}})", {file, "unknown key \"gravty\""}},
-        {"more bodies than a scene may hold", R"({"objects": [{"name": "crowd", "prefab": "fan_0"}]})",
+        {"more bodies than a scene may hold",
+         R"({"objects": [{"name": "crowd", "prefab": "fan_0"}]})",
          {file, "more than " + std::to_string(kMaxSceneBodies) + " bodies", "fan_1.json", "object \"crowd/c25/c0\""}},
         // Built physics objects are torn down mid-load when a later reference fails.
         {"failure after bodies, colliders and joints exist",
@@ -272,7 +328,8 @@ TEST_F(SceneLoaderTest, BadSceneDataNamesFileObjectAndField) {
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string message = error_of(c.scene);
-        for (const std::string& part : c.parts) EXPECT_NE(message.find(part), std::string::npos) << "missing: " << part << "\nmessage: " << message;
+        for (const std::string& part : c.parts)
+            EXPECT_NE(message.find(part), std::string::npos) << "missing: " << part << "\nmessage: " << message;
     }
     // Nothing of the failed loads reached the app.
     EXPECT_EQ(w.scene().name(), "test");
@@ -305,7 +362,8 @@ TEST_F(SceneLoaderTest, DestroyingASceneMidLoadIsSafe) {
 }
 
 TEST_F(SceneLoaderTest, BuildsObjectsFieldsPrefabsAndReferences) {
-    prefab("weapon", R"({"object": {"name": "weapon", "components": [{"type": "LoaderProbe", "label": "w", "target": "."}]}})");
+    prefab("weapon",
+           R"({"object": {"name": "weapon", "components": [{"type": "LoaderProbe", "label": "w", "target": "."}]}})");
     prefab("fighter", R"({"object": {"name": "fighter", "tag": "Player",
         "components": [{"type": "RigidBody2D"},
                        {"type": "LoaderProbe", "count": 1, "label": "base", "target": "torso", "peer": ".:LoaderProbe",
@@ -447,8 +505,8 @@ TEST_F(SceneLoaderTest, CreationHooksAllRunBeforeAnyFirstEnabledHook) {
 
     auto lines = [&] { return std::vector<std::string>(w.app->log_lines().begin(), w.app->log_lines().end()); };
     // Loading runs creation hooks only, in tree order, with references already resolved.
-    const std::vector<std::string> created = {"create first sees last", "create inst sees second", "create second sees last",
-                                              "create last sees first"};
+    const std::vector<std::string> created = {"create first sees last", "create inst sees second",
+                                              "create second sees last", "create last sees first"};
     EXPECT_EQ(lines(), created);
 
     w.frames(1);
@@ -484,8 +542,9 @@ TEST_F(SceneLoaderTest, DumpListsTreeInOrderAndIsDeterministic) {
     const auto& probe = d["objects"][0]["components"][0];
     std::vector<std::string> keys;
     for (const auto& [k, v] : probe.items()) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"type", "flag", "count", "speed", "label", "offset", "point", "tint", "ui_color", "mode",
-                                              "target", "body", "peer", "waypoints", "peers", "clips", "weights"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"type", "flag", "count", "speed", "label", "offset", "point", "tint",
+                                              "ui_color", "mode", "target", "body", "peer", "waypoints", "peers",
+                                              "clips", "weights"}));
     EXPECT_EQ(probe["type"], "LoaderProbe");
     EXPECT_EQ(probe["target"], "a/kid");
     EXPECT_EQ(probe["body"], "a:RigidBody2D");
@@ -631,5 +690,6 @@ TEST_F(SceneLoaderTest, ScenesBuiltFromAFileCacheEqualThoseBuiltWithout) {
     }
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0], errors[1]);
-    EXPECT_NE(errors[0].find("object \"a\", component Camera, field \"orthographic_size\""), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("object \"a\", component Camera, field \"orthographic_size\""), std::string::npos)
+        << errors[0];
 }

@@ -1,11 +1,9 @@
 // The SDL backend without a display: offscreen painting checked pixel by pixel, synthesised
 // sounds and the mixer on SDL's disk driver. Its input is tested with the mapping it feeds
 // (input_mapping_test.cpp).
-#include <gtest/gtest.h>
-
 #include <SDL.h>
 #include <SDL_image.h>
-
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,8 +82,9 @@ std::string str(Rgba c) {
     return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
 }
 
-#define EXPECT_PIXEL(pic, x, y, want) \
-    EXPECT_TRUE(near((pic).at(x, y), want)) << "pixel " << (x) << "," << (y) << " is " << str((pic).at(x, y)) << ", want " << str(want)
+#define EXPECT_PIXEL(pic, x, y, want)       \
+    EXPECT_TRUE(near((pic).at(x, y), want)) \
+        << "pixel " << (x) << "," << (y) << " is " << str((pic).at(x, y)) << ", want " << str(want)
 
 constexpr int kW = 640, kH = 360;
 // View of half height 5 on a 360 px tall target: 36 px per world unit, world origin at the centre.
@@ -169,9 +168,12 @@ struct AlignCase {
 
 const char* align_name(TextAlign a) {
     switch (a) {
-        case TextAlign::Left: return "left";
-        case TextAlign::Center: return "center";
-        case TextAlign::Right: return "right";
+        case TextAlign::Left:
+            return "left";
+        case TextAlign::Center:
+            return "center";
+        case TextAlign::Right:
+            return "right";
     }
     return "unknown";
 }
@@ -218,10 +220,10 @@ TEST(OffscreenPainting, LayersGoSpritesThenUiThenJoystickThenCard) {
     d.ui_images.push_back({"circle", {500, 20, 80, 80}, {40, 200, 90, 255}});
     Picture plain = render(d, dir, "plain.png");
     ASSERT_TRUE(plain.ok());
-    EXPECT_PIXEL(plain, kW / 2, kH / 2, kGreen);        // UI over the world
-    EXPECT_PIXEL(plain, kW / 2 + 30, kH / 2, kRed);     // the box around it
-    EXPECT_PIXEL(plain, 540, 60, kGreen);               // circle's centre
-    EXPECT_PIXEL(plain, 503, 23, kBackground);          // its rect corner is outside the circle
+    EXPECT_PIXEL(plain, kW / 2, kH / 2, kGreen);     // UI over the world
+    EXPECT_PIXEL(plain, kW / 2 + 30, kH / 2, kRed);  // the box around it
+    EXPECT_PIXEL(plain, 540, 60, kGreen);            // circle's centre
+    EXPECT_PIXEL(plain, 503, 23, kBackground);       // its rect corner is outside the circle
 
     d.joystick = {true, {540, 60}, {540, 60}, 60};
     Picture stick = render(d, dir, "stick.png");
@@ -354,8 +356,10 @@ TEST(TextWithoutFonts, IsSkippedInsteadOfFailing) {
     const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
     setenv("FONTCONFIG_FILE", config.c_str(), 1);
     OffscreenVideo video(kW, kH);
-    if (saved) setenv("FONTCONFIG_FILE", saved->c_str(), 1);
-    else unsetenv("FONTCONFIG_FILE");
+    if (saved)
+        setenv("FONTCONFIG_FILE", saved->c_str(), 1);
+    else
+        unsetenv("FONTCONFIG_FILE");
 
     EXPECT_FALSE(video.painter().text().available());
     DrawList d = base_list();
@@ -423,8 +427,7 @@ TEST(Synth, ClipsDifferFromEachOther) {
             const std::size_t n = std::min(a.size(), b.size());
             double diff = 0;
             for (std::size_t k = 0; k < n; ++k) diff += std::abs(a[k] - b[k]);
-            EXPECT_TRUE(a.size() != b.size() || diff / n > 500)
-                << names[i] << " and " << names[j] << " sound the same";
+            EXPECT_TRUE(a.size() != b.size() || diff / n > 500) << names[i] << " and " << names[j] << " sound the same";
         }
     }
 }
@@ -444,8 +447,9 @@ TEST(Synth, WavWrapperIsReadableBySdl) {
     SDL_AudioSpec wav_format{};
     Uint8* data = nullptr;
     Uint32 length = 0;
-    ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1, &wav_format, &data, &length),
-              nullptr)
+    ASSERT_NE(
+        SDL_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1, &wav_format, &data, &length),
+        nullptr)
         << SDL_GetError();
     EXPECT_EQ(wav_format.freq, synth::kSampleRate);
     EXPECT_EQ(wav_format.channels, 1);

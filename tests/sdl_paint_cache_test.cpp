@@ -1,9 +1,8 @@
 // What the painter keeps between frames, and how it feeds SDL's software renderer, must not
 // change what a frame shows: the backdrop texture, the UI shape textures and the unblended
 // interiors are checked pixel by pixel against painting everything afresh.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
@@ -31,12 +30,15 @@ struct Difference {
 Difference compare(const SDL_Surface* a, const SDL_Surface* b, int tolerance) {
     Difference d;
     for (int y = 0; y < a->h; ++y) {
-        const auto* pa = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(a->pixels) + y * a->pitch);
-        const auto* pb = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(b->pixels) + y * b->pitch);
+        const auto* pa =
+            reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(a->pixels) + y * a->pitch);
+        const auto* pb =
+            reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(b->pixels) + y * b->pitch);
         for (int x = 0; x < a->w; ++x) {
             int worst = 0;
             for (int shift = 0; shift < 24; shift += 8)
-                worst = std::max(worst, std::abs(static_cast<int>((pa[x] >> shift) & 255) - static_cast<int>((pb[x] >> shift) & 255)));
+                worst = std::max(worst, std::abs(static_cast<int>((pa[x] >> shift) & 255) -
+                                                 static_cast<int>((pb[x] >> shift) & 255)));
             d.largest = std::max(d.largest, worst);
             d.over += worst > tolerance;
         }
@@ -174,7 +176,7 @@ TEST(ShapeCache, HudShapesLookAsDrawnAndFollowChanges) {
         EXPECT_LE(d.largest, 48);
     }
     DrawList changed = scene({0, 0}, 5, hill, true);
-    changed.ui_images[1].rect.w = 60;             // the hit-point bar shrinks
+    changed.ui_images[1].rect.w = 60;               // the hit-point bar shrinks
     changed.ui_images[3].color = {255, 0, 0, 255};  // an icon turns red
     for (int frame = 0; frame < 3; ++frame) {
         const Difference d = p.frame(changed, 6);
@@ -201,7 +203,8 @@ TEST(ShapeCache, ParticlesStampedOnTheSoftwareRendererKeepTheirColourSizeAndPlac
     const auto ink = [](const SDL_Surface* s, int x0, int x1) {
         long sum = 0;
         for (int y = 0; y < s->h; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch);
+            const auto* row =
+                reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch);
             for (int x = x0; x < x1; ++x) sum += (row[x] >> 16) & 255;
         }
         return sum;

@@ -2,12 +2,11 @@
 // lock or inspect them.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <filesystem>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace ragbrawl {
 
@@ -29,16 +28,20 @@ inline void raw_exec(const std::filesystem::path& file, const std::string& sql, 
 // `value`) holds, as a storage that fails writes would. Rows already there must not match. The
 // table keeps its columns, so the store still opens the file; `allow_writes` undoes it.
 inline void refuse_writes(const std::filesystem::path& file, const std::string& refused) {
-    raw_exec(file, "BEGIN; ALTER TABLE prefs RENAME TO prefs_before;"
-                   "CREATE TABLE prefs(key TEXT NOT NULL PRIMARY KEY, value INTEGER NOT NULL,"
-                   " CONSTRAINT refused_by_test CHECK(NOT (" + refused + ")));"
-                   "INSERT INTO prefs SELECT key, value FROM prefs_before; DROP TABLE prefs_before; COMMIT;");
+    raw_exec(file,
+             "BEGIN; ALTER TABLE prefs RENAME TO prefs_before;"
+             "CREATE TABLE prefs(key TEXT NOT NULL PRIMARY KEY, value INTEGER NOT NULL,"
+             " CONSTRAINT refused_by_test CHECK(NOT (" +
+                 refused +
+                 ")));"
+                 "INSERT INTO prefs SELECT key, value FROM prefs_before; DROP TABLE prefs_before; COMMIT;");
 }
 
 inline void allow_writes(const std::filesystem::path& file) {
-    raw_exec(file, "BEGIN; ALTER TABLE prefs RENAME TO prefs_before;"
-                   "CREATE TABLE prefs(key TEXT NOT NULL PRIMARY KEY, value INTEGER NOT NULL);"
-                   "INSERT INTO prefs SELECT key, value FROM prefs_before; DROP TABLE prefs_before; COMMIT;");
+    raw_exec(file,
+             "BEGIN; ALTER TABLE prefs RENAME TO prefs_before;"
+             "CREATE TABLE prefs(key TEXT NOT NULL PRIMARY KEY, value INTEGER NOT NULL);"
+             "INSERT INTO prefs SELECT key, value FROM prefs_before; DROP TABLE prefs_before; COMMIT;");
 }
 
 }  // namespace ragbrawl

@@ -7,13 +7,13 @@
 
 #include "main/game_setup.hpp"
 #include "main/register_all.hpp"
-#include "platform/services/ads_recording.hpp"
 #include "platform/app/app.hpp"
+#include "platform/app/scene_loader.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/services/ads_recording.hpp"
 #include "platform/services/audio_recording.hpp"
 #include "platform/services/physics.hpp"
 #include "platform/services/prefs.hpp"
-#include "platform/core/runtime.hpp"
-#include "platform/app/scene_loader.hpp"
 
 namespace ragbrawl {
 
@@ -25,14 +25,18 @@ struct TestWorld {
     std::unique_ptr<App> app;
     InputState input;
 
-    explicit TestWorld(std::uint32_t seed = 1, AppSettings settings = {"test-ad-unit", "https://example.org/own", "https://example.org/other", {}}) {
+    explicit TestWorld(std::uint32_t seed = 1,
+                       AppSettings settings = {
+                           "test-ad-unit", "https://example.org/own", "https://example.org/other", {}}) {
         register_all_components(registry);
         app = std::make_unique<App>(registry, *prefs, audio, ads, settings, seed);
         app->adopt_scene(app->make_empty_scene("test", 0));
     }
 
     Scene& scene() { return *app->active_scene(); }
-    GameObject& make(const std::string& name, GameObject* parent = nullptr) { return scene().create_object(name, parent); }
+    GameObject& make(const std::string& name, GameObject* parent = nullptr) {
+        return scene().create_object(name, parent);
+    }
 
     // Replaces the scene by one built from JSON text (prefabs from assets/prefabs).
     Scene& load(const std::string& json, int build_index = 0) {

@@ -98,7 +98,7 @@ TEST(TimelineMapping, DiagonalKeysSteerAtFullLengthNoMore) {
 // nothing in the new one until it is lifted and put down again.
 TEST(TimelineMapping, AFingerHeldThroughAReloadSteersNothingInTheNewScene) {
     Played run(0, timeline(finger(1, "down", kLeft, kRow) + "," + finger(2, "move", kLeft + 200, kRow) + "," +
-                        finger(40, "move", kLeft + 250, kRow) + "," + finger(41, "move", kLeft + 300, kRow)));
+                           finger(40, "move", kLeft + 250, kRow) + "," + finger(41, "move", kLeft + 300, kRow)));
     run.frames(30);
     ASSERT_TRUE(run.input().button_held(VirtualButton::Fire1, 0));
     run.app->load_scene_async(0);  // as the game-over card's reload does

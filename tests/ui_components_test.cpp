@@ -1,7 +1,6 @@
 // The HUD readouts, the upgrade shop and the menu panels, driven through real frames, taps by
 // object path and the preference store.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -120,7 +119,7 @@ TEST(HudReadouts, MissingReferencesLeaveTheLabelAlone) {
     Text& hp_text = hp_obj.add<Text>();
     hp_text.set_text("hp 50");
     HP_UI& hp_ui = hp_obj.add<HP_UI>();
-    hp_ui.text = &hp_text;  // no Stats
+    hp_ui.text = &hp_text;                                    // no Stats
     Stamina_UI& st_ui = w.make("stamina").add<Stamina_UI>();  // nothing at all
     (void)st_ui;
     w.frames(3);
@@ -199,28 +198,98 @@ TEST(UpgradeShop, PurchasesSpendTheShownPriceWhenCovered) {
         const char* stamina_line;
     };
     const std::vector<Case> cases = {
-        {"first level is free with an empty purse", 0, 0, 0, {{"shop/hp_button"}}, 0, 1, 0,
-         "hp +1  Price 3", "stamina +1  Price 0"},
+        {"first level is free with an empty purse",
+         0,
+         0,
+         0,
+         {{"shop/hp_button"}},
+         0,
+         1,
+         0,
+         "hp +1  Price 3",
+         "stamina +1  Price 0"},
         {"exact price is enough", 2, 0, 6, {{"shop/hp_button"}}, 0, 3, 0, "hp +1  Price 9", "stamina +1  Price 0"},
-        {"one coin short does nothing", 2, 0, 5, {{"shop/hp_button"}}, 5, 2, 0, "hp +1  Price 6",
+        {"one coin short does nothing",
+         2,
+         0,
+         5,
+         {{"shop/hp_button"}},
+         5,
+         2,
+         0,
+         "hp +1  Price 6",
          "stamina +1  Price 0"},
-        {"stamina at level 3", 0, 3, 20, {{"shop/stamina_button"}}, 5, 0, 4, "hp +1  Price 0",
-         "stamina +1  Price 20"},
-        {"two taps in a row, one per frame", 1, 0, 9, {{"shop/hp_button"}, {"shop/hp_button"}}, 0, 3, 0,
-         "hp +1  Price 9", "stamina +1  Price 0"},
-        {"two taps in one frame", 1, 0, 9, {{"shop/hp_button", "shop/hp_button"}}, 0, 3, 0, "hp +1  Price 9",
+        {"stamina at level 3", 0, 3, 20, {{"shop/stamina_button"}}, 5, 0, 4, "hp +1  Price 0", "stamina +1  Price 20"},
+        {"two taps in a row, one per frame",
+         1,
+         0,
+         9,
+         {{"shop/hp_button"}, {"shop/hp_button"}},
+         0,
+         3,
+         0,
+         "hp +1  Price 9",
          "stamina +1  Price 0"},
-        {"second tap no longer covered", 1, 0, 4, {{"shop/hp_button"}, {"shop/hp_button"}}, 1, 2, 0,
-         "hp +1  Price 6", "stamina +1  Price 0"},
-        {"empty purse at a paid level", 0, 1, 0, {{"shop/stamina_button"}}, 0, 0, 1, "hp +1  Price 0",
+        {"two taps in one frame",
+         1,
+         0,
+         9,
+         {{"shop/hp_button", "shop/hp_button"}},
+         0,
+         3,
+         0,
+         "hp +1  Price 9",
+         "stamina +1  Price 0"},
+        {"second tap no longer covered",
+         1,
+         0,
+         4,
+         {{"shop/hp_button"}, {"shop/hp_button"}},
+         1,
+         2,
+         0,
+         "hp +1  Price 6",
+         "stamina +1  Price 0"},
+        {"empty purse at a paid level",
+         0,
+         1,
+         0,
+         {{"shop/stamina_button"}},
+         0,
+         0,
+         1,
+         "hp +1  Price 0",
          "stamina +1  Price 5"},
-        {"the highest level sells no more", 715827882, 429496729, INT32_MAX,
-         {{"shop/hp_button"}, {"shop/stamina_button"}}, INT32_MAX, 715827882, 429496729, "hp +1  Price 2147483646",
+        {"the highest level sells no more",
+         715827882,
+         429496729,
+         INT32_MAX,
+         {{"shop/hp_button"}, {"shop/stamina_button"}},
+         INT32_MAX,
+         715827882,
+         429496729,
+         "hp +1  Price 2147483646",
          "stamina +1  Price 2147483645"},
-        {"one below the highest still sells", 715827881, 0, INT32_MAX, {{"shop/hp_button"}}, INT32_MAX - 2147483643,
-         715827882, 0, "hp +1  Price 2147483646", "stamina +1  Price 0"},
-        {"a level below zero is level 0: buying it pays nothing back", -1, 0, 10, {{"shop/hp_button"}}, 10, 1, 0,
-         "hp +1  Price 3", "stamina +1  Price 0"},
+        {"one below the highest still sells",
+         715827881,
+         0,
+         INT32_MAX,
+         {{"shop/hp_button"}},
+         INT32_MAX - 2147483643,
+         715827882,
+         0,
+         "hp +1  Price 2147483646",
+         "stamina +1  Price 0"},
+        {"a level below zero is level 0: buying it pays nothing back",
+         -1,
+         0,
+         10,
+         {{"shop/hp_button"}},
+         10,
+         1,
+         0,
+         "hp +1  Price 3",
+         "stamina +1  Price 0"},
     };
     for (const Case& c : cases) {
         ShopWorld w(c.hp_level, c.stamina_level, c.coins);
@@ -393,8 +462,8 @@ TEST(MenuPanels, PanelsFollowTheSavedBestScoreAndRate) {
         bool sb_shown, rate_shown;
     };
     const std::vector<Case> cases = {
-        {0, 0, false, false}, {4, 0, false, false}, {5, 0, true, false},
-        {6, 0, true, true},   {6, 1, true, false},  {250, 1, true, false}, {-3, 0, false, false},
+        {0, 0, false, false}, {4, 0, false, false},  {5, 0, true, false},   {6, 0, true, true},
+        {6, 1, true, false},  {250, 1, true, false}, {-3, 0, false, false},
     };
     for (const Case& c : cases) {
         const std::string what = "best " + std::to_string(c.best) + ", rate " + std::to_string(c.rate);
@@ -527,8 +596,8 @@ TEST(MenuPanels, ShopAndMultiplayerButtonsLoadTheirScenes) {
         const char* handler;
         const char* scene;
     };
-    for (const Case& c : {Case{"Shop_UI", "Shop_UI_Button_Tap", "1"},
-                          Case{"Multiplayer_UI", "Multiplayer_UI_Button_Tap", "2"}}) {
+    for (const Case& c :
+         {Case{"Shop_UI", "Shop_UI_Button_Tap", "1"}, Case{"Multiplayer_UI", "Multiplayer_UI_Button_Tap", "2"}}) {
         SceneListWorld w;
         GameObject& obj = w.make("menu_button");
         w.scene().add_component(obj, *w.app->registry().find(c.button_class));

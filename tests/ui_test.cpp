@@ -1,13 +1,14 @@
 // UI layout across screen shapes, draw collection order, hit testing, and button bindings.
+#include "platform/services/ui.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "platform/services/ui.hpp"
 #include "test_support.hpp"
 
 using namespace ragbrawl;
@@ -59,7 +60,8 @@ struct UiWorld : TestWorld {
     }
     bool logged(const std::string& part) const {
         const auto& lines = app->log_lines();
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(part) != std::string::npos; });
     }
 };
 
@@ -81,17 +83,39 @@ struct Screen {
 // centre 400x100 at the middle; nested: 100x50 in the top-right corner of a centred 600x400
 // panel, 10 in from each edge.
 const std::vector<Screen> kScreens = {
-    {"16:9 reference", 1280, 720, 1,
-     {20, 10, 200, 60}, {1060, 650, 200, 60}, {440, 310, 400, 100}, {830, 170, 100, 50}},
-    {"16:9 full HD", 1920, 1080, 1.5f,
-     {30, 15, 300, 90}, {1590, 975, 300, 90}, {660, 465, 600, 150}, {1245, 255, 150, 75}},
-    {"4:3 tablet", 1024, 768, 0.8f,
-     {16, 8, 160, 48}, {848, 712, 160, 48}, {352, 344, 320, 80}, {664, 232, 80, 40}},
-    {"tall phone landscape", 2340, 1080, 1.5f,
-     {30, 15, 300, 90}, {2010, 975, 300, 90}, {870, 465, 600, 150}, {1455, 255, 150, 75}},
-    {"tall phone portrait", 1080, 2340, 0.84375f,
-     {16.875f, 8.4375f, 168.75f, 50.625f}, {894.375f, 2280.9375f, 168.75f, 50.625f},
-     {371.25f, 1127.8125f, 337.5f, 84.375f}, {700.3125f, 1009.6875f, 84.375f, 42.1875f}},
+    {"16:9 reference",
+     1280,
+     720,
+     1,
+     {20, 10, 200, 60},
+     {1060, 650, 200, 60},
+     {440, 310, 400, 100},
+     {830, 170, 100, 50}},
+    {"16:9 full HD",
+     1920,
+     1080,
+     1.5f,
+     {30, 15, 300, 90},
+     {1590, 975, 300, 90},
+     {660, 465, 600, 150},
+     {1245, 255, 150, 75}},
+    {"4:3 tablet", 1024, 768, 0.8f, {16, 8, 160, 48}, {848, 712, 160, 48}, {352, 344, 320, 80}, {664, 232, 80, 40}},
+    {"tall phone landscape",
+     2340,
+     1080,
+     1.5f,
+     {30, 15, 300, 90},
+     {2010, 975, 300, 90},
+     {870, 465, 600, 150},
+     {1455, 255, 150, 75}},
+    {"tall phone portrait",
+     1080,
+     2340,
+     0.84375f,
+     {16.875f, 8.4375f, 168.75f, 50.625f},
+     {894.375f, 2280.9375f, 168.75f, 50.625f},
+     {371.25f, 1127.8125f, 337.5f, 84.375f},
+     {700.3125f, 1009.6875f, 84.375f, 42.1875f}},
 };
 
 }  // namespace
@@ -342,7 +366,8 @@ TEST(UiButton, SceneDataWithABadBindingIsRejected) {
             {"name": "menu", "children": [
               {"name": "button", "components": [
                 {"type": "UIRect"},
-                {"type": "Button", "target": "probe", "component": ")" + component + R"(", "handler": ")" + handler + R"("}]}]}]})";
+                {"type": "Button", "target": "probe", "component": ")" +
+               component + R"(", "handler": ")" + handler + R"("}]}]}]})";
     };
     {
         UiWorld w;

@@ -1,9 +1,8 @@
 // The real game window as a player sees and hears it: run under a (virtual) display, take a
 // screenshot, and capture the sound through SDL's disk audio driver.
-#include <gtest/gtest.h>
-
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -39,9 +38,8 @@ struct WindowTest : ::testing::Test {
     fs::path dir;
     void SetUp() override {
         if (!have_display()) GTEST_SKIP() << "no display (tools/test.sh runs the suite under Xvfb)";
-        dir = fs::temp_directory_path() /
-              ("ragbrawl-window-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("ragbrawl-window-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -49,8 +47,8 @@ struct WindowTest : ::testing::Test {
         if (!dir.empty()) fs::remove_all(dir);
     }
     int run(const std::string& env, const std::string& args) {
-        return run_shell(env + " " + shell_quote(RAGBRAWL_BINARY) + " --data-dir " + shell_quote((dir / "data").string()) +
-                             " " + args,
+        return run_shell(env + " " + shell_quote(RAGBRAWL_BINARY) + " --data-dir " +
+                             shell_quote((dir / "data").string()) + " " + args,
                          dir / "out.txt", dir / "out.txt")
             .code;
     }
@@ -113,8 +111,7 @@ TEST_F(WindowTest, ATimelinesKeysReachTheGameThroughTheWindowsMapping) {
 TEST_F(WindowTest, AStrikeIsAudible) {
     const fs::path raw = dir / "audio.raw";
     const std::string env = "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + raw.string();
-    ASSERT_EQ(run(env, "--scene " + std::string(RAGBRAWL_ASSET_DIR) + "/../tests/data/hit_scene.json --seconds 1.5"),
-              0)
+    ASSERT_EQ(run(env, "--scene " + std::string(RAGBRAWL_ASSET_DIR) + "/../tests/data/hit_scene.json --seconds 1.5"), 0)
         << output();
     std::ifstream in(raw, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -183,8 +180,10 @@ struct PrivateDisplay {
             return false;
         });
         ::close(ready[0]);
-        if (up && !got.empty()) name = ":" + got;
-        else error = "Xvfb did not come up: " + slurp(log);
+        if (up && !got.empty())
+            name = ":" + got;
+        else
+            error = "Xvfb did not come up: " + slurp(log);
     }
     ~PrivateDisplay() {
         if (pid <= 0) return;
@@ -198,7 +197,8 @@ struct PrivateDisplay {
 // A player who starts the game from the desktop never sees stderr: a data folder that cannot be
 // used is also shown in a message box (found here among the display's windows by its title).
 TEST_F(WindowTest, AnUnusableDataFolderIsShownInAMessageBox) {
-    if (run_shell("command -v xwininfo", "/dev/null", "/dev/null").code != 0) GTEST_SKIP() << "xwininfo (x11-utils) missing";
+    if (run_shell("command -v xwininfo", "/dev/null", "/dev/null").code != 0)
+        GTEST_SKIP() << "xwininfo (x11-utils) missing";
     if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb missing";
     const PrivateDisplay display(dir / "xvfb.txt");
     ASSERT_FALSE(display.name.empty()) << display.error;
@@ -208,7 +208,8 @@ TEST_F(WindowTest, AnUnusableDataFolderIsShownInAMessageBox) {
     // The box waits for a click: the game stays until the process group is killed.
     Child game(spawn({RAGBRAWL_BINARY, "--data-dir", data, "--seconds", "5"}, dir / "out.txt", dir / "out.txt"));
     ASSERT_TRUE(game.started());
-    const std::string look = "xwininfo -display " + display.name + " -root -tree 2>/dev/null | grep -q 'Ragbrawl cannot start'";
+    const std::string look =
+        "xwininfo -display " + display.name + " -root -tree 2>/dev/null | grep -q 'Ragbrawl cannot start'";
     bool exited = false;
     int status = 0;
     const bool settled = wait_until([&] {
@@ -216,10 +217,12 @@ TEST_F(WindowTest, AnUnusableDataFolderIsShownInAMessageBox) {
         return exited || run_shell(look, dir / "look.txt", dir / "look.txt").code == 0;
     });
     game.stop();
-    EXPECT_TRUE(settled && !exited) << (exited ? "the game ended (status " + std::to_string(status) + ") without a message box"
+    EXPECT_TRUE(settled && !exited) << (exited ? "the game ended (status " + std::to_string(status) +
+                                                     ") without a message box"
                                                : "no message box within " + shown_seconds(kChildDeadline))
-                                    << " on " << display.name << "; the game wrote:\n" << output()
-                                    << "\nXvfb wrote:\n" << slurp(dir / "xvfb.txt");
+                                    << " on " << display.name << "; the game wrote:\n"
+                                    << output() << "\nXvfb wrote:\n"
+                                    << slurp(dir / "xvfb.txt");
     EXPECT_NE(output().find(data), std::string::npos) << output();
 }
 

@@ -7,14 +7,13 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -157,9 +156,11 @@ int main(int argc, char** argv) {
     std::cout << "| What | Figure | Goal |\n|---|---|---|\n";
 
     // 1. The fight step under callgrind, against the plain pile.
-    const auto f_total = r.count("fight10.total"), f_steps = r.count("fight10.frames"), f_bodies = r.count("fight10.bodies");
+    const auto f_total = r.count("fight10.total"), f_steps = r.count("fight10.frames"),
+               f_bodies = r.count("fight10.bodies");
     const auto f_fnc = r.count("fight10.find_new_contacts"), f_toi = r.count("fight10.time_of_impact");
-    const auto p_total = r.count("pile10.total"), p_steps = r.count("pile10.frames"), p_bodies = r.count("pile10.bodies");
+    const auto p_total = r.count("pile10.total"), p_steps = r.count("pile10.frames"),
+               p_bodies = r.count("pile10.bodies");
     if (f_total && f_steps && f_bodies && *f_steps > 0 && *f_bodies > 0) {
         const double per_step = *f_total / *f_steps;
         row("Fight scene, 10 bots: instructions per fixed step (callgrind), and per simulated body",
@@ -176,9 +177,11 @@ int main(int argc, char** argv) {
                 fixed(pile / 1e3, 1) + " k; " + fixed(per_step / *f_bodies / pile, 2) + " ×", "fight within 1.2 ×");
         }
     }
-    row("Fight, 10 bots, per step: proxies re-inserted in Box2D's tree / pairs it reports / pairs our filter is asked / refused",
-        series(r, "BM_FightStep", {10}, "proxies_moved", 0) + " / " + series(r, "BM_FightStep", {10}, "pairs_reported", 0) +
-            " / " + series(r, "BM_FightStep", {10}, "pairs_filtered", 0) + " / " +
+    row("Fight, 10 bots, per step: proxies re-inserted in Box2D's tree / pairs it reports / pairs our filter is asked "
+        "/ refused",
+        series(r, "BM_FightStep", {10}, "proxies_moved", 0) + " / " +
+            series(r, "BM_FightStep", {10}, "pairs_reported", 0) + " / " +
+            series(r, "BM_FightStep", {10}, "pairs_filtered", 0) + " / " +
             series(r, "BM_FightStep", {10}, "pairs_refused", 0),
         "");
 
@@ -198,8 +201,8 @@ int main(int argc, char** argv) {
         series(r, "BM_DrawFight", {2, 20}, "real_time", 2), "");
     const auto d_total = r.count("draw20.total"), d_frames = r.count("draw20.frames");
     if (d_total && d_frames && *d_frames > 0)
-        row("Offscreen drawing, 20 fighters: instructions per frame (callgrind)", fixed(*d_total / *d_frames / 1e6, 1) + " M",
-            "");
+        row("Offscreen drawing, 20 fighters: instructions per frame (callgrind)",
+            fixed(*d_total / *d_frames / 1e6, 1) + " M", "");
 
     // 3. Crowds.
     const std::vector<int> pile_args{10, 50, 100, 200, 400};
@@ -218,7 +221,8 @@ int main(int argc, char** argv) {
     const std::vector<int> bots{1, 5, 10, 20};
     row("Fight scene, 1 / 5 / 10 / 20 bots (the scene's own bot included): µs per fixed step",
         series(r, "BM_FightStep", bots, "runtime_us_per_step", 0), "");
-    row("Box2D's own world step inside those same steps, µs", series(r, "BM_FightStep", bots, "box2d_us_per_step", 0), "");
+    row("Box2D's own world step inside those same steps, µs", series(r, "BM_FightStep", bots, "box2d_us_per_step", 0),
+        "");
     row("Runtime ÷ Box2D", series(r, "BM_FightStep", bots, "ratio", 2), "≤ 1.10 at 10 bots");
     row("Fight, 10 bots: fixed steps per wall-clock second", series(r, "BM_FightStep", {10}, "steps_per_wall_s", 0),
         "≥ 50");
@@ -226,7 +230,8 @@ int main(int argc, char** argv) {
         or_missing(r.value("BM_AllocationsInAFight", "steady_allocs_per_step"), 3) + " / " +
             or_missing(r.value("BM_AllocationsInAPile/400", "allocs_per_step"), 1),
         "0");
-    row("Fight scene load / reload", or_missing(r.value("BM_SceneLoad/fight", "real_time"), 1, " ms"), "well under 16 ms");
+    row("Fight scene load / reload", or_missing(r.value("BM_SceneLoad/fight", "real_time"), 1, " ms"),
+        "well under 16 ms");
     row("Shop scene load", or_missing(r.value("BM_SceneLoad/shop", "real_time"), 1, " ms"), "");
     row("Preference writes back to back, committed (median of 5 runs)",
         or_missing(r.value("BM_PrefWrite/", "real_time"), 0, " µs"), "");

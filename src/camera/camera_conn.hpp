@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/core/math.hpp"
+#include "platform/core/runtime.hpp"
 #include "platform/services/physics.hpp"
 #include "platform/services/rendering.hpp"
-#include "platform/core/runtime.hpp"
 
 namespace ragbrawl {
 

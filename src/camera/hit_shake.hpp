@@ -4,8 +4,8 @@
 #pragma once
 
 #include "combat/slow_mo.hpp"
-#include "platform/services/rendering.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/services/rendering.hpp"
 
 namespace ragbrawl {
 

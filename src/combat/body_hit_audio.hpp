@@ -2,8 +2,8 @@
 // set the source's volume just before asking for a clip.
 #pragma once
 
-#include "platform/services/audio.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/services/audio.hpp"
 
 namespace ragbrawl {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "platform/core/math.hpp"
-#include "platform/services/rendering.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/services/rendering.hpp"
 
 namespace ragbrawl {
 

@@ -1,8 +1,8 @@
 #include "combat/slow_mo.hpp"
 
 #include "platform/app/app.hpp"
-#include "platform/services/input.hpp"
 #include "platform/core/math.hpp"
+#include "platform/services/input.hpp"
 
 namespace ragbrawl {
 

@@ -6,9 +6,9 @@
 #include "combat/body_hit_audio.hpp"
 #include "combat/slow_mo.hpp"
 #include "platform/core/math.hpp"
+#include "platform/core/runtime.hpp"
 #include "platform/services/physics.hpp"
 #include "platform/services/rendering.hpp"
-#include "platform/core/runtime.hpp"
 
 namespace ragbrawl {
 

@@ -1,6 +1,4 @@
 // Grab is pure scene data; caught items read its index.
 #include "fighters/grab.hpp"
 
-namespace ragbrawl {
-
-}  // namespace ragbrawl
+namespace ragbrawl {}  // namespace ragbrawl

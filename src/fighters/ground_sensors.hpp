@@ -5,8 +5,8 @@
 
 #include "fighters/player_conn.hpp"
 #include "fighters/stats.hpp"
-#include "platform/services/physics.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/services/physics.hpp"
 
 namespace ragbrawl {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/services/physics.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/services/physics.hpp"
 
 namespace ragbrawl {
 
@@ -14,8 +14,8 @@ class Ignore_Coll : public Component {
 public:
     static constexpr const char* kTypeName = "Ignore_Coll";
 
-    std::vector<ObjRef> grab_Objs;        // entry i is the grab point whose Grab has i = i
-    std::int32_t numb = 0;                // first row to pair, then the row in progress
+    std::vector<ObjRef> grab_Objs;             // entry i is the grab point whose Grab has i = i
+    std::int32_t numb = 0;                     // first row to pair, then the row in progress
     std::vector<Ref<Collider2D>> ignore_Objs;  // collected at creation
 
     template <class V>

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "fighters/stats.hpp"
-#include "platform/services/input.hpp"
 #include "platform/core/math.hpp"
-#include "platform/services/physics.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/services/input.hpp"
+#include "platform/services/physics.hpp"
 #include "platform/services/ui.hpp"
 #include "run/admob.hpp"
 #include "run/scenes_conn.hpp"
@@ -25,7 +25,7 @@ public:
     Ref<Joystick> Joystick_;
     float move_f = 0;
     float boost_f = 0;
-    float force_f = 0;            // carried by scene data; nothing reads it
+    float force_f = 0;  // carried by scene data; nothing reads it
     float balance_f = 0;
     float stamina_refresh_x = 0;  // carried by scene data; nothing reads it
     Vec3 target_tap;              // carried by scene data; nothing reads it

@@ -4,8 +4,6 @@
 
 namespace ragbrawl {
 
-void Rigi_COM::on_start() {
-    object().require<RigidBody2D>({}, "for Rigi_COM").set_center_of_mass(v2_COM);
-}
+void Rigi_COM::on_start() { object().require<RigidBody2D>({}, "for Rigi_COM").set_center_of_mass(v2_COM); }
 
 }  // namespace ragbrawl

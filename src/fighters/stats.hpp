@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "fighters/ignore_coll.hpp"
+#include "platform/core/runtime.hpp"
 #include "platform/services/audio.hpp"
 #include "platform/services/physics.hpp"
-#include "platform/core/runtime.hpp"
 
 namespace ragbrawl {
 
@@ -26,7 +26,7 @@ public:
     float stamina_Full = 0;
     ObjRef headObj;
     Color blood_Color;
-    bool b_dead = false;  // carried by scene data; nothing reads it
+    bool b_dead = false;   // carried by scene data; nothing reads it
     bool close_b = false;  // death latch
     Ref<Ignore_Coll> Ignore_Coll_;
     Ref<AudioSource> audio_Source;

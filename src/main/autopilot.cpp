@@ -6,10 +6,10 @@
 #include "fighters/player_conn.hpp"
 #include "fighters/stats.hpp"
 #include "opponents/bot_0_conn.hpp"
-#include "platform/services/ads.hpp"
 #include "platform/app/app.hpp"
 #include "platform/core/math.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/services/ads.hpp"
 #include "ui/game_over_ui.hpp"
 
 namespace ragbrawl {
@@ -64,8 +64,10 @@ void Autopilot::drive(Scene& scene, std::uint64_t frame, InputState& state) {
         const Stats* s = bot.Stats_.get();
         if (!s || s->dead() || !bot.object().active()) return;
         Vec2 at;
-        if (const GameObject* head = bot.head_Obj.get()) at = head->position().xy();
-        else if (!lead_position(bot.objs, at)) return;
+        if (const GameObject* head = bot.head_Obj.get())
+            at = head->position().xy();
+        else if (!lead_position(bot.objs, at))
+            return;
         if (at.y < -15) return;  // falling out: not worth chasing
         const float d = (at - me).length();
         if (d < best) {

@@ -13,8 +13,8 @@ class Scene;
 
 class Autopilot {
 public:
-    static constexpr float kRestBelow = 15;   // stamina at which it stops steering
-    static constexpr float kResumeAbove = 60; // stamina at which it steers again
+    static constexpr float kRestBelow = 15;    // stamina at which it stops steering
+    static constexpr float kResumeAbove = 60;  // stamina at which it steers again
 
     // Sets player 0's joystick and "Fire1" for this frame from what the scene shows.
     void drive(Scene& scene, std::uint64_t frame, InputState& state);

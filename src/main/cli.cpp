@@ -57,8 +57,10 @@ struct OptionRow {
 };
 
 const OptionRow kOptions[] = {
-    {"--help", "-h", nullptr, "print this text", [](Options& o, const std::string&, const std::string&) { o.help = true; }},
-    {"--version", nullptr, nullptr, "print the version", [](Options& o, const std::string&, const std::string&) { o.version = true; }},
+    {"--help", "-h", nullptr, "print this text",
+     [](Options& o, const std::string&, const std::string&) { o.help = true; }},
+    {"--version", nullptr, nullptr, "print the version",
+     [](Options& o, const std::string&, const std::string&) { o.version = true; }},
     {"--headless", nullptr, nullptr, "run without a window, at exactly 1/60 s per frame",
      [](Options& o, const std::string&, const std::string&) { o.headless = true; }},
     {"--scene", nullptr, "NAME", "scene name from the scene list (\"0\" fight, \"1\" shop, \"2\" duel) or a scene file",
@@ -95,7 +97,8 @@ const OptionRow kOptions[] = {
      [](Options& o, const std::string&, const std::string&) { o.profile = true; }},
     {"--trace-prefs", nullptr, nullptr, "print \"pref KEY VALUE\" after each saved preference write",
      [](Options& o, const std::string&, const std::string&) { o.trace_prefs = true; }},
-    {"--stats-every", nullptr, "S", "print \"stats t=.. objects=.. components=.. rss_kb=..\" every S seconds of the run",
+    {"--stats-every", nullptr, "S",
+     "print \"stats t=.. objects=.. components=.. rss_kb=..\" every S seconds of the run",
      [](Options& o, const std::string& a, const std::string& v) { o.stats_every = parse_number(a, v, 0.01, 1e7); }},
     {"--bots", nullptr, "N", "add N bots to the first scene, spread over the arena (crowds, measuring)",
      [](Options& o, const std::string& a, const std::string& v) { o.bots = static_cast<int>(parse_count(a, v, 500)); }},
@@ -104,9 +107,13 @@ const OptionRow kOptions[] = {
     {"--fullscreen", nullptr, nullptr, "play full-screen",
      [](Options& o, const std::string&, const std::string&) { o.fullscreen = true; }},
     {"--width", nullptr, "W", "window width in pixels, 160 to 7680 (default 1280)",
-     [](Options& o, const std::string& a, const std::string& v) { o.width = static_cast<int>(parse_number(a, v, 160, 7680)); }},
+     [](Options& o, const std::string& a, const std::string& v) {
+         o.width = static_cast<int>(parse_number(a, v, 160, 7680));
+     }},
     {"--height", nullptr, "H", "window height in pixels, 120 to 4320 (default 720)",
-     [](Options& o, const std::string& a, const std::string& v) { o.height = static_cast<int>(parse_number(a, v, 120, 4320)); }},
+     [](Options& o, const std::string& a, const std::string& v) {
+         o.height = static_cast<int>(parse_number(a, v, 120, 4320));
+     }},
 };
 
 const OptionRow* find_option(const std::string& arg) {
@@ -171,7 +178,8 @@ Saved preferences:
            get and set take the keys the game saves, set only a VALUE in the key's range:
 )";
     for (const PrefRange& key : kSavedKeys)
-        text += "             " + std::string(key.key) + " " + std::to_string(key.min) + " to " + std::to_string(key.max) + "\n";
+        text += "             " + std::string(key.key) + " " + std::to_string(key.min) + " to " +
+                std::to_string(key.max) + "\n";
     text += R"(
 Options:
 )";

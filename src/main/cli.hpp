@@ -18,8 +18,8 @@ struct Options {
     bool headless = false;
     bool help = false;
     bool version = false;
-    std::string scene;             // name ("0", "1", "2") or a .json file; empty = build index 0
-    std::optional<double> seconds; // headless length of the run
+    std::string scene;              // name ("0", "1", "2") or a .json file; empty = build index 0
+    std::optional<double> seconds;  // headless length of the run
     std::uint32_t seed = 1;
     bool seed_given = false;
     std::string input_file;
@@ -33,10 +33,10 @@ struct Options {
     std::string replay_file;
     bool autopilot = false;
     bool profile = false;
-    bool trace_prefs = false;              // print "pref KEY VALUE" after each committed write
-    std::optional<double> stats_every;     // print a "stats ..." line every so many seconds of the run
-    int bots = 0;                          // extra bots added to the first scene (crowd runs)
-    bool frame_stats = false;              // window runs: print frame-time percentiles at the end
+    bool trace_prefs = false;           // print "pref KEY VALUE" after each committed write
+    std::optional<double> stats_every;  // print a "stats ..." line every so many seconds of the run
+    int bots = 0;                       // extra bots added to the first scene (crowd runs)
+    bool frame_stats = false;           // window runs: print frame-time percentiles at the end
     bool fullscreen = false;
     int width = 1280, height = 720;
     std::vector<std::string> prefs_args;  // after "prefs"

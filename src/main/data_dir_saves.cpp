@@ -20,7 +20,8 @@ SessionSaves data_dir_saves(const Options& o) {
 
 std::unique_ptr<GameSession> GameSession::start(const Options& options, AudioBackend& audio, InterstitialService& ads,
                                                 std::ostream& err) {
-    return start(options, [&options] { return data_dir_saves(options); }, audio, ads, err);
+    return start(
+        options, [&options] { return data_dir_saves(options); }, audio, ads, err);
 }
 
 }  // namespace ragbrawl

@@ -10,8 +10,12 @@
 namespace ragbrawl {
 
 FrameDriver::FrameDriver(App& app, PrefStore& prefs, InterstitialService& ads, std::string unsaved_warning)
-    : app_(app), prefs_(prefs), ads_(ads), unsaved_warning_(std::move(unsaved_warning)),
-      show_profile_(app.profiling()), loads_seen_(app.scene_loads()) {
+    : app_(app),
+      prefs_(prefs),
+      ads_(ads),
+      unsaved_warning_(std::move(unsaved_warning)),
+      show_profile_(app.profiling()),
+      loads_seen_(app.scene_loads()) {
     mapper_.scene_changed(*app_.active_scene());
 }
 

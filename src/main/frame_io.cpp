@@ -1,9 +1,8 @@
 #include "main/frame_io.hpp"
 
 #include <fstream>
-#include <ostream>
-
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "platform/app/input_bindings.hpp"
 #include "platform/core/scene_dump.hpp"
@@ -39,9 +38,7 @@ bool ScreenshotSink::take(FrameDriver& driver) {
     return false;
 }
 
-bool ScreenshotSink::frame_done(FrameDriver& driver, double) {
-    return taken_ || driver.frames() < at_ || take(driver);
-}
+bool ScreenshotSink::frame_done(FrameDriver& driver, double) { return taken_ || driver.frames() < at_ || take(driver); }
 
 bool ScreenshotSink::finish(FrameDriver& driver) { return taken_ || !at_end_ || take(driver); }
 

@@ -24,11 +24,12 @@ std::string profile_overlay(const FrameProfile& now, const FrameProfile& then, d
     auto us = [&](double a, double b) { return (a - b) * 1e6 / frames; };
     std::ostringstream s;
     s.precision(1);
-    s << std::fixed << "fps " << fps << "  steps/frame " << static_cast<double>(now.fixed_steps - then.fixed_steps) / frames
-      << "\ninput " << us(now.input, then.input) << " us   fixed hooks " << us(now.fixed_hooks, then.fixed_hooks)
-      << " us   physics " << us(now.physics, then.physics) << " us\ncontacts " << us(now.contacts, then.contacts)
-      << " us   frame hooks " << us(now.frame_hooks, then.frame_hooks) << " us   delayed "
-      << us(now.delayed, then.delayed) << " us   render " << us(now.render, then.render) << " us";
+    s << std::fixed << "fps " << fps << "  steps/frame "
+      << static_cast<double>(now.fixed_steps - then.fixed_steps) / frames << "\ninput " << us(now.input, then.input)
+      << " us   fixed hooks " << us(now.fixed_hooks, then.fixed_hooks) << " us   physics "
+      << us(now.physics, then.physics) << " us\ncontacts " << us(now.contacts, then.contacts) << " us   frame hooks "
+      << us(now.frame_hooks, then.frame_hooks) << " us   delayed " << us(now.delayed, then.delayed) << " us   render "
+      << us(now.render, then.render) << " us";
     return s.str();
 }
 

@@ -20,8 +20,7 @@ std::unique_ptr<GameSession> GameSession::start(const Options& o, const std::fun
     s->prefs = std::move(saves.prefs);
     s->prefs->keep_in_ranges(kSavedKeys);
     if (!s->prefs->notice().empty()) err << s->prefs->notice() << "\n";
-    const AppSettings settings =
-        load_settings(find_settings_file(o.settings_file, s->asset_dir));
+    const AppSettings settings = load_settings(find_settings_file(o.settings_file, s->asset_dir));
     s->scenes = load_scene_list(s->asset_dir);
     s->app = std::make_unique<App>(s->registry, *s->prefs, audio, ads, settings, o.seed);
     s->app->set_scene_list(s->scenes);

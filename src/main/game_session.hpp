@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "main/cli.hpp"

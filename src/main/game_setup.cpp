@@ -2,9 +2,8 @@
 
 #include <cstdint>
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "main/locations.hpp"
 #include "platform/core/json_values.hpp"
@@ -42,8 +41,8 @@ AppSettings load_settings(const fs::path& file) {
         if (it.key() == "ad_first_runs" || it.key() == "ad_scoring_runs_between") {
             if (!it.value().is_number_integer() || it.value().get<std::int64_t>() < 0 ||
                 it.value().get<std::int64_t>() > kMaxAdRuns)
-                throw SetupError(where + " must be a whole number from 0 to " + std::to_string(kMaxAdRuns) +
-                                 ", got " + it.value().dump());
+                throw SetupError(where + " must be a whole number from 0 to " + std::to_string(kMaxAdRuns) + ", got " +
+                                 it.value().dump());
             (it.key() == "ad_first_runs" ? s.ad_pacing.first_runs : s.ad_pacing.scoring_runs_between) =
                 it.value().get<int>();
             continue;
@@ -60,7 +59,8 @@ AppSettings load_settings(const fs::path& file) {
                             : it.key() == "other_store_url" ? &s.other_store_url
                                                             : nullptr;
         if (!slot) throw SetupError(file.string() + ": unknown setting \"" + it.key() + "\"");
-        if (!it.value().is_string()) throw SetupError(file.string() + ": setting \"" + it.key() + "\" must be a string");
+        if (!it.value().is_string())
+            throw SetupError(file.string() + ": setting \"" + it.key() + "\" must be a string");
         *slot = it.value().get<std::string>();
         // The store pages go to the system's opener, which would also run other schemes.
         if (slot != &s.ad_unit_id && !is_web_address(*slot))

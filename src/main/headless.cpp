@@ -1,28 +1,27 @@
 #include "main/headless.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
-#include <optional>
-
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "main/autopilot.hpp"
 #include "main/frame_driver.hpp"
 #include "main/frame_io.hpp"
 #include "main/game_session.hpp"
-#include "main/replay.hpp"
 #include "main/game_setup.hpp"
 #include "main/profile_report.hpp"
+#include "main/replay.hpp"
+#include "platform/app/scene_loader.hpp"
 #include "platform/services/ads_default.hpp"
-#include "run/manager.hpp"
-#include "run/saved_keys.hpp"
 #include "platform/services/audio_recording.hpp"
 #include "platform/services/input_script.hpp"
-#include "platform/app/scene_loader.hpp"
 #include "platform/services/prefs.hpp"
+#include "run/manager.hpp"
+#include "run/saved_keys.hpp"
 
 namespace ragbrawl {
 
@@ -46,7 +45,8 @@ public:
         if (driver.frames() % every_ != 0) return true;
         const Scene& now = *driver.app().active_scene();
         out_ << "stats t=" << static_cast<double>(driver.frames()) / 60.0 << " objects=" << now.object_count()
-             << " components=" << now.component_count() << " rss_kb=" << resident_kb() << '\n' << std::flush;
+             << " components=" << now.component_count() << " rss_kb=" << resident_kb() << '\n'
+             << std::flush;
         return true;
     }
 
@@ -67,7 +67,10 @@ public:
         out_ << "ran " << frame << " frames (" << static_cast<double>(frame) / 60.0 << " s) of scene \"" << scene.name()
              << "\" with seed " << seed_ << ": " << scene.object_count() << " objects, " << app.scene_loads()
              << " scene loads"
-             << (!app.stop_reason().empty() ? ", stopped" : app.quit_requested() ? ", quit requested" : "") << "\n";
+             << (!app.stop_reason().empty() ? ", stopped"
+                 : app.quit_requested()     ? ", quit requested"
+                                            : "")
+             << "\n";
         if (const GameObject* total = scene.find("total"))
             if (const Manager* m = total->get<Manager>())
                 out_ << "score " << m->score << ", best " << m->score_Best << ", coins " << m->coins
@@ -126,7 +129,8 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
         return 1;
     }
     const bool replaying = !o.replay_file.empty();
-    const auto frames = replaying ? static_cast<std::uint64_t>(replay.frames.size()) : frames_in(o.seconds.value_or(10.0));
+    const auto frames =
+        replaying ? static_cast<std::uint64_t>(replay.frames.size()) : frames_in(o.seconds.value_or(10.0));
     FrameDriver driver(app, *session->prefs, ads);
     TimelineSource source(frames, &script, replaying ? &replay : nullptr);
     Autopilot autopilot;
@@ -139,7 +143,8 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
     } else {
         driver.add_input([&script](std::uint64_t frame, InputState& state) { script.add_to(frame, state); });
         if (o.autopilot)
-            driver.add_input([&](std::uint64_t frame, InputState& state) { autopilot.drive(*app.active_scene(), frame, state); });
+            driver.add_input(
+                [&](std::uint64_t frame, InputState& state) { autopilot.drive(*app.active_scene(), frame, state); });
     }
     std::optional<StatsSink> stats;
     if (o.stats_every) driver.add_sink(stats.emplace(std::max<std::uint64_t>(1, frames_in(*o.stats_every)), out));
@@ -147,11 +152,14 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
     if (!o.screenshot_file.empty()) {
         const std::uint64_t at = o.screenshot_at ? frames_in(*o.screenshot_at) : frames;
         DrawList draw;
-        driver.add_sink(shot.emplace(at, true, [&hooks, &o, draw](FrameDriver& d, std::string& error) mutable {
-            // No time passes for the shot; trails still catch up with their objects as drawn.
-            d.draw(draw, 0, TimelineSource::kWidth, TimelineSource::kHeight);
-            return hooks.save_png(draw, TimelineSource::kWidth, TimelineSource::kHeight, o.screenshot_file, error);
-        }, err));
+        driver.add_sink(shot.emplace(
+            at, true,
+            [&hooks, &o, draw](FrameDriver& d, std::string& error) mutable {
+                // No time passes for the shot; trails still catch up with their objects as drawn.
+                d.draw(draw, 0, TimelineSource::kWidth, TimelineSource::kHeight);
+                return hooks.save_png(draw, TimelineSource::kWidth, TimelineSource::kHeight, o.screenshot_file, error);
+            },
+            err));
     }
     std::optional<RecordingSink> recording;
     if (!o.record_file.empty()) driver.add_sink(recording.emplace(run.seed, run.scene, o.record_file, err));

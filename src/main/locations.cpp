@@ -54,8 +54,10 @@ fs::path find_data_dir(const std::string& given, const std::optional<fs::path>& 
             throw SetupError("--assets " + given + " is not a Ragbrawl data folder: " + problem);
         return given;
     }
-    if (!exe) throw SetupError("cannot find the game's data folder: the program's own location is unknown; "
-                               "give the folder with --assets DIR");
+    if (!exe)
+        throw SetupError(
+            "cannot find the game's data folder: the program's own location is unknown; "
+            "give the folder with --assets DIR");
     std::string tried;
     for (const fs::path& dir : data_dir_candidates(*exe)) {
         const std::string problem = data_dir_problem(dir);
@@ -72,7 +74,8 @@ std::optional<fs::path> default_config_dir() {
     return std::nullopt;
 }
 
-fs::path find_settings_file(const std::string& given, const fs::path& data_dir, const std::optional<fs::path>& config_dir) {
+fs::path find_settings_file(const std::string& given, const fs::path& data_dir,
+                            const std::optional<fs::path>& config_dir) {
     if (!given.empty()) return given;
     if (config_dir) {
         fs::path own = *config_dir / "ragbrawl" / "settings.json";

@@ -8,9 +8,9 @@
 #include "main/cli.hpp"
 #include "main/game_setup.hpp"
 #include "main/headless.hpp"
-#include "platform/services/prefs.hpp"
-#include "main/windowed.hpp"
 #include "main/prefs_command.hpp"
+#include "main/windowed.hpp"
+#include "platform/services/prefs.hpp"
 #include "run/saved_keys.hpp"
 
 using namespace ragbrawl;

@@ -100,8 +100,8 @@ int run_prefs_command(const std::vector<std::string>& args, const fs::path& data
             } catch (const DataDirReadOnly&) {
             }
         }
-        const auto store = PrefStore::open(prefs_file_in(data_dir),
-                                           lock ? PrefStore::Access::ReadWrite : PrefStore::Access::ReadOnly);
+        const auto store =
+            PrefStore::open(prefs_file_in(data_dir), lock ? PrefStore::Access::ReadWrite : PrefStore::Access::ReadOnly);
         store->keep_in_ranges(known_keys);
         if (!store->notice().empty()) err << store->notice() << '\n';
         if (command == "list") {

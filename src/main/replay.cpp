@@ -3,9 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "platform/core/json_values.hpp"
 
@@ -97,12 +96,14 @@ Replay Replay::parse(const std::string& text, const std::string& source) {
     } catch (const ValueError& e) {
         throw ReplayError(source + ": not a replay (" + e.what + ")");
     }
-    if (!j.is_object() || !j.contains("format") || !j["format"].is_string() || j["format"].get<std::string>() != kFormat)
+    if (!j.is_object() || !j.contains("format") || !j["format"].is_string() ||
+        j["format"].get<std::string>() != kFormat)
         fail(source, "top level", std::string("not a replay (\"format\" must be \"") + kFormat + "\")");
     const json& version = member(j, "version", source);
     if (read_at(source, "\"version\"", [&] { return read_integer(version, INT64_MIN, INT64_MAX); }) != kVersion)
-        fail(source, "\"version\"", "version " + version.dump() + " is not supported (this game reads version " +
-                                        std::to_string(kVersion) + ")");
+        fail(source, "\"version\"",
+             "version " + version.dump() + " is not supported (this game reads version " + std::to_string(kVersion) +
+                 ")");
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "format" && it.key() != "version" && it.key() != "seed" && it.key() != "scene" &&
             it.key() != "frames")
@@ -111,14 +112,14 @@ Replay Replay::parse(const std::string& text, const std::string& source) {
     r.seed = static_cast<std::uint32_t>(
         read_at(source, "\"seed\"", [&] { return read_integer(member(j, "seed", source), 0, UINT32_MAX); }));
     r.scene = read_at(source, "\"scene\"", [&] { return read_string(member(j, "scene", source)); });
-    const json& frames = read_at(source, "\"frames\"", [&]() -> const json& {
-        return expect_list(member(j, "frames", source), "frames");
-    });
+    const json& frames = read_at(source, "\"frames\"",
+                                 [&]() -> const json& { return expect_list(member(j, "frames", source), "frames"); });
     r.frames.reserve(frames.size());
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const json& f = frames[i];
         const std::string where = "frame " + std::to_string(i);
-        if (!f.is_array() || f.size() != 9) fail(source, where, "expected [dt, x0, y0, fire0, x1, y1, fire1, flags, taps]");
+        if (!f.is_array() || f.size() != 9)
+            fail(source, where, "expected [dt, x0, y0, fire0, x1, y1, fire1, flags, taps]");
         ReplayFrame rf;
         rf.dt = number(f[0], source, where + " dt", 0, 1);
         for (int p = 0; p < kMaxPlayers; ++p) {
@@ -132,9 +133,11 @@ Replay Replay::parse(const std::string& text, const std::string& source) {
         rf.input.escape_down = (flags & kEscape) != 0;
         rf.input.fire2_down = (flags & kFire2) != 0;
         rf.focus_pause = (flags & kFocusPause) != 0;
-        const json& taps = read_at(source, where + " taps", [&]() -> const json& { return expect_list(f[8], "object paths"); });
+        const json& taps =
+            read_at(source, where + " taps", [&]() -> const json& { return expect_list(f[8], "object paths"); });
         for (std::size_t t = 0; t < taps.size(); ++t)
-            rf.input.taps.push_back(read_at(source, where + " tap " + std::to_string(t), [&] { return read_string(taps[t]); }));
+            rf.input.taps.push_back(
+                read_at(source, where + " tap " + std::to_string(t), [&] { return read_string(taps[t]); }));
         r.frames.push_back(std::move(rf));
     }
     return r;

@@ -31,7 +31,9 @@ struct Replay {
     std::string scene;  // as given to --scene ("" = build index 0)
     std::vector<ReplayFrame> frames;
 
-    void add(float dt, const InputState& input, bool focus_pause = false) { frames.push_back({dt, input, focus_pause}); }
+    void add(float dt, const InputState& input, bool focus_pause = false) {
+        frames.push_back({dt, input, focus_pause});
+    }
     std::string to_text() const;
     void save(const std::filesystem::path& file) const;  // throws ReplayError
     static Replay parse(const std::string& text, const std::string& source);

@@ -8,25 +8,24 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "main/autopilot.hpp"
 #include "main/cli.hpp"
+#include "main/frame_driver.hpp"
 #include "main/game_session.hpp"
 #include "main/page_options.hpp"
-#include "main/frame_driver.hpp"
 #include "main/window_io.hpp"
 #include "platform/device/card_layout.hpp"
+#include "platform/sdl/sdl_input.hpp"
+#include "platform/sdl/sdl_window.hpp"
 #include "platform/services/ads_default.hpp"
 #include "platform/services/device_settings.hpp"
 #include "platform/services/prefs.hpp"
 #include "platform/services/prefs_keyvalue.hpp"
 #include "platform/services/ui.hpp"
-#include "platform/sdl/sdl_input.hpp"
-#include "platform/sdl/sdl_window.hpp"
 #include "platform/web/local_storage.hpp"
 #include "platform/web/web_audio.hpp"
 #include "platform/web/web_page.hpp"
@@ -147,8 +146,8 @@ void WebGame::report_saving() {
     const bool failed = !prefs.save_error().empty() && !prefs.written_by_newer_build();
     if (failed == saving_failed_) return;
     saving_failed_ = failed;
-    page_message(PageMessage::Saving, failed ? std::string(kUnsavedWarning)
-                                             : std::string("Progress is being saved again."));
+    page_message(PageMessage::Saving,
+                 failed ? std::string(kUnsavedWarning) : std::string("Progress is being saved again."));
 }
 
 void WebGame::frame() {
@@ -176,9 +175,10 @@ void WebGame::frame() {
     }
     if (stopped_ || app.quit_requested()) {
         stopped_ = true;
-        page_message(PageMessage::Ended, app.stop_reason().empty()
-                                             ? std::string("Ragbrawl was closed. Reload the page to play again.")
-                                             : "Ragbrawl stopped: " + app.stop_reason() + ". Reload the page to play again.");
+        page_message(PageMessage::Ended,
+                     app.stop_reason().empty()
+                         ? std::string("Ragbrawl was closed. Reload the page to play again.")
+                         : "Ragbrawl stopped: " + app.stop_reason() + ". Reload the page to play again.");
     }
 }
 
@@ -261,7 +261,8 @@ EMSCRIPTEN_KEEPALIVE void ragbrawl_gesture(ragbrawl::WebGame* game) {
         game->gesture();
     } catch (const std::exception& e) {
         std::cerr << "ragbrawl: sound: " << e.what() << "\n";
-        ragbrawl::page_message(ragbrawl::PageMessage::Notice, "Sound could not start in this browser; the game plays on without it.");
+        ragbrawl::page_message(ragbrawl::PageMessage::Notice,
+                               "Sound could not start in this browser; the game plays on without it.");
     }
 }
 
@@ -291,7 +292,11 @@ int main() {
         return 1;
     }
     WebGame* handle = game.release();  // lives as long as the page
-    EM_ASM({ if (Module['ragbrawlStarted']) Module['ragbrawlStarted']($0); }, handle);
+    EM_ASM(
+        {
+            if (Module['ragbrawlStarted']) Module['ragbrawlStarted']($0);
+        },
+        handle);
     emscripten_set_main_loop_arg(run_frame, handle, 0, 0);
     return 0;
 }

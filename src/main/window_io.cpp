@@ -3,10 +3,13 @@
 namespace ragbrawl {
 
 WindowSource::WindowSource(SdlWindow& window, SdlInput& input, std::function<double()> clock,
-                           std::function<void()> toggle_fullscreen, std::uint64_t last_frame,
-                           const InputScript* script)
-    : window_(window), input_(input), clock_(std::move(clock)), toggle_fullscreen_(std::move(toggle_fullscreen)),
-      last_frame_(last_frame), script_(script) {}
+                           std::function<void()> toggle_fullscreen, std::uint64_t last_frame, const InputScript* script)
+    : window_(window),
+      input_(input),
+      clock_(std::move(clock)),
+      toggle_fullscreen_(std::move(toggle_fullscreen)),
+      last_frame_(last_frame),
+      script_(script) {}
 
 bool WindowSource::next(RawInput& raw, double& real_dt) {
     if (frames_ >= last_frame_) return false;

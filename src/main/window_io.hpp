@@ -8,9 +8,9 @@
 
 #include "main/frame_driver.hpp"
 #include "main/frame_times.hpp"
-#include "platform/services/input_script.hpp"
 #include "platform/sdl/sdl_input.hpp"
 #include "platform/sdl/sdl_window.hpp"
+#include "platform/services/input_script.hpp"
 
 namespace ragbrawl {
 

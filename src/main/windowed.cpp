@@ -3,23 +3,23 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <optional>
 #include <iostream>
+#include <optional>
 
 #include "main/autopilot.hpp"
-#include "main/game_session.hpp"
-#include "main/profile_report.hpp"
 #include "main/frame_driver.hpp"
 #include "main/frame_io.hpp"
+#include "main/game_session.hpp"
+#include "main/profile_report.hpp"
 #include "main/window_io.hpp"
-#include "platform/services/ads_default.hpp"
-#include "platform/services/data_dir.hpp"
-#include "platform/services/prefs.hpp"
-#include "platform/services/input_script.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_input.hpp"
 #include "platform/sdl/sdl_offscreen.hpp"
 #include "platform/sdl/sdl_window.hpp"
+#include "platform/services/ads_default.hpp"
+#include "platform/services/data_dir.hpp"
+#include "platform/services/input_script.hpp"
+#include "platform/services/prefs.hpp"
 
 namespace ragbrawl {
 
@@ -67,7 +67,8 @@ int run_windowed(const Options& options, std::ostream& out, std::ostream& err) {
         }
         App& app = *session->app;
         app.set_url_opener([&err](const std::string& url) {
-            if (SDL_OpenURL(url.c_str()) != 0) err << "ragbrawl: could not open " << url << ": " << SDL_GetError() << "\n";
+            if (SDL_OpenURL(url.c_str()) != 0)
+                err << "ragbrawl: could not open " << url << ": " << SDL_GetError() << "\n";
         });
         app.set_profiling(options.profile);
         FrameDriver driver(app, *session->prefs, ads, kUnsavedWarning);
@@ -77,20 +78,23 @@ int run_windowed(const Options& options, std::ostream& out, std::ostream& err) {
         Autopilot autopilot;
         // The script's input and the device's both reach the game; the autopilot steers over them.
         if (!options.input_file.empty())
-            driver.add_input([&script](std::uint64_t frame, InputState& state) {
-                script.add_to(frame, state);
-            });
+            driver.add_input([&script](std::uint64_t frame, InputState& state) { script.add_to(frame, state); });
         if (options.autopilot)
-            driver.add_input([&](std::uint64_t frame, InputState& state) { autopilot.drive(*app.active_scene(), frame, state); });
+            driver.add_input(
+                [&](std::uint64_t frame, InputState& state) { autopilot.drive(*app.active_scene(), frame, state); });
         FrameTimes frame_times;
         ScreenSink screen(window, source, options.frame_stats ? &frame_times : nullptr);
         driver.add_sink(screen);
         std::optional<ScreenshotSink> shot;
         if (!options.screenshot_file.empty()) {
-            const std::uint64_t at = std::min(options.screenshot_at ? frames_in(*options.screenshot_at) : last_frame, last_frame);
-            driver.add_sink(shot.emplace(at, false, [&window, &options](FrameDriver&, std::string& error) {
-                return window.save_png(options.screenshot_file, error);
-            }, err));
+            const std::uint64_t at =
+                std::min(options.screenshot_at ? frames_in(*options.screenshot_at) : last_frame, last_frame);
+            driver.add_sink(shot.emplace(
+                at, false,
+                [&window, &options](FrameDriver&, std::string& error) {
+                    return window.save_png(options.screenshot_file, error);
+                },
+                err));
         }
         std::optional<RecordingSink> recording;
         if (!options.record_file.empty())

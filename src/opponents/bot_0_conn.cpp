@@ -1,7 +1,7 @@
 #include "opponents/bot_0_conn.hpp"
 
-#include "platform/services/physics.hpp"
 #include "platform/core/random.hpp"
+#include "platform/services/physics.hpp"
 
 namespace ragbrawl {
 
@@ -12,10 +12,10 @@ bool in_stamina_strip(Vec3 p) { return p.x > -30 && p.x < 30 && p.y < 10; }
 // Short rests between bursts happen only while the target is inside this narrower strip.
 bool in_rest_strip(Vec3 p) { return p.x > -25 && p.x < 25 && p.y < 10; }
 
-constexpr float kStaminaRate = 15;     // spent while driving, regained otherwise, per second
-constexpr float kRearmStamina = 30;    // a tired bot drives again above this
-constexpr float kSuccessorHp = 20;     // the successor is requested at or below this
-constexpr float kRemoveHeight = -50;   // a head below this removes the whole figure
+constexpr float kStaminaRate = 15;    // spent while driving, regained otherwise, per second
+constexpr float kRearmStamina = 30;   // a tired bot drives again above this
+constexpr float kSuccessorHp = 20;    // the successor is requested at or below this
+constexpr float kRemoveHeight = -50;  // a head below this removes the whole figure
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 #include "opponents/extra_conn.hpp"
 
-#include "platform/services/physics.hpp"
 #include "platform/core/random.hpp"
+#include "platform/services/physics.hpp"
 
 namespace ragbrawl {
 
@@ -30,8 +30,6 @@ void Extra_Conn::Aim_Refresh() {
     invoke(&Extra_Conn::Aim_Refresh, random().range(0, 2));
 }
 
-void Extra_Conn::on_frame() {
-    vT = mathx::normalized(target->position() - lead().position() + vC + vR);
-}
+void Extra_Conn::on_frame() { vT = mathx::normalized(target->position() - lead().position() + vC + vR); }
 
 }  // namespace ragbrawl

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "platform/core/math.hpp"
-#include "platform/services/physics.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/services/physics.hpp"
 
 namespace ragbrawl {
 

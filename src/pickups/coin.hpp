@@ -3,9 +3,9 @@
 #pragma once
 
 #include "platform/core/math.hpp"
+#include "platform/core/runtime.hpp"
 #include "platform/services/physics.hpp"
 #include "platform/services/rendering.hpp"
-#include "platform/core/runtime.hpp"
 #include "run/manager.hpp"
 
 namespace ragbrawl {

@@ -18,8 +18,8 @@ GameObject& figure_root(const Collider2D& grab_point) {
     GameObject* hand = grab_point.object().parent();
     GameObject* root = hand ? hand->parent() : nullptr;
     if (!root)
-        throw MissingReference("figure root (parent of the hand) above grab point '" +
-                               grab_point.object().path() + "'");
+        throw MissingReference("figure root (parent of the hand) above grab point '" + grab_point.object().path() +
+                               "'");
     return *root;
 }
 

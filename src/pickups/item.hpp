@@ -9,8 +9,8 @@
 #include "fighters/ignore_coll.hpp"
 #include "fighters/stats.hpp"
 #include "platform/core/math.hpp"
-#include "platform/services/physics.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/services/physics.hpp"
 
 namespace ragbrawl {
 

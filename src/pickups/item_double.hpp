@@ -2,8 +2,8 @@
 #pragma once
 
 #include "pickups/item.hpp"
-#include "platform/services/physics.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/services/physics.hpp"
 
 namespace ragbrawl {
 

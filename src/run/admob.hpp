@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/services/ads.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/services/ads.hpp"
 
 namespace ragbrawl {
 

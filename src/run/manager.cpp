@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
-
-#include "platform/app/app.hpp"
 #include <limits>
 
+#include "platform/app/app.hpp"
 #include "platform/services/prefs.hpp"
 #include "run/saved_keys.hpp"
 
@@ -15,9 +14,8 @@ namespace {
 
 // The score is not saved, but it must not wrap past the best it is compared with.
 std::int32_t saturating_add(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{a} + b,
-                                                              std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        std::int64_t{a} + b, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 // A saved figure as it may be shown: while its save is pending, no more than the store holds.
@@ -61,8 +59,8 @@ void Manager::on_frame() {
 
 std::string Manager::score_line() const {
     const PrefStore& prefs = app_of(*this).prefs();
-    return std::to_string(score) + "/" + std::to_string(shown(prefs, saved_key::score_Best.key, score_Best)) +
-           "/" + std::to_string(shown(prefs, saved_key::coins.key, coins));
+    return std::to_string(score) + "/" + std::to_string(shown(prefs, saved_key::score_Best.key, score_Best)) + "/" +
+           std::to_string(shown(prefs, saved_key::coins.key, coins));
 }
 
 void Manager::write_score_line() {

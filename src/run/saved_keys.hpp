@@ -28,8 +28,8 @@ inline constexpr PrefRange rate{"rate", 0, 1};             // 1 once the rate re
 }  // namespace saved_key
 
 inline constexpr std::array<PrefRange, 6> kSavedKeys = {
-    saved_key::coins,      saved_key::score_Best, saved_key::hp_level,
-    saved_key::stamina_level, saved_key::sound_off, saved_key::rate,
+    saved_key::coins,         saved_key::score_Best, saved_key::hp_level,
+    saved_key::stamina_level, saved_key::sound_off,  saved_key::rate,
 };
 
 }  // namespace ragbrawl

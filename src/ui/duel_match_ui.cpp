@@ -10,8 +10,7 @@ namespace ragbrawl {
 
 bool Duel_Match_UI::validate(std::string& error) const {
     std::ostringstream out;
-    if (rounds_to_win < 1)
-        out << "Duel_Match_UI.rounds_to_win must be at least 1, got " << rounds_to_win;
+    if (rounds_to_win < 1) out << "Duel_Match_UI.rounds_to_win must be at least 1, got " << rounds_to_win;
     // A beat as long as the reload's wait would start the next round before the screen holds it.
     else if (!(delay >= 0 && delay < kReloadAfter))
         out << "Duel_Match_UI.delay must be at least 0 and below " << kReloadAfter

@@ -21,10 +21,10 @@ public:
 
     Ref<Duel_Rounds_UI> Rounds;
     std::int32_t rounds_to_win = 3;
-    float delay = 0.8f;  // game seconds between the deciding round's end and the winner screen
-    ObjRef panel;        // the winner screen
-    Ref<Text> winner_Text;  // "BLUE WINS THE MATCH"
-    Ref<Text> score_Text;   // "3 : 1"
+    float delay = 0.8f;           // game seconds between the deciding round's end and the winner screen
+    ObjRef panel;                 // the winner screen
+    Ref<Text> winner_Text;        // "BLUE WINS THE MATCH"
+    Ref<Text> score_Text;         // "3 : 1"
     std::vector<ObjRef> buttons;  // Rematch and Back, shown with the screen
 
     template <class V>

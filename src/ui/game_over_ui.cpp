@@ -84,7 +84,8 @@ void Game_Over_UI::write_card(const Manager& m, const PrefStore& prefs) {
         // The cheaper of the upgrades the shop still sells; at the highest levels, none.
         const std::int32_t hp_level = prefs.get_int(saved_key::hp_level.key);
         const std::int32_t stamina_level = prefs.get_int(saved_key::stamina_level.key);
-        const bool hp_sold = hp_level < saved_key::hp_level.max, stamina_sold = stamina_level < saved_key::stamina_level.max;
+        const bool hp_sold = hp_level < saved_key::hp_level.max,
+                   stamina_sold = stamina_level < saved_key::stamina_level.max;
         const std::int32_t hp = Stats_Tablo::hp_price(hp_level), stamina = Stats_Tablo::stamina_price(stamina_level);
         const bool hp_first = hp_sold && (!stamina_sold || hp <= stamina);
         const std::int32_t price = hp_first ? hp : stamina;

@@ -31,11 +31,11 @@ public:
     Ref<Text> score_Text;
     Ref<Text> best_Text;
     Ref<Text> coins_Text;
-    Ref<Text> next_Text;  // the cheapest next upgrade and its price
-    ObjRef record;        // the "NEW BEST" badge
+    Ref<Text> next_Text;          // the cheapest next upgrade and its price
+    ObjRef record;                // the "NEW BEST" badge
     std::vector<ObjRef> buttons;  // Retry and Shop, shown with the card
-    float delay = 0.8f;   // game seconds between the death and the card: the K.O. beat
-    float drag_start = 0.5f;  // joystick deflection at which a fresh press counts as a drag
+    float delay = 0.8f;           // game seconds between the death and the card: the K.O. beat
+    float drag_start = 0.5f;      // joystick deflection at which a fresh press counts as a drag
 
     template <class V>
     void describe(V& v) {

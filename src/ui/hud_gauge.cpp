@@ -27,7 +27,8 @@ void HUD_Gauge::on_frame() {
         if (low_) {
             const float k = 0.5f + 0.5f * std::sin(clock_ * 12.0f);  // about two pulses a second
             auto mix = [k](std::uint8_t a, std::uint8_t b) {
-                return static_cast<std::uint8_t>(std::lround(static_cast<float>(a) + (static_cast<float>(b) - static_cast<float>(a)) * k));
+                return static_cast<std::uint8_t>(
+                    std::lround(static_cast<float>(a) + (static_cast<float>(b) - static_cast<float>(a)) * k));
             };
             img->color = {mix(base_.r, kWarn.r), mix(base_.g, kWarn.g), mix(base_.b, kWarn.b), 255};
         } else {

@@ -17,8 +17,8 @@ public:
 
     Ref<Stats> Stats_;
     int measure = Hp;
-    Ref<UIRect> bar;        // its width follows the fraction
-    Ref<Image> bar_Image;   // its colour pulses while low
+    Ref<UIRect> bar;         // its width follows the fraction
+    Ref<Image> bar_Image;    // its colour pulses while low
     float full_width = 150;  // reference pixels at a full gauge
     float low_fraction = 0;  // warn below this fraction of the capacity; 0 never warns
     ObjRef warning;          // shown while low (optional)

@@ -19,7 +19,7 @@ void set_saved_volume(App& app, float volume) {
 
 void Pause_UI::on_start() {
     escape_Text->set_text(app_of(*this).active_build_index() == 0 ? "Esc / Back: quit the game"
-                                                          : "Esc / Back: back to the fight");
+                                                                  : "Esc / Back: back to the fight");
     if (GameObject* p = panel.get()) p->set_active(false);
 }
 

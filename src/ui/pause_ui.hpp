@@ -17,14 +17,14 @@ class Pause_UI : public Component {
 public:
     static constexpr const char* kTypeName = "Pause_UI";
 
-    Ref<Slow_Mo> Slow_Mo_;    // carried by scene data: the pause is the app's, Slow_Mo turns it into time
-    ObjRef panel;             // everything of the overlay; shown while paused
-    Ref<Text> sound_Text;     // "Sound on" / "Sound off"
+    Ref<Slow_Mo> Slow_Mo_;  // carried by scene data: the pause is the app's, Slow_Mo turns it into time
+    ObjRef panel;           // everything of the overlay; shown while paused
+    Ref<Text> sound_Text;   // "Sound on" / "Sound off"
     Ref<Image> sound_Icon;
-    Ref<Text> volume_Text;    // "Volume 70 %"
-    Ref<UIRect> volume_Fill;  // the slider's filled part
-    float volume_width = 400; // reference pixels of a full slider
-    Ref<Text> escape_Text;    // what Escape does from this scene
+    Ref<Text> volume_Text;     // "Volume 70 %"
+    Ref<UIRect> volume_Fill;   // the slider's filled part
+    float volume_width = 400;  // reference pixels of a full slider
+    Ref<Text> escape_Text;     // what Escape does from this scene
 
     template <class V>
     void describe(V& v) {

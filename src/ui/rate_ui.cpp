@@ -19,7 +19,8 @@ void Rate_UI::Rate_UI_Tap() {
 
 void Rate_UI::Panel_Check() {
     PrefStore& prefs = app_of(*this).prefs();
-    if (prefs.get_int(saved_key::score_Best.key) < kMinBestScore || prefs.get_int(saved_key::rate.key) == 1) scene().destroy(object());
+    if (prefs.get_int(saved_key::score_Best.key) < kMinBestScore || prefs.get_int(saved_key::rate.key) == 1)
+        scene().destroy(object());
 }
 
 }  // namespace ragbrawl

@@ -7,11 +7,11 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "platform/services/ads.hpp"
+#include "platform/app/scene_loader.hpp"
 #include "platform/device/backend.hpp"
+#include "platform/services/ads.hpp"
 #include "platform/services/physics.hpp"
 #include "platform/services/prefs.hpp"
-#include "platform/app/scene_loader.hpp"
 #include "platform/services/ui.hpp"
 
 namespace ragbrawl {
@@ -36,7 +36,9 @@ constexpr std::size_t kMaxPlayedKept = 4096;
 // names stay unique across scene loads.
 struct App::SceneAudio final : SceneSound {
     explicit SceneAudio(App& a) : app(a) {}
-    void play(std::string_view clip, float volume, AudioSourceId source) override { app.play_clip(clip, volume, source); }
+    void play(std::string_view clip, float volume, AudioSourceId source) override {
+        app.play_clip(clip, volume, source);
+    }
     void set_source_volume(AudioSourceId source, float volume) override { app.set_source_volume(source, volume); }
     void set_listener_volume(float volume) override { app.set_listener_volume(volume); }
     AudioSourceId new_source_id() override { return app.new_audio_source_id(); }
@@ -53,8 +55,13 @@ struct App::PhysicsTimer final : PhysicsStepObserver {
 
 App::App(ComponentRegistry& registry, PrefStore& prefs, AudioBackend& audio, InterstitialService& ads,
          AppSettings settings, std::uint32_t seed)
-    : SceneHost(registry, seed), prefs_(prefs), audio_(audio), ads_(ads), settings_(std::move(settings)),
-      scene_audio_(std::make_unique<SceneAudio>(*this)), physics_timer_(std::make_unique<PhysicsTimer>(*this)) {
+    : SceneHost(registry, seed),
+      prefs_(prefs),
+      audio_(audio),
+      ads_(ads),
+      settings_(std::move(settings)),
+      scene_audio_(std::make_unique<SceneAudio>(*this)),
+      physics_timer_(std::make_unique<PhysicsTimer>(*this)) {
     played_.reserve(256);
     ads_.set_pacing(settings_.ad_pacing);
 }
@@ -171,9 +178,12 @@ bool App::set_time_scale(float s) {
 
 bool is_web_address(std::string_view url) {
     std::string_view rest;
-    if (url.starts_with("http://")) rest = url.substr(7);
-    else if (url.starts_with("https://")) rest = url.substr(8);
-    else return false;
+    if (url.starts_with("http://"))
+        rest = url.substr(7);
+    else if (url.starts_with("https://"))
+        rest = url.substr(8);
+    else
+        return false;
     if (rest.empty() || rest.front() == '/') return false;  // no host
     for (char c : url)
         if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
@@ -317,10 +327,10 @@ void App::note_physics_time(double slowest) {
     const std::size_t bodies = physics_of(*scene_).body_count();
     char took[32];
     std::snprintf(took, sizeof took, "%.1f", slowest);
-    stop_reason_ = "the physics is too slow to go on: a physics step took over " + std::to_string(static_cast<int>(kSlowStepSeconds)) +
-                   " s in each of the last " + std::to_string(kSlowFramesToStop) + " frames (the last " + took + " s, " +
-                   std::to_string(bodies) + (bodies == 1 ? " body" : " bodies") + " in scene \"" + scene_->name() +
-                   "\")";
+    stop_reason_ = "the physics is too slow to go on: a physics step took over " +
+                   std::to_string(static_cast<int>(kSlowStepSeconds)) + " s in each of the last " +
+                   std::to_string(kSlowFramesToStop) + " frames (the last " + took + " s, " + std::to_string(bodies) +
+                   (bodies == 1 ? " body" : " bodies") + " in scene \"" + scene_->name() + "\")";
     log("run stopped: " + stop_reason_);
     quit();
 }

@@ -14,13 +14,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/host.hpp"
+#include "platform/core/random.hpp"
+#include "platform/core/runtime.hpp"
 #include "platform/services/ads.hpp"
 #include "platform/services/audio.hpp"
 #include "platform/services/device_settings.hpp"
 #include "platform/services/input.hpp"
-#include "platform/core/random.hpp"
-#include "platform/core/runtime.hpp"
-#include "platform/core/host.hpp"
 
 namespace ragbrawl {
 
@@ -85,7 +85,7 @@ public:
     // A NaN, infinite or negative scale is refused (the old one stays; the first refusal is
     // logged): it would make game time run backwards or stop meaning anything.
     bool set_time_scale(float s);
-    float frame_delta() const { return frame_dt_; }          // scaled
+    float frame_delta() const { return frame_dt_; }  // scaled
     float real_frame_delta() const { return real_dt_; }
     float interpolation_alpha() const { return alpha_; }
     std::uint64_t frame_count() const { return frame_count_; }

@@ -10,11 +10,17 @@
 namespace ragbrawl {
 
 enum class InputAction {
-    SteerUp, SteerDown, SteerLeft, SteerRight,  // held: digital steering
-    Fire1,                                      // held: "Fire1" without steering
-    Fire2, Space, Escape,                       // pressed: the frame's virtual presses
-    UiKey,                                      // pressed: taps the button that names `ui_key`
-    Fullscreen, Profile,                        // pressed: asks the window
+    SteerUp,
+    SteerDown,
+    SteerLeft,
+    SteerRight,  // held: digital steering
+    Fire1,       // held: "Fire1" without steering
+    Fire2,
+    Space,
+    Escape,  // pressed: the frame's virtual presses
+    UiKey,   // pressed: taps the button that names `ui_key`
+    Fullscreen,
+    Profile,  // pressed: asks the window
 };
 
 // A binding's `pad` for every controller.

@@ -52,7 +52,8 @@ bool InputMapper::held(int pad, std::string_view key) const {
 }
 
 bool InputMapper::alt_held() const {
-    return std::any_of(std::begin(kAltKeys), std::end(kAltKeys), [this](std::string_view k) { return held(kKeyboard, k); });
+    return std::any_of(std::begin(kAltKeys), std::end(kAltKeys),
+                       [this](std::string_view k) { return held(kKeyboard, k); });
 }
 
 void InputMapper::on_pointer(const PointerEvent& e, Scene& scene, const InterstitialService& ads, int w, int h,
@@ -94,13 +95,26 @@ void InputMapper::on_key(const KeyEvent& e, WindowCommands& commands, InputState
         if (!binds(b, e.key, e.pad)) continue;
         if ((b.alt == InputBinding::Alt::Held && !alt) || (b.alt == InputBinding::Alt::NotHeld && alt)) continue;
         switch (b.action) {
-            case InputAction::Fire2: out.fire2_down = true; break;
-            case InputAction::Space: out.space_down = true; break;
-            case InputAction::Escape: out.escape_down = true; break;
-            case InputAction::UiKey: ui_keys_.emplace_back(b.ui_key); break;
-            case InputAction::Fullscreen: commands.fullscreen_toggle = true; break;
-            case InputAction::Profile: commands.profile_toggle = true; break;
-            default: break;  // held actions are read from what is held
+            case InputAction::Fire2:
+                out.fire2_down = true;
+                break;
+            case InputAction::Space:
+                out.space_down = true;
+                break;
+            case InputAction::Escape:
+                out.escape_down = true;
+                break;
+            case InputAction::UiKey:
+                ui_keys_.emplace_back(b.ui_key);
+                break;
+            case InputAction::Fullscreen:
+                commands.fullscreen_toggle = true;
+                break;
+            case InputAction::Profile:
+                commands.profile_toggle = true;
+                break;
+            default:
+                break;  // held actions are read from what is held
         }
     }
 }
@@ -128,12 +142,23 @@ WindowCommands InputMapper::map(const RawInput& raw, Scene& scene, const Interst
             if (p < 0 || p >= kMaxPlayers) continue;
             const auto i = static_cast<std::size_t>(p);
             switch (b.action) {
-                case InputAction::SteerUp: keys[i].y += 1; break;
-                case InputAction::SteerDown: keys[i].y -= 1; break;
-                case InputAction::SteerLeft: keys[i].x -= 1; break;
-                case InputAction::SteerRight: keys[i].x += 1; break;
-                case InputAction::Fire1: fire[i] = true; break;
-                default: break;
+                case InputAction::SteerUp:
+                    keys[i].y += 1;
+                    break;
+                case InputAction::SteerDown:
+                    keys[i].y -= 1;
+                    break;
+                case InputAction::SteerLeft:
+                    keys[i].x -= 1;
+                    break;
+                case InputAction::SteerRight:
+                    keys[i].x += 1;
+                    break;
+                case InputAction::Fire1:
+                    fire[i] = true;
+                    break;
+                default:
+                    break;
             }
         }
     }

@@ -48,15 +48,14 @@ public:
 
 private:
     void release_fingers();
-    void on_pointer(const PointerEvent& e, Scene& scene, const InterstitialService& ads, int w, int h,
-                    InputState& out);
+    void on_pointer(const PointerEvent& e, Scene& scene, const InterstitialService& ads, int w, int h, InputState& out);
     void on_key(const KeyEvent& e, WindowCommands& commands, InputState& out);
     bool alt_held() const;
     bool held(int pad, std::string_view key) const;
 
     std::span<const InputBinding> bindings_;
     std::array<FloatingJoystick, kMaxPlayers> sticks_;
-    std::vector<std::int64_t> claimed_;             // fingers that went down on the card or a button
+    std::vector<std::int64_t> claimed_;              // fingers that went down on the card or a button
     std::vector<std::pair<int, std::string>> held_;  // (pad, key) held down
     std::vector<std::string> ui_keys_;               // this frame's
     int players_on_screen_ = 1;

@@ -75,8 +75,8 @@ struct LoadedComponent {
     const CompDef* def = nullptr;
 };
 
-constexpr std::string_view kObjectKeys[] = {"name",     "tag",        "layer",    "active",   "position", "rotation",
-                                            "scale",    "components", "children", "prefab",   "overrides"};
+constexpr std::string_view kObjectKeys[] = {"name",  "tag",        "layer",    "active", "position", "rotation",
+                                            "scale", "components", "children", "prefab", "overrides"};
 constexpr std::string_view kOverridableKeys[] = {"tag", "layer", "active", "position", "rotation", "scale"};
 
 template <std::size_t N>
@@ -101,7 +101,9 @@ class Loader {
 public:
     // `reuse`: the root is the cached document of source.file, so its expansion may be kept.
     Loader(App& app, const SceneSource& source, bool reuse = false)
-        : app_(app), source_(source), label_(source.file.empty() ? std::string("<scene text>") : source.file.string()),
+        : app_(app),
+          source_(source),
+          label_(source.file.empty() ? std::string("<scene text>") : source.file.string()),
           reuse_(reuse && source.files) {}
 
     std::unique_ptr<Scene> run(const std::string& text) { return run(parse(text, label_)); }
@@ -150,8 +152,8 @@ public:
         for (const LoadedComponent& c : loaded_) {
             std::string error;
             if (!c.comp->validate(error))
-                fail(file(c.def->doc) + ": object " + in_quotes(c.comp->object().path()) + ", component " + c.def->type + ": " +
-                     (error.empty() ? "invalid settings" : error));
+                fail(file(c.def->doc) + ": object " + in_quotes(c.comp->object().path()) + ", component " +
+                     c.def->type + ": " + (error.empty() ? "invalid settings" : error));
         }
         scene->finish_loading();
         scene_ = nullptr;
@@ -208,20 +210,24 @@ private:
             if (key == "gravity") {
                 out.gravity = convert([&]() -> const std::string& { return at; }, [&] { return read_vec2(value); });
             } else if (key == "ignore_layers") {
-                convert([&]() -> const std::string& { return at; }, [&] {
-                    expect_list(value, "[a, b] layer pairs");
-                    for (std::size_t i = 0; i < value.size(); ++i) {
-                        const json& pair = value[i];
-                        try {
-                            expect_array(pair, 2, 2, "[a, b] with layers 0..31");
-                            out.ignore_layers.emplace_back(static_cast<int>(read_element(pair, 0, [](const json& v) { return read_integer(v, 0, 31); })),
-                                                           static_cast<int>(read_element(pair, 1, [](const json& v) { return read_integer(v, 0, 31); })));
-                        } catch (const ValueError& e) {
-                            bad_value("pair " + std::to_string(i) + ": " + e.what);
-                        }
-                    }
-                    return 0;
-                });
+                convert([&]() -> const std::string& { return at; },
+                        [&] {
+                            expect_list(value, "[a, b] layer pairs");
+                            for (std::size_t i = 0; i < value.size(); ++i) {
+                                const json& pair = value[i];
+                                try {
+                                    expect_array(pair, 2, 2, "[a, b] with layers 0..31");
+                                    out.ignore_layers.emplace_back(
+                                        static_cast<int>(read_element(
+                                            pair, 0, [](const json& v) { return read_integer(v, 0, 31); })),
+                                        static_cast<int>(read_element(
+                                            pair, 1, [](const json& v) { return read_integer(v, 0, 31); })));
+                                } catch (const ValueError& e) {
+                                    bad_value("pair " + std::to_string(i) + ": " + e.what);
+                                }
+                            }
+                            return 0;
+                        });
             } else {
                 fail(where + ": unknown key " + in_quotes(key));
             }
@@ -233,7 +239,8 @@ private:
 
     static std::string child_label(const std::string& parent, const json& j, std::size_t index) {
         if (j.is_object())
-            if (auto it = j.find("name"); it != j.end() && it->is_string()) return join_path(parent, it->get<std::string>());
+            if (auto it = j.find("name"); it != j.end() && it->is_string())
+                return join_path(parent, it->get<std::string>());
         return join_path(parent, "#" + std::to_string(index));
     }
 
@@ -293,8 +300,8 @@ private:
         if (!app_.registry().find(def.type)) fail(where() + ": unknown component " + in_quotes(def.type));
         // Counted before anything is built, so a prefab copied over and over costs nothing.
         if (def.type == RigidBody2D::kTypeName && ++bodies_ > kMaxSceneBodies)
-            fail(label_ + ": more than " + std::to_string(kMaxSceneBodies) + " bodies (RigidBody2D, prefab copies included; " +
-                 "the one past the limit is in " + where() + ")");
+            fail(label_ + ": more than " + std::to_string(kMaxSceneBodies) +
+                 " bodies (RigidBody2D, prefab copies included; " + "the one past the limit is in " + where() + ")");
         for (const auto& [key, value] : c.items())
             if (key != "type") def.fields.emplace_back(key, Value{&value, doc});
         return def;
@@ -381,7 +388,8 @@ private:
     }
 
     void apply_overrides(ObjDef& root, const json& overrides, int doc, const ObjectAt& where) {
-        if (!overrides.is_object()) fail(where() + ": \"overrides\": expected an object of paths, got " + show_value(overrides));
+        if (!overrides.is_object())
+            fail(where() + ": \"overrides\": expected an object of paths, got " + show_value(overrides));
         for (const auto& entry : overrides.items()) {
             const std::string& path = entry.key();
             const json& body = entry.value();
@@ -404,8 +412,10 @@ private:
                 }
                 if (one_of(key, kObjectKeys)) fail(at + ": " + in_quotes(key) + " cannot be overridden");
                 if (!app_.registry().find(key)) fail(at + ": unknown component " + in_quotes(key));
-                if (!value.is_object()) fail(at + ", component " + key + ": expected an object of fields, got " + show_value(value));
-                auto comp = std::find_if(target->comps.begin(), target->comps.end(), [&](const CompDef& c) { return c.type == key; });
+                if (!value.is_object())
+                    fail(at + ", component " + key + ": expected an object of fields, got " + show_value(value));
+                auto comp = std::find_if(target->comps.begin(), target->comps.end(),
+                                         [&](const CompDef& c) { return c.type == key; });
                 if (comp == target->comps.end()) fail(at + ": the prefab object has no component " + key);
                 for (const auto& [field, fv] : value.items()) {
                     if (field == "type") fail(at + ", component " + key + ": \"type\" cannot be overridden");
@@ -418,9 +428,13 @@ private:
     // -- building
 
     void build(ObjDef& d, GameObject* parent, const std::string& parent_path) {
-        auto parent_label = [&] { return parent_path.empty() ? std::string("the scene roots") : in_quotes(parent_path); };
+        auto parent_label = [&] {
+            return parent_path.empty() ? std::string("the scene roots") : in_quotes(parent_path);
+        };
         if (!d.name) fail(file(d.doc) + ": an object under " + parent_label() + " has no \"name\"");
-        const auto name_at = [&] { return file(d.name->doc) + ": an object under " + parent_label() + ", key \"name\""; };
+        const auto name_at = [&] {
+            return file(d.name->doc) + ": an object under " + parent_label() + ", key \"name\"";
+        };
         const std::string name = convert(name_at, [&] {
             std::string n = read_string(*d.name->v);
             if (n.empty()) bad_value("an object name cannot be empty");
@@ -432,14 +446,21 @@ private:
         d.built = &obj;
 
         auto at = [&](const Value& v, const char* key) {
-            return [this, &path, doc = v.doc, key] { return file(doc) + ": object " + in_quotes(path) + ", key " + in_quotes(key); };
+            return [this, &path, doc = v.doc, key] {
+                return file(doc) + ": object " + in_quotes(path) + ", key " + in_quotes(key);
+            };
         };
-        if (d.active && !convert(at(*d.active, "active"), [&] { return read_bool(*d.active->v); })) obj.set_active(false);
+        if (d.active && !convert(at(*d.active, "active"), [&] { return read_bool(*d.active->v); }))
+            obj.set_active(false);
         if (d.tag) obj.set_tag(convert(at(*d.tag, "tag"), [&] { return read_string(*d.tag->v); }));
-        if (d.layer) obj.set_layer(static_cast<int>(convert(at(*d.layer, "layer"), [&] { return read_integer(*d.layer->v, 0, 31); })));
-        if (d.position) obj.set_local_position(convert(at(*d.position, "position"), [&] { return read_vec3(*d.position->v, 0); }));
+        if (d.layer)
+            obj.set_layer(
+                static_cast<int>(convert(at(*d.layer, "layer"), [&] { return read_integer(*d.layer->v, 0, 31); })));
+        if (d.position)
+            obj.set_local_position(convert(at(*d.position, "position"), [&] { return read_vec3(*d.position->v, 0); }));
         if (d.rotation)
-            obj.set_local_rotation(mathx::deg_to_rad(convert(at(*d.rotation, "rotation"), [&] { return read_float(*d.rotation->v); })));
+            obj.set_local_rotation(
+                mathx::deg_to_rad(convert(at(*d.rotation, "rotation"), [&] { return read_float(*d.rotation->v); })));
         if (d.scale) obj.set_local_scale(convert(at(*d.scale, "scale"), [&] { return read_vec3(*d.scale->v, 1); }));
 
         for (const CompDef& c : d.comps) add_component(obj, path, c);
@@ -455,9 +476,13 @@ private:
         for (const auto& entry : c.fields) {
             const auto& name = entry.first;
             const auto& value = entry.second;
-            auto where = [&] { return file(value.doc) + ": object " + in_quotes(path) + ", component " + c.type + ", field " + in_quotes(name); };
+            auto where = [&] {
+                return file(value.doc) + ": object " + in_quotes(path) + ", component " + c.type + ", field " +
+                       in_quotes(name);
+            };
             auto field = std::find_if(fields.begin(), fields.end(), [&](const Field& f) { return name == f.name; });
-            if (field == fields.end()) fail(where() + ": unknown field (" + c.type + " has " + field_names(fields) + ")");
+            if (field == fields.end())
+                fail(where() + ": unknown field (" + c.type + " has " + field_names(fields) + ")");
             refs_.clear();
             convert(where, [&] {
                 field->type->read(*field, *value.v, refs_);
@@ -477,7 +502,6 @@ private:
         for (const Field& f : fields) out += (out.empty() ? "" : ", ") + std::string(f.name);
         return out;
     }
-
 
     // -- references
 
@@ -511,7 +535,8 @@ private:
         auto head = [&] { return p.where + ": reference " + in_quotes(text); };
         std::string_view obj_path = text;
         std::string_view type_name;
-        if (const std::size_t colon = text.rfind(':'); colon != std::string::npos && text.find('/', colon) == std::string::npos) {
+        if (const std::size_t colon = text.rfind(':');
+            colon != std::string::npos && text.find('/', colon) == std::string::npos) {
             obj_path = std::string_view(text).substr(0, colon);
             type_name = std::string_view(text).substr(colon + 1);
             if (type_name.empty()) fail(head() + ": missing the component class after ':'");
@@ -531,7 +556,8 @@ private:
         }
         if (!obj)
             fail(head() + " does not resolve: no object " + in_quotes(obj_path) + " " +
-                 (from_prefab_root ? "from the prefab root " + in_quotes(doc.root->built->path()) : std::string("from the scene roots")));
+                 (from_prefab_root ? "from the prefab root " + in_quotes(doc.root->built->path())
+                                   : std::string("from the scene roots")));
 
         Component* comp = nullptr;
         if (!type_name.empty()) {
@@ -540,7 +566,9 @@ private:
                     comp = c;
                     break;
                 }
-            if (!comp) fail(head() + " does not resolve: " + in_quotes(obj->path()) + " has no component " + std::string(type_name));
+            if (!comp)
+                fail(head() + " does not resolve: " + in_quotes(obj->path()) + " has no component " +
+                     std::string(type_name));
         }
 
         if (p.request.object) {
@@ -556,7 +584,8 @@ private:
                     comp = c;
                     break;
                 }
-            if (!comp) fail(head() + " does not resolve: " + in_quotes(obj->path()) + " has no component " + target.type_name);
+            if (!comp)
+                fail(head() + " does not resolve: " + in_quotes(obj->path()) + " has no component " + target.type_name);
         }
         p.request.component->scene = scene_;
         p.request.component->id = comp->id();
@@ -571,7 +600,7 @@ private:
     const SceneSource& source_;
     std::string label_;
     bool reuse_ = false;
-    std::vector<Document> documents_;                // filled while expanding
+    std::vector<Document> documents_;                  // filled while expanding
     const std::vector<Document>* docs_ = &documents_;  // those of the definitions being built
     std::map<std::string, CachedPrefab> prefabs_;
     std::vector<PendingRef> pending_;
@@ -634,7 +663,8 @@ SceneFileCache::Expansion* SceneFileCache::find_expansion(const std::string& key
     return it == expansions_.end() ? nullptr : it->second.get();
 }
 
-SceneFileCache::Expansion& SceneFileCache::keep_expansion(const std::string& key, std::unique_ptr<Expansion> expansion) {
+SceneFileCache::Expansion& SceneFileCache::keep_expansion(const std::string& key,
+                                                          std::unique_ptr<Expansion> expansion) {
     auto& slot = expansions_[key];
     slot = std::move(expansion);
     return *slot;

@@ -6,10 +6,9 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <stdexcept>
 #include <string>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace ragbrawl {
 
@@ -47,16 +46,16 @@ private:
 };
 
 struct SceneSource {
-    std::filesystem::path file;          // for messages; may be empty for in-memory text
-    std::filesystem::path prefab_dir;    // where "prefab" names are looked up
-    std::string name;                    // scene name
+    std::filesystem::path file;        // for messages; may be empty for in-memory text
+    std::filesystem::path prefab_dir;  // where "prefab" names are looked up
+    std::string name;                  // scene name
     int build_index = -1;
-    SceneFileCache* files = nullptr;     // parsed files kept across loads, when given
+    SceneFileCache* files = nullptr;  // parsed files kept across loads, when given
 };
 
 // Limits that keep hostile data from exhausting the stack.
-inline constexpr int kMaxSceneObjectDepth = 64;   // nesting of "children"
-inline constexpr int kMaxPrefabNesting = 16;      // prefabs inside prefabs
+inline constexpr int kMaxSceneObjectDepth = 64;  // nesting of "children"
+inline constexpr int kMaxPrefabNesting = 16;     // prefabs inside prefabs
 // Bodies a scene file may hold, about 70 figures (the shipped scenes hold up to 76). The cost of a
 // step grows with the square of the bodies that overlap: 1000 on one point take about 1.3 s a
 // step and 260 MB, 3000 take a minute and 2.2 GB, longer than anything can wait for one step.

@@ -72,7 +72,8 @@ void read_choice_field(const Field& to, const json& v, std::vector<RefRequest>&)
 }
 ojson write_choice(const Field& f, const RefNames&) {
     const int v = at<int>(f);
-    if (v >= 0 && static_cast<std::size_t>(v) < f.choices().size()) return std::string(f.choices()[static_cast<std::size_t>(v)]);
+    if (v >= 0 && static_cast<std::size_t>(v) < f.choices().size())
+        return std::string(f.choices()[static_cast<std::size_t>(v)]);
     return v;
 }
 

@@ -10,13 +10,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/handles.hpp"
 #include "platform/core/math.hpp"
@@ -54,8 +53,8 @@ struct RefRemap {
 // What `read` gives the loader: a reference path to resolve once every object exists. `element`
 // is the list index, or -1 for a single reference.
 struct RefRequest {
-    ObjRef* object = nullptr;        // an object reference, or
-    RefBase* component = nullptr;    // a component reference of class `target`
+    ObjRef* object = nullptr;      // an object reference, or
+    RefBase* component = nullptr;  // a component reference of class `target`
     const RefTarget* target = nullptr;
     std::string path;
     int element = -1;
@@ -104,7 +103,8 @@ struct Field {
 };
 
 template <class T>
-inline constexpr RefTarget kRefTarget{T::kTypeName, [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; }};
+inline constexpr RefTarget kRefTarget{T::kTypeName,
+                                      [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; }};
 
 template <class T>
 inline constexpr RefListAccess kRefList{
@@ -157,19 +157,21 @@ private:
 struct StepInfo {
     std::string name;
     std::function<void(Component&)> run;
-    std::type_index owner = typeid(void);          // the class whose member it is
-    std::function<bool(const void* member)> is;   // whether *member, a void (owner::*)(), is it
+    std::type_index owner = typeid(void);        // the class whose member it is
+    std::function<bool(const void* member)> is;  // whether *member, a void (owner::*)(), is it
 };
 
 class StepCollector {
 public:
     std::vector<StepInfo> steps;
-    template <class... A> void field(A&&...) {}
-    template <class... A> void choice(A&&...) {}
+    template <class... A>
+    void field(A&&...) {}
+    template <class... A>
+    void choice(A&&...) {}
     template <class C>
     void step(const char* n, void (C::*fn)()) {
         steps.push_back({n, [fn](Component& c) { (static_cast<C&>(c).*fn)(); }, typeid(C),
-                         [fn](const void* member) { return *static_cast<void (C::* const*)()>(member) == fn; }});
+                         [fn](const void* member) { return *static_cast<void (C::*const*)()>(member) == fn; }});
     }
 };
 

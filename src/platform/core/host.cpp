@@ -47,8 +47,8 @@ void SceneHost::end_log_interval() {
         recent_index_.emplace(r.line, i);
     }
     if (unlisted_lines_ > 0)
-        write_log("... " + grouped(unlisted_lines_) + " more lines of other kinds (past " + std::to_string(kMaxLogKinds) +
-                  " kinds in a second)");
+        write_log("... " + grouped(unlisted_lines_) + " more lines of other kinds (past " +
+                  std::to_string(kMaxLogKinds) + " kinds in a second)");
     unlisted_lines_ = 0;
 }
 

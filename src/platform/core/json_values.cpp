@@ -35,18 +35,24 @@ std::string utf8_prefix(const std::string& s, std::size_t max_bytes) {
 
 std::string show_value(const json& v) {
     switch (v.type()) {
-        case json::value_t::null: return "null";
-        case json::value_t::boolean: return v.get<bool>() ? "true" : "false";
-        case json::value_t::string: return utf8_prefix(v.dump(), 60);
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return v.get<bool>() ? "true" : "false";
+        case json::value_t::string:
+            return utf8_prefix(v.dump(), 60);
         case json::value_t::array: {
             if (v.empty()) return "an empty array";
             return "an array of " + std::to_string(v.size()) + (v.size() == 1 ? " element" : " elements");
         }
-        case json::value_t::object: return "an object";
+        case json::value_t::object:
+            return "an object";
         case json::value_t::number_integer:
         case json::value_t::number_unsigned:
-        case json::value_t::number_float: return v.dump();
-        default: return "an unsupported value";
+        case json::value_t::number_float:
+            return v.dump();
+        default:
+            return "an unsupported value";
     }
 }
 
@@ -87,7 +93,8 @@ std::int64_t read_integer(const json& v, std::int64_t lo, std::int64_t hi) {
     std::int64_t out = 0;
     if (v.is_number_unsigned()) {
         const std::uint64_t u = v.get<std::uint64_t>();
-        if (u > static_cast<std::uint64_t>(hi)) bad_value("integer out of range " + std::to_string(lo) + ".." + std::to_string(hi) + ": " + show_value(v));
+        if (u > static_cast<std::uint64_t>(hi))
+            bad_value("integer out of range " + std::to_string(lo) + ".." + std::to_string(hi) + ": " + show_value(v));
         out = static_cast<std::int64_t>(u);
     } else if (v.is_number_integer()) {
         out = v.get<std::int64_t>();
@@ -100,7 +107,8 @@ std::int64_t read_integer(const json& v, std::int64_t lo, std::int64_t hi) {
     } else {
         bad_value("expected an integer, got " + show_value(v));
     }
-    if (out < lo || out > hi) bad_value("integer out of range " + std::to_string(lo) + ".." + std::to_string(hi) + ": " + show_value(v));
+    if (out < lo || out > hi)
+        bad_value("integer out of range " + std::to_string(lo) + ".." + std::to_string(hi) + ": " + show_value(v));
     return out;
 }
 
@@ -120,7 +128,8 @@ std::string read_string(const json& v) {
 }
 
 void expect_array(const json& v, std::size_t min_n, std::size_t max_n, const char* form) {
-    if (!v.is_array() || v.size() < min_n || v.size() > max_n) bad_value(std::string("expected ") + form + ", got " + show_value(v));
+    if (!v.is_array() || v.size() < min_n || v.size() > max_n)
+        bad_value(std::string("expected ") + form + ", got " + show_value(v));
 }
 
 Vec2 read_vec2(const json& v) {
@@ -130,17 +139,20 @@ Vec2 read_vec2(const json& v) {
 
 Vec3 read_vec3(const json& v, float default_z) {
     expect_array(v, 2, 3, "[x, y] or [x, y, z]");
-    return {read_element(v, 0, read_float), read_element(v, 1, read_float), v.size() == 3 ? read_element(v, 2, read_float) : default_z};
+    return {read_element(v, 0, read_float), read_element(v, 1, read_float),
+            v.size() == 3 ? read_element(v, 2, read_float) : default_z};
 }
 
 Color read_color(const json& v) {
     expect_array(v, 4, 4, "[r, g, b, a] (0..1)");
-    return {read_element(v, 0, unit_float), read_element(v, 1, unit_float), read_element(v, 2, unit_float), read_element(v, 3, unit_float)};
+    return {read_element(v, 0, unit_float), read_element(v, 1, unit_float), read_element(v, 2, unit_float),
+            read_element(v, 3, unit_float)};
 }
 
 Color32 read_color32(const json& v) {
     expect_array(v, 4, 4, "[r, g, b, a] (0..255)");
-    return {read_element(v, 0, byte_value), read_element(v, 1, byte_value), read_element(v, 2, byte_value), read_element(v, 3, byte_value)};
+    return {read_element(v, 0, byte_value), read_element(v, 1, byte_value), read_element(v, 2, byte_value),
+            read_element(v, 3, byte_value)};
 }
 
 int read_choice(const json& v, const std::vector<std::string_view>& names) {

@@ -367,7 +367,10 @@ GameObject* Scene::find_path(std::string_view path) const {
         GameObject* next = nullptr;
         if (!cur) {
             for (SlotId r : roots_)
-                if (GameObject* o = object_at(r); o && o->name_ == part) { next = o; break; }
+                if (GameObject* o = object_at(r); o && o->name_ == part) {
+                    next = o;
+                    break;
+                }
         } else {
             next = cur->child(part);
         }
@@ -520,15 +523,24 @@ bool call_later(const DelayedCall& a, const DelayedCall& b) {
 }
 const char* hook_name(Hook h) {
     switch (h) {
-        case Hook::Create: return "creation";
-        case Hook::Start: return "first enabled";
-        case Hook::Frame: return "frame";
-        case Hook::FixedStep: return "fixed step";
-        case Hook::ContactBegin: return "contact begins";
-        case Hook::ContactPersist: return "contact persists";
-        case Hook::TriggerBegin: return "trigger begins";
-        case Hook::Destroy: return "destroy";
-        case Hook::Step: return "step";
+        case Hook::Create:
+            return "creation";
+        case Hook::Start:
+            return "first enabled";
+        case Hook::Frame:
+            return "frame";
+        case Hook::FixedStep:
+            return "fixed step";
+        case Hook::ContactBegin:
+            return "contact begins";
+        case Hook::ContactPersist:
+            return "contact persists";
+        case Hook::TriggerBegin:
+            return "trigger begins";
+        case Hook::Destroy:
+            return "destroy";
+        case Hook::Step:
+            return "step";
     }
     return "hook";
 }
@@ -654,7 +666,6 @@ void Scene::destroy_now(GameObject& obj) {
     free_objects_.push_back(idx);
     --live_objects_;
 }
-
 
 // ---------------------------------------------------------------------------------------------
 // instantiate

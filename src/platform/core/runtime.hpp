@@ -34,7 +34,11 @@ struct Contact2D;
 // Which per-step hooks a class overrides, found at registration, so the loop and the contact
 // dispatch visit only the components that listen.
 enum HookBits : std::uint32_t {
-    kHookFrame = 1, kHookFixedStep = 2, kHookContactBegin = 4, kHookContactPersist = 8, kHookTriggerBegin = 16
+    kHookFrame = 1,
+    kHookFixedStep = 2,
+    kHookContactBegin = 4,
+    kHookContactPersist = 8,
+    kHookTriggerBegin = 16
 };
 
 // One address per component class: comparing it is how a lookup by class skips a dynamic_cast.
@@ -83,7 +87,9 @@ public:
     const ComponentType* find(std::string_view name) const;
     const ComponentType* find(std::type_index t) const;
     template <class T>
-    const ComponentType& of() const { return require(typeid(T), T::kTypeName); }
+    const ComponentType& of() const {
+        return require(typeid(T), T::kTypeName);
+    }
     std::vector<std::string> names() const;
 
 private:
@@ -114,7 +120,17 @@ public:
 // ---------------------------------------------------------------------------------------------
 // Components
 
-enum class Hook : std::uint8_t { Create, Start, Frame, FixedStep, ContactBegin, ContactPersist, TriggerBegin, Destroy, Step };
+enum class Hook : std::uint8_t {
+    Create,
+    Start,
+    Frame,
+    FixedStep,
+    ContactBegin,
+    ContactPersist,
+    TriggerBegin,
+    Destroy,
+    Step
+};
 
 class Component {
 public:
@@ -168,8 +184,8 @@ private:
     bool created_ = false;
     bool started_ = false;
     bool removed_ = false;
-    std::uint32_t logged_hooks_ = 0;   // hooks that already logged a fault
-    std::uint64_t logged_steps_ = 0;   // steps that already logged a fault
+    std::uint32_t logged_hooks_ = 0;  // hooks that already logged a fault
+    std::uint64_t logged_steps_ = 0;  // steps that already logged a fault
 };
 
 template <class T>
@@ -192,11 +208,13 @@ void ComponentRegistry::add() {
     type->collect = [](Component& c, FieldCollector& fc) { static_cast<T&>(c).describe(fc); };
     // A hook the class does not override still names Component's own member.
     using B = Component;
-    type->hooks = (std::is_same_v<decltype(&T::on_frame), decltype(&B::on_frame)> ? 0u : kHookFrame) |
-                  (std::is_same_v<decltype(&T::on_fixed_step), decltype(&B::on_fixed_step)> ? 0u : kHookFixedStep) |
-                  (std::is_same_v<decltype(&T::on_contact_begin), decltype(&B::on_contact_begin)> ? 0u : kHookContactBegin) |
-                  (std::is_same_v<decltype(&T::on_contact_persist), decltype(&B::on_contact_persist)> ? 0u : kHookContactPersist) |
-                  (std::is_same_v<decltype(&T::on_trigger_begin), decltype(&B::on_trigger_begin)> ? 0u : kHookTriggerBegin);
+    type->hooks =
+        (std::is_same_v<decltype(&T::on_frame), decltype(&B::on_frame)> ? 0u : kHookFrame) |
+        (std::is_same_v<decltype(&T::on_fixed_step), decltype(&B::on_fixed_step)> ? 0u : kHookFixedStep) |
+        (std::is_same_v<decltype(&T::on_contact_begin), decltype(&B::on_contact_begin)> ? 0u : kHookContactBegin) |
+        (std::is_same_v<decltype(&T::on_contact_persist), decltype(&B::on_contact_persist)> ? 0u
+                                                                                            : kHookContactPersist) |
+        (std::is_same_v<decltype(&T::on_trigger_begin), decltype(&B::on_trigger_begin)> ? 0u : kHookTriggerBegin);
     StepCollector sc;
     T probe;
     probe.describe(sc);
@@ -244,7 +262,7 @@ public:
     const std::vector<SlotId>& child_ids() const { return children_; }
     std::vector<GameObject*> children() const;
     GameObject* child(std::string_view name) const;  // direct child by name
-    GameObject* root();                               // topmost ancestor
+    GameObject* root();                              // topmost ancestor
     bool is_descendant_of(const GameObject& other) const;
     std::string path() const;  // "a/b/c"
     bool destroy_pending() const { return destroy_pending_; }
@@ -407,7 +425,9 @@ public:
     // The live components of exactly class T (not of classes derived from it) in creation order,
     // so that a collector visits one kind without a cast per component.
     template <class T>
-    const std::vector<SlotId>& components_of() const { return components_of(std::type_index(typeid(T))); }
+    const std::vector<SlotId>& components_of() const {
+        return components_of(std::type_index(typeid(T)));
+    }
     const std::vector<SlotId>& components_of(std::type_index type) const;
     // Visits the components alive when it starts; the callback may add components (the list
     // then grows and may move, so it is walked by index) but those wait for the next walk.
@@ -451,15 +471,15 @@ private:
     std::vector<ServiceEntry> services_;
     std::vector<std::unique_ptr<SceneService>> owned_services_;
     std::vector<SlotId> roots_;
-    std::vector<SlotId> order_;           // live components in creation order
-    std::vector<SlotId> frame_order_;     // those with a frame hook
-    std::vector<SlotId> fixed_order_;     // those with a fixed-step hook
+    std::vector<SlotId> order_;                                               // live components in creation order
+    std::vector<SlotId> frame_order_;                                         // those with a frame hook
+    std::vector<SlotId> fixed_order_;                                         // those with a fixed-step hook
     std::unordered_map<const ComponentType*, std::vector<SlotId>> by_class_;  // order_ split by class
-    std::vector<std::vector<SlotId>*> classes_to_prune_;  // lists that lost a component this frame
-    std::vector<SlotId> pending_starts_;  // created, first-enabled hook not yet run
-    std::vector<SlotId> destroy_queue_;   // objects
-    std::vector<SlotId> remove_queue_;    // components
-    std::vector<DelayedCall> calls_;      // min-heap on (due, seq)
+    std::vector<std::vector<SlotId>*> classes_to_prune_;                      // lists that lost a component this frame
+    std::vector<SlotId> pending_starts_;                                      // created, first-enabled hook not yet run
+    std::vector<SlotId> destroy_queue_;                                       // objects
+    std::vector<SlotId> remove_queue_;                                        // components
+    std::vector<DelayedCall> calls_;                                          // min-heap on (due, seq)
     // Instances of removed components kept for reuse: components added and removed during play
     // (hit flashes) then cost no allocation.
     std::unordered_map<const ComponentType*, std::vector<std::unique_ptr<Component>>> spares_;

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/device/draw_list.hpp"
 #include "platform/core/math.hpp"
+#include "platform/device/draw_list.hpp"
 
 namespace ragbrawl {
 

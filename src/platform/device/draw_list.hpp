@@ -89,11 +89,11 @@ struct DrawList {
     Vec2 view_center;
     float view_half_height = 10;
     Color background{0.08f, 0.09f, 0.12f, 1};
-    std::vector<DrawSprite> sprites;    // sorted by order by the producer
+    std::vector<DrawSprite> sprites;  // sorted by order by the producer
     std::vector<DrawTrail> trails;
     std::vector<DrawParticle> particles;
-    std::vector<DrawImage> ui_images;   // in draw order
-    std::vector<DrawText> ui_texts;     // drawn after images
+    std::vector<DrawImage> ui_images;  // in draw order
+    std::vector<DrawText> ui_texts;    // drawn after images
     DrawJoystick joystick;
     DrawCard card;
     std::string overlay;  // debug text (profile), drawn top-left when not empty

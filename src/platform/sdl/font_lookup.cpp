@@ -9,8 +9,12 @@ namespace ragbrawl {
 
 namespace {
 
-struct ConfigDeleter { void operator()(FcConfig* c) const { FcConfigDestroy(c); } };
-struct PatternDeleter { void operator()(FcPattern* p) const { FcPatternDestroy(p); } };
+struct ConfigDeleter {
+    void operator()(FcConfig* c) const { FcConfigDestroy(c); }
+};
+struct PatternDeleter {
+    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
 using ConfigPtr = std::unique_ptr<FcConfig, ConfigDeleter>;
 using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
 

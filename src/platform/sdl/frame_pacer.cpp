@@ -1,8 +1,8 @@
 #include "platform/sdl/frame_pacer.hpp"
 
-#include <cmath>
-
 #include <SDL.h>
+
+#include <cmath>
 
 namespace ragbrawl {
 

@@ -40,7 +40,10 @@ public:
 
     std::size_t size() const { return order_.size(); }
     std::size_t capacity() const { return capacity_; }
-    void clear() { index_.clear(); order_.clear(); }
+    void clear() {
+        index_.clear();
+        order_.clear();
+    }
 
 private:
     using Entry = std::pair<Key, Value>;

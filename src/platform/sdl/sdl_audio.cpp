@@ -59,8 +59,8 @@ void SdlAudio::play(std::string_view clip, float volume, AudioSourceId source) {
     auto it = clips_.find(clip);
     if (it == clips_.end()) {
         // Unknown names are logged even when silent, so typos show up on machines without sound.
-        const bool known = std::find(synth::clip_names().begin(), synth::clip_names().end(), clip) !=
-                           synth::clip_names().end();
+        const bool known =
+            std::find(synth::clip_names().begin(), synth::clip_names().end(), clip) != synth::clip_names().end();
         if (!known && unknown_logged_.emplace(clip).second)
             SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "unknown sound clip \"%.*s\" (not played)",
                         static_cast<int>(clip.size()), clip.data());

@@ -50,7 +50,7 @@ private:
     sdl::Subsystem audio_;
     bool open_ = false;
     float listener_ = 1;
-    std::vector<float> channel_volume_;  // each channel's one-shot volume, before the listener's
+    std::vector<float> channel_volume_;          // each channel's one-shot volume, before the listener's
     std::vector<AudioSourceId> channel_source_;  // the source of each channel's last clip
     std::unordered_map<std::string, sdl::ChunkPtr, Hash, std::equal_to<>> clips_;
     std::unordered_set<std::string, Hash, std::equal_to<>> unknown_logged_;

@@ -4,11 +4,11 @@
 // a few percent (the copy is then scaled, smoothly). Painted again when any of that changes.
 #pragma once
 
+#include <SDL.h>
+
 #include <cstddef>
 #include <optional>
 #include <vector>
-
-#include <SDL.h>
 
 #include "platform/device/draw_list.hpp"
 #include "platform/sdl/sdl_handles.hpp"

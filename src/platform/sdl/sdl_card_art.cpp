@@ -32,7 +32,8 @@ void shop_art(Mesh& m, const ScreenRect& r) {
     m.fill_disc(c, s * 0.46f, {255, 196, 64, 40});
     draw_icon(m, "icon_shop", {c.x - s * 0.3f, c.y - s * 0.34f, s * 0.6f, s * 0.6f}, {255, 196, 64, 255});
     // A spill of coins in front of the bag.
-    const Vec2 coins[] = {{-0.3f, 0.3f}, {-0.12f, 0.36f}, {0.08f, 0.33f}, {0.26f, 0.28f}, {-0.2f, 0.2f}, {0.17f, 0.18f}};
+    const Vec2 coins[] = {{-0.3f, 0.3f},  {-0.12f, 0.36f}, {0.08f, 0.33f},
+                          {0.26f, 0.28f}, {-0.2f, 0.2f},   {0.17f, 0.18f}};
     for (const Vec2 k : coins) {
         const Vec2 p = c + k * s;
         m.fill_disc(p, s * 0.075f, {150, 100, 20, 255});
@@ -68,9 +69,14 @@ void duel_art(Mesh& m, const ScreenRect& r) {
 void draw_card_art(Mesh& mesh, CardArt art, const ScreenRect& rect) {
     if (!(rect.w > 0 && rect.h > 0)) return;
     switch (art) {
-        case CardArt::Shop: shop_art(mesh, rect); break;
-        case CardArt::Duel: duel_art(mesh, rect); break;
-        case CardArt::None: break;
+        case CardArt::Shop:
+            shop_art(mesh, rect);
+            break;
+        case CardArt::Duel:
+            duel_art(mesh, rect);
+            break;
+        case CardArt::None:
+            break;
     }
 }
 

@@ -1,13 +1,13 @@
 // Owning handles for SDL objects and a reference-counted subsystem guard.
 #pragma once
 
-#include <memory>
-#include <stdexcept>
-#include <string>
-
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
 
 namespace ragbrawl {
 
@@ -19,13 +19,27 @@ public:
 
 namespace sdl {
 
-struct WindowDeleter { void operator()(SDL_Window* p) const { SDL_DestroyWindow(p); } };
-struct RendererDeleter { void operator()(SDL_Renderer* p) const { SDL_DestroyRenderer(p); } };
-struct TextureDeleter { void operator()(SDL_Texture* p) const { SDL_DestroyTexture(p); } };
-struct SurfaceDeleter { void operator()(SDL_Surface* p) const { SDL_FreeSurface(p); } };
-struct FontDeleter { void operator()(TTF_Font* p) const { TTF_CloseFont(p); } };
-struct ChunkDeleter { void operator()(Mix_Chunk* p) const { Mix_FreeChunk(p); } };
-struct ControllerDeleter { void operator()(SDL_GameController* p) const { SDL_GameControllerClose(p); } };
+struct WindowDeleter {
+    void operator()(SDL_Window* p) const { SDL_DestroyWindow(p); }
+};
+struct RendererDeleter {
+    void operator()(SDL_Renderer* p) const { SDL_DestroyRenderer(p); }
+};
+struct TextureDeleter {
+    void operator()(SDL_Texture* p) const { SDL_DestroyTexture(p); }
+};
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* p) const { SDL_FreeSurface(p); }
+};
+struct FontDeleter {
+    void operator()(TTF_Font* p) const { TTF_CloseFont(p); }
+};
+struct ChunkDeleter {
+    void operator()(Mix_Chunk* p) const { Mix_FreeChunk(p); }
+};
+struct ControllerDeleter {
+    void operator()(SDL_GameController* p) const { SDL_GameControllerClose(p); }
+};
 
 using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
 using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
@@ -40,7 +54,9 @@ class Subsystem {
 public:
     // Returns an empty guard (ok() false) when SDL refuses; SDL_GetError() tells why.
     explicit Subsystem(Uint32 flags) : flags_(SDL_InitSubSystem(flags) == 0 ? flags : 0) {}
-    ~Subsystem() { if (flags_) SDL_QuitSubSystem(flags_); }
+    ~Subsystem() {
+        if (flags_) SDL_QuitSubSystem(flags_);
+    }
     Subsystem(const Subsystem&) = delete;
     Subsystem& operator=(const Subsystem&) = delete;
     bool ok() const { return flags_ != 0; }
@@ -53,7 +69,9 @@ private:
 class TtfLibrary {
 public:
     TtfLibrary() : ok_(TTF_Init() == 0) {}
-    ~TtfLibrary() { if (ok_) TTF_Quit(); }
+    ~TtfLibrary() {
+        if (ok_) TTF_Quit();
+    }
     TtfLibrary(const TtfLibrary&) = delete;
     TtfLibrary& operator=(const TtfLibrary&) = delete;
     bool ok() const { return ok_; }

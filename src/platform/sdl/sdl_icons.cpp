@@ -90,9 +90,8 @@ struct IconEntry {
     std::string_view name;
     IconPainter paint_shape;
 };
-constexpr IconEntry kIcons[] = {{"icon_sound_on", sound_on}, {"icon_sound_off", sound_off},
-                                {"icon_shop", shop},         {"icon_duel", duel},
-                                {"icon_star", star},         {"icon_link", link}};
+constexpr IconEntry kIcons[] = {{"icon_sound_on", sound_on}, {"icon_sound_off", sound_off}, {"icon_shop", shop},
+                                {"icon_duel", duel},         {"icon_star", star},           {"icon_link", link}};
 }  // namespace
 
 bool is_icon(std::string_view name) {

@@ -97,8 +97,10 @@ void SdlInput::handle(const SDL_Event& e, RawInput& out, const PointerSpace& spa
             } else if (it != fingers_.end()) {
                 const bool up = e.type == SDL_FINGERUP;
                 out.pointer.push_back({up ? Kind::Up : Kind::Move, it->second.first, pos});
-                if (up) fingers_.erase(it);
-                else it->second.second = pos;
+                if (up)
+                    fingers_.erase(it);
+                else
+                    it->second.second = pos;
             }
             break;
         }
@@ -114,9 +116,12 @@ void SdlInput::handle(const SDL_Event& e, RawInput& out, const PointerSpace& spa
             const auto p = static_cast<std::size_t>(i);
             Pad& pad = pads_[p];
             const float v = axis_value(e.caxis.value);
-            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) pad.stick.x = v;
-            else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) pad.stick.y = v;
-            else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) set_trigger(p, v > kTriggerHeld, out);
+            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
+                pad.stick.x = v;
+            else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
+                pad.stick.y = v;
+            else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT)
+                set_trigger(p, v > kTriggerHeld, out);
             break;
         }
         case SDL_CONTROLLERBUTTONDOWN:
@@ -192,7 +197,8 @@ void SdlInput::release_all(RawInput& out) {
     }
     if (mouse_down_) out.pointer.push_back({PointerEvent::Kind::Up, 0, mouse_pos_});
     mouse_down_ = false;
-    for (const auto& [key, finger] : fingers_) out.pointer.push_back({PointerEvent::Kind::Up, finger.first, finger.second});
+    for (const auto& [key, finger] : fingers_)
+        out.pointer.push_back({PointerEvent::Kind::Up, finger.first, finger.second});
     fingers_.clear();
 }
 

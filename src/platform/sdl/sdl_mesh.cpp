@@ -172,8 +172,9 @@ bool Mesh::fill_box_now(std::size_t first) {
     const SDL_FPoint p[4] = {vertices_[first].position, vertices_[first + 2].position, vertices_[first + 4].position,
                              vertices_[first + 6].position};
     const auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
-    const bool upright = (same(p[0].x, p[1].x) && same(p[1].y, p[2].y) && same(p[2].x, p[3].x) && same(p[3].y, p[0].y)) ||
-                         (same(p[0].y, p[1].y) && same(p[1].x, p[2].x) && same(p[2].y, p[3].y) && same(p[3].x, p[0].x));
+    const bool upright =
+        (same(p[0].x, p[1].x) && same(p[1].y, p[2].y) && same(p[2].x, p[3].x) && same(p[3].y, p[0].y)) ||
+        (same(p[0].y, p[1].y) && same(p[1].x, p[2].x) && same(p[2].y, p[3].y) && same(p[3].x, p[0].x));
     if (!upright) return false;
     float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
     for (const SDL_FPoint& q : p) {
@@ -184,7 +185,8 @@ bool Mesh::fill_box_now(std::size_t first) {
     }
     // Far beyond any target the cut to whole pixels below would overflow; the fan copes.
     if (!(std::fabs(x0) < 1e6f && std::fabs(x1) < 1e6f && std::fabs(y0) < 1e6f && std::fabs(y1) < 1e6f)) return false;
-    const int ix0 = static_cast<int>(x0), ix1 = static_cast<int>(x1), iy0 = static_cast<int>(y0), iy1 = static_cast<int>(y1);
+    const int ix0 = static_cast<int>(x0), ix1 = static_cast<int>(x1), iy0 = static_cast<int>(y0),
+              iy1 = static_cast<int>(y1);
     if (ix1 > ix0 && iy1 > iy0) {
         const SDL_Color c = vertices_[first].color;
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -211,9 +213,7 @@ void Mesh::fill_ellipse(Vec2 center, Vec2 radii, SDL_Color color) {
     fill_polygon(shape_, color);
 }
 
-void Mesh::fill_disc(Vec2 center, float radius, SDL_Color color) {
-    fill_ellipse(center, {radius, radius}, color);
-}
+void Mesh::fill_disc(Vec2 center, float radius, SDL_Color color) { fill_ellipse(center, {radius, radius}, color); }
 
 void Mesh::fill_rect(float x, float y, float w, float h, SDL_Color color) {
     const Vec2 pts[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
@@ -227,8 +227,8 @@ void Mesh::fill_rounded_rect(float x, float y, float w, float h, float radius, S
     fill_polygon(shape_, color);
 }
 
-void Mesh::strip(std::span<const Vec2> points, std::span<const float> half_widths,
-                 std::span<const SDL_Color> colors, bool closed) {
+void Mesh::strip(std::span<const Vec2> points, std::span<const float> half_widths, std::span<const SDL_Color> colors,
+                 bool closed) {
     const std::size_t n = points.size();
     if (n < 2 || half_widths.size() != n || colors.size() != n) return;
     for (Vec2 p : points)
@@ -278,8 +278,8 @@ void Mesh::ring(Vec2 center, float radius, float width, SDL_Color color) {
 void Mesh::arc(Vec2 center, float radius, float a0, float a1, float width, SDL_Color color) {
     const float sweep = a1 - a0;
     if (!(radius > 0) || !std::isfinite(sweep)) return;
-    const int n = std::max(2, static_cast<int>(std::ceil(circle_segments(radius) * std::fabs(sweep) /
-                                                         (2 * mathx::kPi))));
+    const int n =
+        std::max(2, static_cast<int>(std::ceil(circle_segments(radius) * std::fabs(sweep) / (2 * mathx::kPi))));
     circle_points(center, {radius, radius}, n, a0, sweep, false);
     stroke(shape_, width, color, false);
 }
@@ -292,8 +292,8 @@ void Mesh::line(Vec2 a, Vec2 b, float width, SDL_Color color) {
 void Mesh::flush(SDL_Renderer* renderer) {
     if (!indices_.empty()) {
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-        SDL_RenderGeometry(renderer, nullptr, vertices_.data(), static_cast<int>(vertices_.size()),
-                           indices_.data(), static_cast<int>(indices_.size()));
+        SDL_RenderGeometry(renderer, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                           static_cast<int>(indices_.size()));
     }
     clear();
 }

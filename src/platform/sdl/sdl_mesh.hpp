@@ -3,10 +3,10 @@
 // antialiased even on the software renderer.
 #pragma once
 
+#include <SDL.h>
+
 #include <span>
 #include <vector>
-
-#include <SDL.h>
 
 #include "platform/core/math.hpp"
 
@@ -46,8 +46,8 @@ public:
     void fill_rounded_rect(float x, float y, float w, float h, float radius, SDL_Color color);
 
     // Line through `points` with a per-point half width and colour (trails taper this way).
-    void strip(std::span<const Vec2> points, std::span<const float> half_widths,
-               std::span<const SDL_Color> colors, bool closed);
+    void strip(std::span<const Vec2> points, std::span<const float> half_widths, std::span<const SDL_Color> colors,
+               bool closed);
     void stroke(std::span<const Vec2> points, float width, SDL_Color color, bool closed);
     void ring(Vec2 center, float radius, float width, SDL_Color color);
     // Arc from angle a0 to a1 (radians, screen orientation: 0 = +x, positive = clockwise on screen).

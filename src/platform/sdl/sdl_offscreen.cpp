@@ -11,10 +11,11 @@ namespace {
 constexpr int kMaxSide = 16384;
 }
 
-OffscreenVideo::OffscreenVideo(int width, int height, std::filesystem::path asset_dir) : width_(width), height_(height) {
+OffscreenVideo::OffscreenVideo(int width, int height, std::filesystem::path asset_dir)
+    : width_(width), height_(height) {
     if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
-        throw std::invalid_argument("offscreen video size " + std::to_string(width) + "x" +
-                                    std::to_string(height) + " is outside 1..16384");
+        throw std::invalid_argument("offscreen video size " + std::to_string(width) + "x" + std::to_string(height) +
+                                    " is outside 1..16384");
     surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
     if (!surface_) throw SdlError("cannot create the offscreen surface");
     renderer_.reset(SDL_CreateSoftwareRenderer(surface_.get()));

@@ -157,8 +157,10 @@ void DrawListPainter::placeholder(const SDL_FRect& dst, double angle_deg) {
     const Vec2 c{dst.x + dst.w * 0.5f, dst.y + dst.h * 0.5f};
     const float a = static_cast<float>(mathx::deg_to_rad(static_cast<float>(angle_deg)));
     const float ca = std::cos(a), sa = std::sin(a);
-    const Vec2 corners[4] = {{-dst.w * 0.5f, -dst.h * 0.5f}, {dst.w * 0.5f, -dst.h * 0.5f},
-                             {dst.w * 0.5f, dst.h * 0.5f}, {-dst.w * 0.5f, dst.h * 0.5f}};
+    const Vec2 corners[4] = {{-dst.w * 0.5f, -dst.h * 0.5f},
+                             {dst.w * 0.5f, -dst.h * 0.5f},
+                             {dst.w * 0.5f, dst.h * 0.5f},
+                             {-dst.w * 0.5f, dst.h * 0.5f}};
     Vec2 pts[4];
     for (int i = 0; i < 4; ++i)
         pts[i] = c + Vec2{corners[i].x * ca - corners[i].y * sa, corners[i].x * sa + corners[i].y * ca};
@@ -220,7 +222,8 @@ void DrawListPainter::paint_ui_images(const DrawList& list, int layer) {
         if (img.layer != layer || !finite_rect(img.rect)) continue;
         const ScreenRect& r = img.rect;
         const SDL_Color color = to_sdl(img.color);
-        const bool shape = img.sprite == "box" || img.sprite == "circle" || img.sprite == "capsule" || is_icon(img.sprite);
+        const bool shape =
+            img.sprite == "box" || img.sprite == "circle" || img.sprite == "capsule" || is_icon(img.sprite);
         if (shape) {
             const auto paint = [&](Mesh& m, const ScreenRect& at) { paint_ui_shape(m, img.sprite, at, color); };
             if (!caches_ || !shapes_.draw(img.sprite, r, color, paint, mesh_)) paint(mesh_, r);
@@ -251,8 +254,7 @@ void DrawListPainter::paint_ui_shape(Mesh& mesh, const std::string& sprite, cons
 }
 
 void DrawListPainter::paint_joystick(const DrawJoystick& j) {
-    if (!j.visible || !mathx::finite(j.base) || !mathx::finite(j.knob) || !std::isfinite(j.radius) ||
-        j.radius <= 0)
+    if (!j.visible || !mathx::finite(j.base) || !mathx::finite(j.knob) || !std::isfinite(j.radius) || j.radius <= 0)
         return;
     const float ring = std::max(2.0f, j.radius * 0.05f);
     mesh_.fill_disc(j.base, j.radius, {255, 255, 255, 28});
@@ -285,11 +287,15 @@ void DrawListPainter::paint_card(const DrawCard& card, int width, int height) {
     const ScreenRect& t = l.text;
     text_.draw(DrawText{"AD", {tag_x, tag_y, tag_w, tag_h}, {255, 255, 255, 200}, tag_h * 0.62f, TextAlign::Center});
     text_.draw(DrawText{card.title, {t.x, t.y, t.w, t.h * 0.24f}, {255, 255, 255, 255}, h * 0.06f, TextAlign::Left});
-    text_.draw(DrawText{card.body, {t.x, t.y + t.h * 0.28f, t.w, t.h * 0.5f}, {210, 216, 230, 255}, h * 0.042f,
+    text_.draw(
+        DrawText{
+            card.body, {t.x, t.y + t.h * 0.28f, t.w, t.h * 0.5f}, {210, 216, 230, 255}, h * 0.042f, TextAlign::Left},
+        FontFace::Regular, true);
+    text_.draw(DrawText{card.dismiss_hint,
+                        {t.x, t.y + t.h * 0.82f, t.w, t.h * 0.16f},
+                        {255, 255, 255, 150},
+                        h * 0.034f,
                         TextAlign::Left},
-               FontFace::Regular, true);
-    text_.draw(DrawText{card.dismiss_hint, {t.x, t.y + t.h * 0.82f, t.w, t.h * 0.16f}, {255, 255, 255, 150},
-                        h * 0.034f, TextAlign::Left},
                FontFace::Regular, true);
 }
 

@@ -6,8 +6,8 @@
 namespace ragbrawl {
 
 namespace {
-constexpr int kPad = 2;             // room for the soft edge around the rectangle
-constexpr float kMaxSide = 1024;    // bigger shapes are drawn directly
+constexpr int kPad = 2;           // room for the soft edge around the rectangle
+constexpr float kMaxSide = 1024;  // bigger shapes are drawn directly
 }  // namespace
 
 std::size_t ShapeCache::KeyHash::operator()(const Key& k) const {
@@ -29,7 +29,11 @@ bool ShapeCache::draw(const std::string& sprite, const ScreenRect& rect, SDL_Col
     if (disabled_ || !(std::fabs(rect.w) < kMaxSide) || !(std::fabs(rect.h) < kMaxSide) || rect.w <= 0 || rect.h <= 0)
         return false;
     const float x0 = std::floor(rect.x), y0 = std::floor(rect.y);
-    Key key{sprite, rect.w, rect.h, rect.x - x0, rect.y - y0,
+    Key key{sprite,
+            rect.w,
+            rect.h,
+            rect.x - x0,
+            rect.y - y0,
             static_cast<std::uint32_t>(color.r) << 24 | static_cast<std::uint32_t>(color.g) << 16 |
                 static_cast<std::uint32_t>(color.b) << 8 | color.a};
     Entry* e = cache_.find(key);

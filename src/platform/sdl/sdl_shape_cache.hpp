@@ -4,11 +4,11 @@
 // directly; one that shows again unchanged on the next frame gets its texture.
 #pragma once
 
+#include <SDL.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
-
-#include <SDL.h>
 
 #include "platform/device/draw_list.hpp"
 #include "platform/sdl/lru_cache.hpp"
@@ -59,7 +59,7 @@ private:
         sdl::TexturePtr texture;
         int side = 0;
     };
-    static constexpr int kDiscSteps = 8;     // radii in eighths of a pixel
+    static constexpr int kDiscSteps = 8;  // radii in eighths of a pixel
     static constexpr int kMaxDiscRadius = 16;
 
     SDL_Renderer* renderer_;

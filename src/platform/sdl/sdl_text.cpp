@@ -14,9 +14,12 @@ constexpr int kMaxPx = 400;
 
 int ttf_align(TextAlign a) {
     switch (a) {
-        case TextAlign::Center: return TTF_WRAPPED_ALIGN_CENTER;
-        case TextAlign::Right: return TTF_WRAPPED_ALIGN_RIGHT;
-        default: return TTF_WRAPPED_ALIGN_LEFT;
+        case TextAlign::Center:
+            return TTF_WRAPPED_ALIGN_CENTER;
+        case TextAlign::Right:
+            return TTF_WRAPPED_ALIGN_RIGHT;
+        default:
+            return TTF_WRAPPED_ALIGN_LEFT;
     }
 }
 
@@ -35,8 +38,7 @@ std::size_t TextRenderer::TextKeyHash::operator()(const TextKey& k) const {
 TextRenderer::TextRenderer(SDL_Renderer* renderer, std::size_t max_textures)
     : renderer_(renderer), textures_(max_textures) {
     if (!ttf_.ok()) {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "text disabled: SDL_ttf failed to start: %s",
-                     TTF_GetError());
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "text disabled: SDL_ttf failed to start: %s", TTF_GetError());
         return;
     }
     auto bold = find_font_file({"DejaVu Sans:bold", "sans-serif:bold", "sans-serif"});
@@ -63,8 +65,8 @@ TTF_Font* TextRenderer::font(FontFace face, int px) {
     sdl::FontPtr opened(TTF_OpenFont(file.c_str(), px));
     if (!opened) {
         if (!open_failed_logged_) {
-            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "cannot open font %s at %d px: %s",
-                         file.c_str(), px, TTF_GetError());
+            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "cannot open font %s at %d px: %s", file.c_str(), px,
+                         TTF_GetError());
             open_failed_logged_ = true;
         }
         return nullptr;
@@ -72,8 +74,7 @@ TTF_Font* TextRenderer::font(FontFace face, int px) {
     return fonts_.put(key, std::move(opened)).get();
 }
 
-const TextTexture* TextRenderer::texture(std::string_view text, int px, FontFace face, int wrap_px,
-                                         TextAlign align) {
+const TextTexture* TextRenderer::texture(std::string_view text, int px, FontFace face, int wrap_px, TextAlign align) {
     if (!available_ || text.empty()) return nullptr;
     px = std::clamp(px, kMinPx, kMaxPx);
     const bool multiline = wrap_px > 0 || text.find('\n') != std::string_view::npos;
@@ -86,8 +87,7 @@ const TextTexture* TextRenderer::texture(std::string_view text, int px, FontFace
     sdl::SurfacePtr surface;
     if (multiline) {
         TTF_SetFontWrappedAlign(f, ttf_align(align));
-        surface.reset(TTF_RenderUTF8_Blended_Wrapped(f, key.text.c_str(), white,
-                                                     static_cast<Uint32>(key.wrap)));
+        surface.reset(TTF_RenderUTF8_Blended_Wrapped(f, key.text.c_str(), white, static_cast<Uint32>(key.wrap)));
     } else {
         surface.reset(TTF_RenderUTF8_Blended(f, key.text.c_str(), white));
     }
@@ -115,8 +115,10 @@ void TextRenderer::draw(const DrawText& text, FontFace face, bool wrap) {
         if (const TextTexture* smaller = texture(text.text, fitted, face, 0, text.align)) t = smaller;
     }
     float x = text.rect.x;
-    if (text.align == TextAlign::Center) x += (text.rect.w - t->w) * 0.5f;
-    else if (text.align == TextAlign::Right) x += text.rect.w - t->w;
+    if (text.align == TextAlign::Center)
+        x += (text.rect.w - t->w) * 0.5f;
+    else if (text.align == TextAlign::Right)
+        x += text.rect.w - t->w;
     const float y = text.rect.y + (text.rect.h - t->h) * 0.5f;
     SDL_FRect dst{std::round(x), std::round(y), static_cast<float>(t->w), static_cast<float>(t->h)};
     SDL_SetTextureColorMod(t->texture.get(), text.color.r, text.color.g, text.color.b);

@@ -15,8 +15,7 @@ SdlWindow::SdlWindow(const WindowOptions& options) : video_(SDL_INIT_VIDEO | SDL
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     const int w = std::clamp(options.width, 320, 16384), h = std::clamp(options.height, 180, 16384);
-    window_.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   w, h, flags));
+    window_.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags));
     if (!window_) throw SdlError("cannot create the game window");
     SDL_SetWindowMinimumSize(window_.get(), 320, 180);
 
@@ -73,13 +72,10 @@ bool SdlWindow::save_png(const std::string& path, std::string& error) {
 
 void SdlWindow::set_fullscreen(bool on) {
     if (SDL_SetWindowFullscreen(window_.get(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "cannot switch fullscreen %s: %s", on ? "on" : "off",
-                    SDL_GetError());
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "cannot switch fullscreen %s: %s", on ? "on" : "off", SDL_GetError());
 }
 
-bool SdlWindow::fullscreen() const {
-    return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-}
+bool SdlWindow::fullscreen() const { return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
 
 PointerSpace SdlWindow::pointer_space() const {
     int pw = 0, ph = 0, ww = 0, wh = 0;

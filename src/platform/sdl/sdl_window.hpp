@@ -17,9 +17,9 @@ namespace ragbrawl {
 
 struct WindowOptions {
     std::string title = "Ragbrawl";
-    int width = 1280, height = 720;  // window points
-    bool fullscreen = false;         // desktop fullscreen
-    std::filesystem::path asset_dir; // where relative image paths are looked up
+    int width = 1280, height = 720;   // window points
+    bool fullscreen = false;          // desktop fullscreen
+    std::filesystem::path asset_dir;  // where relative image paths are looked up
 };
 
 class SdlWindow : public VideoBackend {

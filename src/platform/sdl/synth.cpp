@@ -87,10 +87,13 @@ void add_thump(Buffer& b, float rate, float f0, float f1, float glide, float tau
 }
 
 Buffer hit(int variant, float rate) {
-    struct Params { float f0, f1, tau, noise_tau, cutoff, length; std::uint32_t seed; };
+    struct Params {
+        float f0, f1, tau, noise_tau, cutoff, length;
+        std::uint32_t seed;
+    };
     static constexpr std::array<Params, 3> kHits{{{150, 48, 0.090f, 0.018f, 3500, 0.26f, 11},
-                                                 {115, 40, 0.120f, 0.026f, 1900, 0.32f, 23},
-                                                 {185, 58, 0.070f, 0.012f, 5200, 0.22f, 37}}};
+                                                  {115, 40, 0.120f, 0.026f, 1900, 0.32f, 23},
+                                                  {185, 58, 0.070f, 0.012f, 5200, 0.22f, 37}}};
     const Params& p = kHits[static_cast<std::size_t>(variant)];
     Buffer b = buffer(p.length, rate);
     add_thump(b, rate, p.f0, p.f1, 0.03f, p.tau, 0.9f);
@@ -187,7 +190,7 @@ Buffer chime(float rate) {
                            0.1f * std::sin(kTwoPi * 3 * f * t));
         }
     };
-    note(0.0f, 987.77f, 0.05f, 0.8f);   // B5, short
+    note(0.0f, 987.77f, 0.05f, 0.8f);    // B5, short
     note(0.075f, 1318.5f, 0.16f, 1.0f);  // E6, rings on
     finish(b, rate, 0.8f);
     return b;
@@ -267,7 +270,7 @@ std::vector<std::uint8_t> to_wav(std::span<const std::int16_t> samples, int samp
     const auto data_bytes = static_cast<std::uint32_t>(samples.size() * 2);
     std::vector<std::uint8_t> out(44 + static_cast<std::size_t>(data_bytes));
     std::size_t at = 0;
-    auto text = [&](const char (&s)[5]) {
+    auto text = [&](const char(&s)[5]) {
         for (int i = 0; i < 4; ++i) out[at++] = static_cast<std::uint8_t>(s[i]);
     };
     auto u32 = [&](std::uint32_t v) {

@@ -27,8 +27,7 @@ struct WorldView {
     }
     // A world-space offset rotated by `angle` (counter-clockwise), in pixels.
     Vec2 rotate_to_screen(Vec2 local, float cos_a, float sin_a) const {
-        return {(local.x * cos_a - local.y * sin_a) * px_per_unit,
-                -(local.x * sin_a + local.y * cos_a) * px_per_unit};
+        return {(local.x * cos_a - local.y * sin_a) * px_per_unit, -(local.x * sin_a + local.y * cos_a) * px_per_unit};
     }
 };
 

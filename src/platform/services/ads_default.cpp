@@ -115,11 +115,13 @@ void DefaultInterstitialService::fill_card(DrawCard& card) const {
     if (shows_ % 2 == 1) {
         card.art = CardArt::Shop;
         card.title = "Get tougher in the Shop";
-        card.body = "Spend your coins on +1 hp and +1 stamina for every fight to come. Tap Shop on the card when a run ends.";
+        card.body =
+            "Spend your coins on +1 hp and +1 stamina for every fight to come. Tap Shop on the card when a run ends.";
     } else {
         card.art = CardArt::Duel;
         card.title = "Challenge a friend";
-        card.body = "Two fighters, one screen: each takes a half and fights for the rounds. Tap Duel at the start of a run.";
+        card.body =
+            "Two fighters, one screen: each takes a half and fights for the rounds. Tap Duel at the start of a run.";
     }
     card.closable = can_close();
     if (card.closable) {

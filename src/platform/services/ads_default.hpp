@@ -1,7 +1,7 @@
 // The advertising service used when no ad network is wired in: loads finish after a short delay
-// of real time, an ad counts as loaded only while the pacing allows one, and a shown interstitial is a full-screen house promotion of the game's own shop
-// or duel. A show request is held for the next scene change, so the card comes up between runs,
-// never over the end of one. As on a phone, the card stays until the player closes it; its close
+// of real time, an ad counts as loaded only while the pacing allows one, and a shown interstitial is a full-screen
+// house promotion of the game's own shop or duel. A show request is held for the next scene change, so the card comes
+// up between runs, never over the end of one. As on a phone, the card stays until the player closes it; its close
 // button comes up after a short delay. No network and no threads: all progress happens in update().
 #pragma once
 
@@ -18,7 +18,7 @@ namespace ragbrawl {
 class DefaultInterstitialService : public InterstitialService {
 public:
     struct Timing {
-        double load_seconds = 1.5;  // from load() to is_loaded()
+        double load_seconds = 1.5;         // from load() to is_loaded()
         double close_after_seconds = 1.5;  // the close button comes up after this long
     };
     using LogSink = std::function<void(std::string_view)>;
@@ -67,16 +67,16 @@ private:
 
     Timing timing_;
     AdPacing pacing_;
-    std::int64_t device_runs_ = 0;  // as of the last run's end
+    std::int64_t device_runs_ = 0;           // as of the last run's end
     std::int64_t scoring_since_shown_ = -1;  // -1: none shown yet, the wait is over
-    double since_shown_ = -1;  // real seconds since the last show; -1: none yet
+    double since_shown_ = -1;                // real seconds since the last show; -1: none yet
     LogSink log_;
     std::deque<Ad> ads_;
     Handle last_ = 0;
-    Handle pending_ = 0;       // shown at the next scene change, 0 when none waits
-    Handle shown_ = 0;         // handle on screen, 0 when no card is up
-    double shown_for_ = 0;     // seconds the card has been up
-    unsigned shows_ = 0;       // cards shown so far; the promotions take turns
+    Handle pending_ = 0;    // shown at the next scene change, 0 when none waits
+    Handle shown_ = 0;      // handle on screen, 0 when no card is up
+    double shown_for_ = 0;  // seconds the card has been up
+    unsigned shows_ = 0;    // cards shown so far; the promotions take turns
 };
 
 }  // namespace ragbrawl

@@ -35,7 +35,9 @@ public:
     void set_volume(float v);
 
     template <class V>
-    void describe(V& v) { v.field("volume", volume); }
+    void describe(V& v) {
+        v.field("volume", volume);
+    }
 
 private:
     // Hands the volume to the backend when it differs from the last one handed over.

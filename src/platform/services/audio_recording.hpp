@@ -16,7 +16,7 @@ public:
         float volume = 0;      // at its start
         float volume_now = 0;  // follows its source's volume while it sounds
         AudioSourceId source = 0;
-        double started = 0;    // on this backend's clock
+        double started = 0;  // on this backend's clock
     };
     std::vector<Play> plays;  // in the order they started
     float listener_volume = 1;

@@ -22,8 +22,10 @@ void Input::begin_frame(const InputState& next) {
 bool Input::button_down(VirtualButton b, int player) const {
     if (!valid_player(player)) return false;
     switch (b) {
-        case VirtualButton::Fire1: return fire1_down_[static_cast<std::size_t>(player)];
-        case VirtualButton::Fire2: return cur_.fire2_down;
+        case VirtualButton::Fire1:
+            return fire1_down_[static_cast<std::size_t>(player)];
+        case VirtualButton::Fire2:
+            return cur_.fire2_down;
     }
     return false;
 }
@@ -36,8 +38,10 @@ bool Input::button_held(VirtualButton b, int player) const {
 
 bool Input::key_down(Key k) const {
     switch (k) {
-        case Key::Space: return cur_.space_down;
-        case Key::Escape: return cur_.escape_down;
+        case Key::Space:
+            return cur_.space_down;
+        case Key::Escape:
+            return cur_.escape_down;
     }
     return false;
 }

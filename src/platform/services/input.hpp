@@ -21,7 +21,7 @@ enum class VirtualButton { Fire1, Fire2 };
 inline constexpr int kMaxPlayers = 2;
 
 struct InputState {
-    std::array<Vec2, kMaxPlayers> joystick{};     // each axis in -1 .. 1
+    std::array<Vec2, kMaxPlayers> joystick{};  // each axis in -1 .. 1
     std::array<bool, kMaxPlayers> fire1_held{};
     bool fire2_down = false;
     bool space_down = false;

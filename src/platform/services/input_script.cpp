@@ -15,9 +15,7 @@ namespace {
 using json = nlohmann::json;
 
 // Short, non-recursive description of a value for messages; arrays by their size alone.
-std::string show(const json& v) {
-    return v.is_array() ? "an array of " + std::to_string(v.size()) : show_value(v);
-}
+std::string show(const json& v) { return v.is_array() ? "an array of " + std::to_string(v.size()) : show_value(v); }
 
 struct Entry {
     std::size_t index = 0;  // position in the file, for messages and same-frame order
@@ -36,7 +34,8 @@ public:
         fail(where(e, key) + ": " + what);
     }
     static std::string where(const Entry& e, std::string_view key) {
-        return "entry " + std::to_string(e.index) + " (frame " + std::to_string(e.frame) + "), key \"" + std::string(key) + "\"";
+        return "entry " + std::to_string(e.index) + " (frame " + std::to_string(e.frame) + "), key \"" +
+               std::string(key) + "\"";
     }
     const std::string& source() const { return source_; }
 
@@ -77,13 +76,16 @@ public:
             else
                 fail(at + ", key \"frame\": expected a whole frame number, got " + show(*frame));
             if (auto player = e.find("player"); player != e.end()) {
-                if (!player->is_number_integer() || player->get<std::int64_t>() < 0 || player->get<std::int64_t>() >= kMaxPlayers)
-                    fail(entry, "player", "expected a player number 0.." + std::to_string(kMaxPlayers - 1) + ", got " + show(*player));
+                if (!player->is_number_integer() || player->get<std::int64_t>() < 0 ||
+                    player->get<std::int64_t>() >= kMaxPlayers)
+                    fail(entry, "player",
+                         "expected a player number 0.." + std::to_string(kMaxPlayers - 1) + ", got " + show(*player));
                 entry.player = static_cast<int>(player->get<std::int64_t>());
             }
             if (auto pad = e.find("pad"); pad != e.end()) {
                 if (!pad->is_number_integer() || pad->get<std::int64_t>() < 0 || pad->get<std::int64_t>() >= kMaxPads)
-                    fail(entry, "pad", "expected a controller number 0.." + std::to_string(kMaxPads - 1) + ", got " + show(*pad));
+                    fail(entry, "pad",
+                         "expected a controller number 0.." + std::to_string(kMaxPads - 1) + ", got " + show(*pad));
                 entry.pad = static_cast<int>(pad->get<std::int64_t>());
             }
             out.push_back(entry);
@@ -97,7 +99,8 @@ public:
         if (!v.is_array() || v.size() != 2) fail(e, key, "expected [x, y], got " + show(v));
         float axis[2];
         for (std::size_t i = 0; i < 2; ++i) {
-            if (!v[i].is_number()) fail(e, key, "expected a number for axis " + std::to_string(i) + ", got " + show(v[i]));
+            if (!v[i].is_number())
+                fail(e, key, "expected a number for axis " + std::to_string(i) + ", got " + show(v[i]));
             const double d = v[i].get<double>();
             if (!std::isfinite(d) || d < -1 || d > 1)
                 fail(e, key, "axis " + std::to_string(i) + " must be within -1..1, got " + show(v[i]));
@@ -109,7 +112,8 @@ public:
     // {"id": N, "down" | "move" | "up": [x, y]}, positions in pixels.
     PointerEvent pointer(const Entry& e, const json& v) const {
         const std::string_view key = "pointer";
-        if (!v.is_object()) fail(e, key, "expected {\"id\": N, \"down\": [x, y]} (or \"move\", \"up\"), got " + show(v));
+        if (!v.is_object())
+            fail(e, key, "expected {\"id\": N, \"down\": [x, y]} (or \"move\", \"up\"), got " + show(v));
         PointerEvent p;
         bool have_kind = false;
         for (const auto& [name, value] : v.items()) {
@@ -122,12 +126,16 @@ public:
                 fail(e, key, "unknown pointer key \"" + name + "\" (known: id, down, move, up)");
             if (have_kind) fail(e, key, "one of \"down\", \"move\" or \"up\" per pointer event");
             have_kind = true;
-            p.kind = name == "down" ? PointerEvent::Kind::Down : name == "move" ? PointerEvent::Kind::Move : PointerEvent::Kind::Up;
+            p.kind = name == "down"   ? PointerEvent::Kind::Down
+                     : name == "move" ? PointerEvent::Kind::Move
+                                      : PointerEvent::Kind::Up;
             if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number())
                 fail(e, key, "\"" + name + "\": expected [x, y] in pixels, got " + show(value));
             const double x = value[0].get<double>(), y = value[1].get<double>();
             if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e6 || std::fabs(y) > 1e6)
-                fail(e, key, "\"" + name + "\": pixels must be finite numbers within a million, got " + show(value[0]) + ", " + show(value[1]));
+                fail(e, key,
+                     "\"" + name + "\": pixels must be finite numbers within a million, got " + show(value[0]) + ", " +
+                         show(value[1]));
             p.pos = {static_cast<float>(x), static_cast<float>(y)};
         }
         if (!have_kind) fail(e, key, "a pointer event needs \"down\", \"move\" or \"up\"");
@@ -191,11 +199,16 @@ InputScript InputScript::parse(const std::string& text, const std::string& sourc
             } else if (key == "press") {
                 for (const std::string& name : reader.names(e, key, value)) {
                     Events& ev = frame_events();
-                    if (name == "Space") ev.space = true;
-                    else if (name == "Escape") ev.escape = true;
-                    else if (name == "Fire2") ev.fire2 = true;
-                    else if (name == "Fire1") ev.fire1[p] = true;
-                    else reader.fail(e, key, "unknown name \"" + name + "\" (known: Space, Escape, Fire1, Fire2)");
+                    if (name == "Space")
+                        ev.space = true;
+                    else if (name == "Escape")
+                        ev.escape = true;
+                    else if (name == "Fire2")
+                        ev.fire2 = true;
+                    else if (name == "Fire1")
+                        ev.fire1[p] = true;
+                    else
+                        reader.fail(e, key, "unknown name \"" + name + "\" (known: Space, Escape, Fire1, Fire2)");
                 }
             } else if (key == "tap") {
                 for (std::string& path : reader.names(e, key, value)) frame_events().taps.push_back(std::move(path));
@@ -209,7 +222,8 @@ InputScript InputScript::parse(const std::string& text, const std::string& sourc
 
 InputScript InputScript::load_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in || std::filesystem::is_directory(path)) throw InputScriptError(path.string() + ": cannot read the input script");
+    if (!in || std::filesystem::is_directory(path))
+        throw InputScriptError(path.string() + ": cannot read the input script");
     std::ostringstream text;
     text << in.rdbuf();
     return parse(text.str(), path.string());
@@ -227,8 +241,9 @@ const T* state_at(const std::vector<T>& changes, std::uint64_t frame) {
 void InputScript::check_keys(const std::function<bool(int pad, std::string_view key)>& known) const {
     for (const KeyUse& use : key_uses_)
         if (!known(use.pad, use.key))
-            throw InputScriptError(source_ + ": " + use.where + ": no control answers to \"" + use.key + "\"" +
-                                   (use.pad == kKeyboard ? " on the keyboard" : " on controller " + std::to_string(use.pad)));
+            throw InputScriptError(
+                source_ + ": " + use.where + ": no control answers to \"" + use.key + "\"" +
+                (use.pad == kKeyboard ? " on the keyboard" : " on controller " + std::to_string(use.pad)));
 }
 
 const InputScript::Events* InputScript::events_at(std::uint64_t frame) const {

@@ -24,9 +24,7 @@ float snap_axis(float v, float threshold) {
 
 }  // namespace
 
-FloatingJoystick::FloatingJoystick(const JoystickSettings& settings) : settings_(settings) {
-    validate(settings_);
-}
+FloatingJoystick::FloatingJoystick(const JoystickSettings& settings) : settings_(settings) { validate(settings_); }
 
 void FloatingJoystick::set_settings(const JoystickSettings& settings) {
     validate(settings);

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/core/math.hpp"
 #include "platform/device/backend.hpp"
 #include "platform/device/draw_list.hpp"
-#include "platform/core/math.hpp"
 
 namespace ragbrawl {
 

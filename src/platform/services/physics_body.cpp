@@ -149,9 +149,7 @@ void RigidBody2D::set_mass(float m) {
     mass = m;
     refresh_mass();
 }
-Vec2 RigidBody2D::get_center_of_mass() const {
-    return body_ ? from_b2(body_->GetLocalCenter()) : center_of_mass;
-}
+Vec2 RigidBody2D::get_center_of_mass() const { return body_ ? from_b2(body_->GetLocalCenter()) : center_of_mass; }
 void RigidBody2D::set_center_of_mass(Vec2 local) {
     if (!finite(local)) return;
     auto_center_of_mass = false;

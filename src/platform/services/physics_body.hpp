@@ -18,14 +18,14 @@ public:
     enum BodyType { Dynamic = 0, Kinematic = 1, Static = 2 };
 
     int body_type = Dynamic;
-    float mass = 0;             // 0: from the colliders' densities
+    float mass = 0;  // 0: from the colliders' densities
     float gravity_scale = 1;
     float linear_damping = 0;
     float angular_damping = 0.05f;
     bool fixed_rotation = false;
-    bool bullet = false;        // continuous collision against dynamic bodies too
+    bool bullet = false;  // continuous collision against dynamic bodies too
     bool auto_center_of_mass = true;
-    Vec2 center_of_mass;        // local; used when auto_center_of_mass is false
+    Vec2 center_of_mass;  // local; used when auto_center_of_mass is false
     Vec2 initial_velocity;
 
     template <class V>

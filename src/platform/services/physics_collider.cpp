@@ -52,12 +52,14 @@ bool Collider2D::validate(std::string& error) const {
         case Polygon: {
             if (points_flat.size() % 2) return bad("points\": needs x, y pairs");
             std::vector<Vec2> pts;
-            for (std::size_t i = 0; i + 1 < points_flat.size(); i += 2) pts.push_back({points_flat[i], points_flat[i + 1]});
+            for (std::size_t i = 0; i + 1 < points_flat.size(); i += 2)
+                pts.push_back({points_flat[i], points_flat[i + 1]});
             std::string why;
             if (!polygon_ok(pts, why)) return bad("points\": " + why);
             break;
         }
-        default: return bad("shape\": unknown shape");
+        default:
+            return bad("shape\": unknown shape");
     }
     return true;
 }
@@ -92,8 +94,9 @@ void Collider2D::attach() {
     BodyShape built;
     if (!build_body_shape(*this, *b, built)) {
         const Vec3 scale = object().lossy_scale();
-        log("physics: collider on \"" + object().path() + "\" not built: its shape is degenerate or too large at scale (" +
-            std::to_string(scale.x) + ", " + std::to_string(scale.y) + ")");
+        log("physics: collider on \"" + object().path() +
+            "\" not built: its shape is degenerate or too large at scale (" + std::to_string(scale.x) + ", " +
+            std::to_string(scale.y) + ")");
         if (own_static_body_) Box2DAccess::world(pw).DestroyBody(own_static_body_);
         own_static_body_ = nullptr;
         body_ = nullptr;

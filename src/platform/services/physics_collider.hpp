@@ -23,12 +23,12 @@ class RigidBody2D;
 // What a contact hook receives: this side's collider, the other side, the contact points.
 // Valid only during the call.
 struct Contact2D {
-    Collider2D* collider = nullptr;        // the collider on the receiving object
+    Collider2D* collider = nullptr;  // the collider on the receiving object
     Collider2D* other_collider = nullptr;
-    GameObject* other = nullptr;           // the other collider's object
+    GameObject* other = nullptr;  // the other collider's object
     int point_count = 0;
     std::array<Vec2, 2> points{};
-    Vec2 normal;                           // from this side toward the other
+    Vec2 normal;  // from this side toward the other
 };
 
 class Collider2D : public Component {
@@ -37,10 +37,10 @@ public:
     enum Shape { Box = 0, Circle = 1, Capsule = 2, Polygon = 3 };
 
     int shape = Box;
-    Vec2 size{1, 1};          // box; capsule: width, length (along local y)
-    float radius = 0.5f;      // circle
-    Vec2 offset;              // local
-    float angle = 0;          // degrees, box only
+    Vec2 size{1, 1};                 // box; capsule: width, length (along local y)
+    float radius = 0.5f;             // circle
+    Vec2 offset;                     // local
+    float angle = 0;                 // degrees, box only
     std::vector<float> points_flat;  // polygon: x0, y0, x1, y1, ... (3..8 points)
     bool is_trigger = false;
     bool enabled = true;

@@ -72,7 +72,9 @@ void ContactRecorder::dispatch(Scene& scene) {
             contact.point_count = e.n;
             contact.points = {e.pts[0], e.pts[1]};
             contact.normal = side == 0 ? e.normal : -e.normal;
-            const std::uint32_t want = e.trigger ? kHookTriggerBegin : e.persist ? kHookContactPersist : kHookContactBegin;
+            const std::uint32_t want = e.trigger   ? kHookTriggerBegin
+                                       : e.persist ? kHookContactPersist
+                                                   : kHookContactBegin;
             if ((obj.hook_mask() & want) == 0) continue;
             const std::size_t n = obj.component_ids().size();
             for (std::size_t k = 0; k < n && k < obj.component_ids().size(); ++k) {

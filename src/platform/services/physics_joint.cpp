@@ -42,7 +42,8 @@ void HingeJoint2D::rebuild() {
     b2Body* b = Box2DAccess::body(*other);
     if (!built_own || !built_other || a == b) return;
     if (auto_configure_connected_anchor || !configured_) {
-        if (auto_configure_connected_anchor) connected_anchor = from_b2(b->GetLocalPoint(a->GetWorldPoint(to_b2(anchor))));
+        if (auto_configure_connected_anchor)
+            connected_anchor = from_b2(b->GetLocalPoint(a->GetWorldPoint(to_b2(anchor))));
         reference_angle_ = b->GetAngle() - a->GetAngle();
         configured_ = true;
     }

@@ -17,11 +17,11 @@ public:
     static constexpr const char* kTypeName = "HingeJoint2D";
 
     Ref<RigidBody2D> connected_body;
-    Vec2 anchor;                 // in this body's local frame
-    Vec2 connected_anchor;       // in the connected body's local frame
+    Vec2 anchor;            // in this body's local frame
+    Vec2 connected_anchor;  // in the connected body's local frame
     bool auto_configure_connected_anchor = true;
     bool use_limits = false;
-    float lower_angle = 0;       // degrees, relative to the rest pose
+    float lower_angle = 0;  // degrees, relative to the rest pose
     float upper_angle = 0;
     bool enabled = true;
     bool collide_connected = false;

@@ -132,7 +132,8 @@ bool build_body_shape(const Collider2D& c, const b2Body& body, BodyShape& out) {
             out.polygon.Set(pts, n);
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 

@@ -37,7 +37,10 @@ public:
 
     void set_gravity(Vec2 g);
     Vec2 gravity() const;
-    void set_iterations(int velocity, int position) { vel_iters_ = velocity; pos_iters_ = position; }
+    void set_iterations(int velocity, int position) {
+        vel_iters_ = velocity;
+        pos_iters_ = position;
+    }
     // Box2D's time-of-impact pass keeps fast bodies from passing through static colliders (and
     // bullets through dynamic ones). Its cost grows with bodies times contacts, so it runs only
     // while the world simulates at most `continuous_limit` bodies; static colliders that must

@@ -123,16 +123,16 @@ void PrefStore::keep_in_ranges(std::span<const PrefRange> ranges) {
         if (it == entries_.end() || range.holds(it->second.value)) continue;
         Entry& e = it->second;
         const std::int32_t nearest = range.nearest(e.value);
-        found += (found.empty() ? "" : ", ") + ("'" + std::string(range.key) + "' " + std::to_string(e.value) +
-                                                " as " + std::to_string(nearest) + " (" + std::to_string(range.min) +
-                                                " to " + std::to_string(range.max) + ")");
+        found += (found.empty() ? "" : ", ") +
+                 ("'" + std::string(range.key) + "' " + std::to_string(e.value) + " as " + std::to_string(nearest) +
+                  " (" + std::to_string(range.min) + " to " + std::to_string(range.max) + ")");
         e.value = nearest;
         if (!e.dirty) e.stored = nearest;
     }
     if (found.empty()) return;
-    notice_ += (notice_.empty() ? "" : " ") + ("Saved values in " + path_.string() +
-                                               " outside their ranges were read as the nearest valid value: " +
-                                               found + ".");
+    notice_ +=
+        (notice_.empty() ? "" : " ") + ("Saved values in " + path_.string() +
+                                        " outside their ranges were read as the nearest valid value: " + found + ".");
 }
 
 std::vector<std::pair<std::string, std::int32_t>> PrefStore::list() const {

@@ -1,10 +1,9 @@
 #include "platform/services/prefs_keyvalue.hpp"
 
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace ragbrawl {
 
@@ -87,9 +86,7 @@ public:
                "' and fresh progress was started.";
     }
 
-    std::vector<std::pair<std::string, std::int32_t>> load_all() override {
-        return {stored_.begin(), stored_.end()};
-    }
+    std::vector<std::pair<std::string, std::int32_t>> load_all() override { return {stored_.begin(), stored_.end()}; }
 
     bool commit(std::span<const PrefWrite> batch, std::string& error) override {
         if (!refusal_.empty()) {

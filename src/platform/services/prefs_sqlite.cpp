@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <cctype>
 #include <condition_variable>
 #include <cstring>
 #include <ctime>
@@ -36,12 +36,12 @@ struct StoreDamage {
 
 bool is_damage_code(int rc) {
     switch (rc & 0xff) {
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-    case SQLITE_FORMAT:
-        return true;
-    default:
-        return false;
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+        case SQLITE_FORMAT:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -82,14 +82,14 @@ Room lack_of_room(sqlite3* db, const fs::path& file) {
 std::string failure_text(sqlite3* db, const fs::path& file) {
     const std::string folder = file.parent_path().string();
     switch (lack_of_room(db, file)) {
-    case Room::Disk:
-        return "the disk is full (no space left for the folder " + folder + ")";
-    case Room::Quota:
-        return "the disk quota is used up (no space left for the folder " + folder + ")";
-    case Room::FileSize:
-        return "the file-size limit of this process is reached (ulimit -f) in the folder " + folder;
-    case Room::Enough:
-        break;
+        case Room::Disk:
+            return "the disk is full (no space left for the folder " + folder + ")";
+        case Room::Quota:
+            return "the disk quota is used up (no space left for the folder " + folder + ")";
+        case Room::FileSize:
+            return "the file-size limit of this process is reached (ulimit -f) in the folder " + folder;
+        case Room::Enough:
+            break;
     }
     return sqlite3_errmsg(db);
 }
@@ -163,8 +163,8 @@ bool check_schema(sqlite3* db, const std::string& where) {
     std::vector<Column> columns;
     each_row(db, "SELECT name, type, \"notnull\", pk FROM pragma_table_info('prefs') ORDER BY cid", where,
              [&](sqlite3_stmt* stmt) {
-                 columns.push_back({column_string(stmt, 0), column_string(stmt, 1),
-                                    sqlite3_column_int(stmt, 2) != 0, sqlite3_column_int(stmt, 3)});
+                 columns.push_back({column_string(stmt, 0), column_string(stmt, 1), sqlite3_column_int(stmt, 2) != 0,
+                                    sqlite3_column_int(stmt, 3)});
              });
     const bool right_shape = columns.size() == 2 && columns[0].name == "key" && same_word(columns[0].type, "TEXT") &&
                              columns[0].pk == 1 && columns[1].name == "value" &&
@@ -204,8 +204,9 @@ fs::path move_aside(const fs::path& file, const std::string& reason) {
     };
     std::string target = base;
     for (int n = 2; !free_name(target); ++n) {
-        if (n > 10000) throw PrefError("preference store " + file.string() + " is damaged (" + reason +
-                                       ") and no free name is left to move it aside as " + base);
+        if (n > 10000)
+            throw PrefError("preference store " + file.string() + " is damaged (" + reason +
+                            ") and no free name is left to move it aside as " + base);
         target = base + "-" + std::to_string(n);
     }
 
@@ -213,8 +214,8 @@ fs::path move_aside(const fs::path& file, const std::string& reason) {
         std::error_code ec;
         fs::rename(from, to, ec);
         if (ec) {
-            throw PrefError("preference store " + file.string() + " is damaged (" + reason + ") but " +
-                            from.string() + " could not be moved to " + to.string() + ": " + ec.message());
+            throw PrefError("preference store " + file.string() + " is damaged (" + reason + ") but " + from.string() +
+                            " could not be moved to " + to.string() + ": " + ec.message());
         }
     };
     move(file, target);
@@ -225,7 +226,6 @@ fs::path move_aside(const fs::path& file, const std::string& reason) {
     }
     return target;
 }
-
 
 // Opening may meet another connection mid-commit (a `prefs list` reading, a checkpoint); that
 // is a short wait, not an error.
@@ -447,7 +447,8 @@ void SqliteBackend::open() {
     }
 
     begin_ = prepare("BEGIN IMMEDIATE");
-    upsert_ = prepare("INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    upsert_ =
+        prepare("INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
     commit_ = prepare("COMMIT");
     rollback_ = prepare("ROLLBACK");
     // From here on commits happen during frames: a busy file is a pending write, never a stall.
@@ -496,8 +497,8 @@ void SqliteBackend::load_rows() {
         rows_.emplace_back(std::move(key), static_cast<std::int32_t>(value));
     });
     std::sort(rows_.begin(), rows_.end());
-    const auto twice = std::adjacent_find(rows_.begin(), rows_.end(),
-                                          [](const auto& a, const auto& b) { return a.first == b.first; });
+    const auto twice =
+        std::adjacent_find(rows_.begin(), rows_.end(), [](const auto& a, const auto& b) { return a.first == b.first; });
     if (twice != rows_.end()) throw StoreDamage{"the key " + shown(twice->first) + " appears twice"};
 }
 
@@ -561,7 +562,8 @@ void check_store_path(const fs::path& path, PrefStore::Access access) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return;  // nothing there yet, or the folder is the problem: said later
     const auto refuse = [&](const std::string& what) {
-        throw PrefError("preference store " + where + " is " + what + ", not a plain file; nothing was read or written");
+        throw PrefError("preference store " + where + " is " + what +
+                        ", not a plain file; nothing was read or written");
     };
     if (S_ISLNK(st.st_mode)) {
         std::error_code ec;
@@ -632,8 +634,8 @@ std::unique_ptr<PrefBackend> open_sqlite_prefs(const fs::path& file, PrefStore::
     backend->close();
     backend->forget_rows();
     const fs::path moved = move_aside(path, reason);
-    notice = "Preferences file " + path.string() + " was damaged (" + reason + "); it was moved to " +
-             moved.string() + " and fresh preferences were started.";
+    notice = "Preferences file " + path.string() + " was damaged (" + reason + "); it was moved to " + moved.string() +
+             " and fresh preferences were started.";
     try {
         backend->open();
     } catch (const StoreDamage& damage) {

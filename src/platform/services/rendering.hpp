@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/device/draw_list.hpp"
 #include "platform/core/math.hpp"
 #include "platform/core/random.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/device/draw_list.hpp"
 
 namespace ragbrawl {
 
@@ -19,8 +19,8 @@ public:
     static constexpr const char* kTypeName = "SpriteRenderer";
     std::string sprite = "box";  // "box", "circle", "capsule", or an image file under assets/
     Color color;
-    Vec2 size{1, 1};             // world units before the object's scale
-    Vec2 offset;                 // local
+    Vec2 size{1, 1};  // world units before the object's scale
+    Vec2 offset;      // local
     std::int32_t order = 0;
 
     template <class V>
@@ -39,7 +39,7 @@ public:
     static constexpr int kMaxPoints = 48;
     bool emitting = true;  // "on/off"
     float start_width = 0.2f;
-    float time = 0.3f;     // seconds a point stays
+    float time = 0.3f;  // seconds a point stays
     Color color{1, 0.85f, 0.2f, 0.8f};
 
     template <class V>
@@ -55,7 +55,10 @@ public:
     void fill(DrawTrail& out) const;
 
 private:
-    struct Point { Vec2 pos; float age; };
+    struct Point {
+        Vec2 pos;
+        float age;
+    };
     std::array<Point, kMaxPoints> points_{};
     int count_ = 0;
     float since_last_ = 0;
@@ -69,11 +72,11 @@ public:
     float start_speed = 0.2f;          // world units per second before the multiplier
     float start_speed_multiplier = 1;  // set by game code per emission
     float lifetime = 0.6f;
-    float gravity = 1;                 // multiples of the world gravity
+    float gravity = 1;  // multiples of the world gravity
     float size = 0.15f;
-    float spread = 360;                // degrees of the emission cone, centred on up
+    float spread = 360;  // degrees of the emission cone, centred on up
     Color color{0.8f, 0.05f, 0.05f, 1};
-    std::int32_t burst_count = 10;     // the single burst at time 0
+    std::int32_t burst_count = 10;  // the single burst at time 0
     bool play_on_start = false;
 
     template <class V>
@@ -95,7 +98,9 @@ public:
     void set_single_burst(std::int16_t count) { burst_count = count; }
     // Emits the burst at the object's current position.
     void play();
-    void on_start() override { if (play_on_start) play(); }
+    void on_start() override {
+        if (play_on_start) play();
+    }
 
     // Counters that tests and dumps read.
     std::int32_t plays = 0;
@@ -108,7 +113,10 @@ public:
     int live_particles() const { return live_; }
 
 private:
-    struct Particle { Vec2 pos, vel; float age, life; };
+    struct Particle {
+        Vec2 pos, vel;
+        float age, life;
+    };
     std::array<Particle, kMaxParticles> parts_{};
     int live_ = 0;
     Rng visual_rng_{12345};

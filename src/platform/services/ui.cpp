@@ -42,9 +42,12 @@ void sort_siblings(std::vector<GameObject*>& objs) {
 
 TextAlign to_align(int a) {
     switch (a) {
-        case 1: return TextAlign::Center;
-        case 2: return TextAlign::Right;
-        default: return TextAlign::Left;
+        case 1:
+            return TextAlign::Center;
+        case 2:
+            return TextAlign::Right;
+        default:
+            return TextAlign::Left;
     }
 }
 
@@ -203,7 +206,8 @@ bool Button::validate(std::string& error) const {
     }
     const ComponentType* type = scene().host().registry().find(component);
     if (!type) {
-        error = "button bound to unknown component class " + in_quotes(component) + " (handler " + in_quotes(handler) + ")";
+        error =
+            "button bound to unknown component class " + in_quotes(component) + " (handler " + in_quotes(handler) + ")";
         return false;
     }
     if (type->find_step(handler) < 0) {
@@ -216,7 +220,8 @@ bool Button::validate(std::string& error) const {
         return false;
     }
     if (!find_component(scene(), *obj, component)) {
-        error = "button target " + in_quotes(obj->path()) + " has no " + in_quotes(component) + " component for handler " + in_quotes(handler);
+        error = "button target " + in_quotes(obj->path()) + " has no " + in_quotes(component) +
+                " component for handler " + in_quotes(handler);
         return false;
     }
     return true;

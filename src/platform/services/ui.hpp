@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/device/draw_list.hpp"
 #include "platform/core/math.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/device/draw_list.hpp"
 
 namespace ragbrawl {
 
@@ -82,7 +82,7 @@ public:
     std::string component;  // its class name
     std::string handler;    // the named step to run on a tap
     std::string click_clip = "tap_0";
-    std::string key;        // the keyboard/controller key that also taps it ("confirm", "sound", ...)
+    std::string key;  // the keyboard/controller key that also taps it ("confirm", "sound", ...)
 
     template <class V>
     void describe(V& v) {

@@ -46,7 +46,7 @@ std::string WebAudio::state() const {
     if (!sdl_->available()) return "unavailable";
     const int running = EM_ASM_INT({
         var sdl = Module['SDL2'];
-        return sdl && sdl.audioContext && sdl.audioContext.state === 'running' ? 1 : 0;
+        return sdl && sdl.audioContext && sdl.audioContext.state == = 'running' ? 1 : 0;
     });
     return running ? "running" : "suspended";
 }
