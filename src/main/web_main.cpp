@@ -292,11 +292,10 @@ int main() {
         return 1;
     }
     WebGame* handle = game.release();  // lives as long as the page
-    EM_ASM(
-        {
-            if (Module['ragbrawlStarted']) Module['ragbrawlStarted']($0);
-        },
-        handle);
+    // JavaScript, left as written.
+    // clang-format off
+    EM_ASM({ if (Module['ragbrawlStarted']) Module['ragbrawlStarted']($0); }, handle);
+    // clang-format on
     emscripten_set_main_loop_arg(run_frame, handle, 0, 0);
     return 0;
 }

@@ -44,10 +44,13 @@ void WebAudio::set_listener_volume(float volume) {
 std::string WebAudio::state() const {
     if (!tried_) return "waiting for a gesture";
     if (!sdl_->available()) return "unavailable";
+    // JavaScript, which the C++ formatter would break ("===").
+    // clang-format off
     const int running = EM_ASM_INT({
         var sdl = Module['SDL2'];
-        return sdl && sdl.audioContext && sdl.audioContext.state == = 'running' ? 1 : 0;
+        return sdl && sdl.audioContext && sdl.audioContext.state === 'running' ? 1 : 0;
     });
+    // clang-format on
     return running ? "running" : "suspended";
 }
 
