@@ -103,6 +103,8 @@ TEST(FeelScreens, HudBarsMeasureHpAndStaminaAndWarnWhenStaminaRunsLow) {
 
 TEST(FeelScreens, KillShowsAKoBannerThatFades) {
     ShippedScene s;
+    s.app->device_settings().set("runs", 2);  // past the calm first runs: the scene's bot fights
+    s.load(0);
     s.frames(2);
     s.at("bot").get<Stats>()->hp = 0;
     s.frames(2);
@@ -315,22 +317,22 @@ TEST(FeelScreens, FirstRunHintShowsUntilThePlayerFirstSteersAndNeverAgain) {
     ShippedScene s;
     s.at("bot").set_active(false);
     s.seconds(2);
-    ASSERT_TRUE(active(s, "first_hint"));
+    ASSERT_TRUE(active(s, "first_hint/panel"));
     for (const ScreenSize size : kScreens) {
         const Shot shot = s.shoot(size.w, size.h, "first_hint");
         EXPECT_GT(shot.count(0.25f, 0.75f, 0.75f, 0.97f, is_white), 500) << "the hint text is up";
     }
     s.input.fire1_held[0] = true;  // holding without a deflection is not steering yet
     s.frames(10);
-    EXPECT_TRUE(active(s, "first_hint"));
+    EXPECT_TRUE(active(s, "first_hint/panel"));
     s.input.joystick[0] = {1, 0};
     s.frames(3);
-    EXPECT_FALSE(active(s, "first_hint"));
+    EXPECT_FALSE(active(s, "first_hint/panel"));
     EXPECT_EQ(s.app->device_settings().get("hint_steer_seen", 0), 1);
     s.input = {};  // the next run starts with nobody steering: only the saved flag keeps it away
     s.load(0);
     s.frames(2);
-    EXPECT_FALSE(active(s, "first_hint")) << "a one-time hint";
+    EXPECT_FALSE(active(s, "first_hint/panel")) << "a one-time hint";
 }
 
 namespace {

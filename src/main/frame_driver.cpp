@@ -63,6 +63,7 @@ bool FrameDriver::step(FrameSource& source) {
     const std::uint64_t frame = frames_++;
     if (running()) {
         pause_now_ = false;
+        app_.note_input(raw_);
         const WindowCommands commands =
             mapper_.map(raw_, *app_.active_scene(), ads_, source.width(), source.height(), state_);
         if (commands.profile_toggle) set_profiling(!show_profile_);

@@ -30,7 +30,7 @@ void HUD_Gauge::on_frame() {
                 return static_cast<std::uint8_t>(
                     std::lround(static_cast<float>(a) + (static_cast<float>(b) - static_cast<float>(a)) * k));
             };
-            img->color = {mix(base_.r, kWarn.r), mix(base_.g, kWarn.g), mix(base_.b, kWarn.b), 255};
+            img->color = {mix(base_.r, kWarn.r), mix(base_.g, kWarn.g), mix(base_.b, kWarn.b), mix(base_.a, kWarn.a)};
         } else {
             img->color = base_;
         }

@@ -30,6 +30,11 @@ void Pause_UI::on_frame() {
     GameObject& p = *panel;
     if (p.active() != paused) p.set_active(paused);
     if (paused) refresh();
+    // What Escape does is for players with keys; a phone's way back is its own.
+    if (Text* t = escape_Text.get()) {
+        const bool on = app_of(*this).key_hints();
+        if (t->object().active_self() != on) t->object().set_active(on);
+    }
 }
 
 void Pause_UI::refresh() {

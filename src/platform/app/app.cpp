@@ -218,6 +218,13 @@ void App::set_master_volume(float v) {
     audio_.set_listener_volume(listener_volume_ * master_volume_);
 }
 
+void App::note_input(const RawInput& raw) {
+    for (const PointerEvent& e : raw.pointer)
+        if (e.id != 0) touch_seen_ = true;
+    for (const KeyEvent& e : raw.keys)
+        if (e.pad == kKeyboard && e.down) keys_seen_ = true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The frame
 

@@ -17,6 +17,7 @@
 #include "platform/core/host.hpp"
 #include "platform/core/random.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/device/backend.hpp"
 #include "platform/services/ads.hpp"
 #include "platform/services/audio.hpp"
 #include "platform/services/device_settings.hpp"
@@ -161,6 +162,14 @@ public:
         return true;
 #endif
     }
+    // Which kinds of input this session has seen, so hints name the controls the player has:
+    // a finger (not the mouse) marks a touch device, a keyboard key a player with keys.
+    bool touch_seen() const { return touch_seen_; }
+    bool keys_seen() const { return keys_seen_; }
+    void note_input(const RawInput& raw);
+    // Whether hints may name keys: the device has them, one was used, and no finger was seen
+    // (a phone's Back button is a key too).
+    bool key_hints() const { return has_keyboard() && keys_seen_ && !touch_seen_; }
     InterstitialService& ads() { return ads_; }
     const AppSettings& settings() const { return settings_; }
     FrameProfile& profile() { return profile_; }
@@ -211,6 +220,8 @@ private:
     int target_frame_rate_ = 60;
     float listener_volume_ = 1;
     float master_volume_ = 1;
+    bool touch_seen_ = false;
+    bool keys_seen_ = false;
     DeviceSettings device_settings_;
     std::map<std::string, std::int32_t, std::less<>> scene_memo_;
     AudioSourceId audio_sources_ = 0;

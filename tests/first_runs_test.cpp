@@ -1,0 +1,193 @@
+// A device's first runs: a calm start without the scene's own bot, the hints in turn and kept
+// as seen, and hints that name keys only for players who use them.
+#include <string>
+#include <vector>
+
+#include "combat/weapon.hpp"
+#include "feel_screens_support.hpp"
+#include "fighters/stats.hpp"
+#include "opponents/bot_0_conn.hpp"
+#include "run/manager.hpp"
+#include "ui/first_run_hint.hpp"
+
+using namespace ragbrawl;
+
+namespace {
+
+bool active(ShippedScene& s, const std::string& path) {
+    GameObject* o = s.scene().find_path(path);
+    return o && o->active();
+}
+
+// Living bots in play, the spawner's inactive templates aside.
+int bots_in_play(ShippedScene& s) {
+    int n = 0;
+    s.scene().for_each<Bot_0_Conn>([&](const Bot_0_Conn& b) {
+        if (b.object().active() && !b.Stats_->dead()) ++n;
+    });
+    return n;
+}
+
+First_Run_Hint* hint(ShippedScene& s) {
+    GameObject* o = s.scene().find_path("first_hint");
+    return o ? o->get<First_Run_Hint>() : nullptr;
+}
+
+double seen(ShippedScene& s, std::size_t h) {
+    return s.app->device_settings().get(First_Run_Hint::kSeenKeys[h], 0);
+}
+
+// A device that has ended `runs` runs, in a fresh fight.
+void device_with_runs(ShippedScene& s, double runs) {
+    s.app->device_settings().set("runs", runs);
+    s.load(0);
+}
+
+}  // namespace
+
+struct CalmCase {
+    const char* name;
+    double runs_ended;
+    bool scene_bot_fights;
+};
+
+class CalmStart : public ::testing::TestWithParam<CalmCase> {};
+
+TEST_P(CalmStart, TheScenesBotWaitsForTheDevicesThirdRun) {
+    ShippedScene s;
+    device_with_runs(s, GetParam().runs_ended);
+    s.frames(2);
+    EXPECT_EQ(active(s, "bot"), GetParam().scene_bot_fights);
+    EXPECT_EQ(bots_in_play(s), GetParam().scene_bot_fights ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstRuns, CalmStart,
+                         ::testing::Values(CalmCase{"new_device", 0, false}, CalmCase{"one_run_ended", 1, false},
+                                           CalmCase{"two_runs_ended", 2, true}, CalmCase{"many_runs", 40, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FirstRuns, ACalmRunStillGetsTheSpawnersFirstBot) {
+    ShippedScene s;
+    s.seconds(24.5f);
+    EXPECT_EQ(bots_in_play(s), 0) << "nobody to fight before the spawner's delay";
+    EXPECT_EQ(s.at("player").get<Stats>()->hp, s.at("player").get<Stats>()->hpFull);
+    ASSERT_TRUE(s.until([&] { return bots_in_play(s) == 1; }, 6)) << "the first bot 25-30 s in";
+}
+
+TEST(FirstRuns, HintsComeInTurnEachWhenThePlayerHasDoneTheLastAndAreKept) {
+    ShippedScene s;
+    s.frames(2);
+    First_Run_Hint* h = hint(s);
+    ASSERT_NE(h, nullptr);
+    const Text& line = *s.at("first_hint/panel/drag").get<Text>();
+    EXPECT_EQ(h->current(), First_Run_Hint::Steer);
+    EXPECT_EQ(line.text, "Drag anywhere to fly");
+    EXPECT_TRUE(active(s, "first_hint/panel"));
+
+    s.input.fire1_held[0] = true;
+    s.input.joystick[0] = {1, 0};
+    s.frames(3);
+    s.input = {};
+    EXPECT_EQ(seen(s, First_Run_Hint::Steer), 1);
+    EXPECT_FALSE(active(s, "first_hint/panel")) << "a pause between hints";
+
+    // Hitting waits for something to hit: the calm start has no bot yet.
+    s.seconds(5);
+    EXPECT_EQ(h->current(), First_Run_Hint::kHints);
+    s.at("bot").set_active(true);
+    ASSERT_TRUE(s.until([&] { return h->current() == First_Run_Hint::Hit; }, 3));
+    EXPECT_EQ(line.text, "Hit the bots with your weapons");
+    s.at("bot").set_active(false);
+    s.frames(30);
+    EXPECT_EQ(h->current(), First_Run_Hint::Hit) << "shown until done or its time is up";
+    std::vector<Weapon*> weapons;
+    s.at("player").get_in_children(weapons, false);
+    ASSERT_FALSE(weapons.empty());
+    weapons.front()->recoil_b = true;  // what a landed soft hit leaves
+    s.frames(1);
+    EXPECT_EQ(seen(s, First_Run_Hint::Hit), 1);
+    EXPECT_EQ(seen(s, First_Run_Hint::Rest), 0);
+
+    Stats& player = *s.at("player").get<Stats>();
+    ASSERT_TRUE(s.until([&] { return h->current() == First_Run_Hint::Rest; }, 3));
+    EXPECT_EQ(line.text, "Rest on the ground for stamina");
+    player.stamina = player.stamina_Full * 0.2f;
+    // Resting on the ground wins stamina back well before the hint's own time runs out.
+    ASSERT_TRUE(s.until([&] { return seen(s, First_Run_Hint::Rest) == 1; }, h->max_time - 1));
+    EXPECT_GT(player.stamina, player.stamina_Full * 0.2f);
+
+    ASSERT_TRUE(s.until([&] { return h->current() == First_Run_Hint::Coins; }, 3));
+    EXPECT_EQ(line.text, "Coins buy upgrades in the Shop");
+    s.frames(10);
+    EXPECT_EQ(seen(s, First_Run_Hint::Coins), 0);
+    s.at("total").get<Manager>()->Coins_Plus(1);
+    s.frames(2);
+    EXPECT_EQ(seen(s, First_Run_Hint::Coins), 1);
+    EXPECT_EQ(hint(s), nullptr) << "no hints left";
+
+    s.load(0);
+    s.frames(2);
+    EXPECT_EQ(hint(s), nullptr) << "kept as seen on this device";
+}
+
+TEST(FirstRuns, AHintNotDoneGoesAfterItsTimeAndOneCutShortByDeathComesBack) {
+    ShippedScene s;
+    s.frames(2);
+    First_Run_Hint* h = hint(s);
+    ASSERT_NE(h, nullptr);
+    s.seconds(h->max_time - 0.5f);
+    EXPECT_EQ(h->current(), First_Run_Hint::Steer);
+    s.seconds(1);
+    EXPECT_EQ(seen(s, First_Run_Hint::Steer), 1) << "shown its full time: seen";
+
+    s.app->device_settings().set(First_Run_Hint::kSeenKeys[First_Run_Hint::Hit], 1);
+    s.load(0);
+    h = hint(s);
+    ASSERT_TRUE(s.until([&] { return h->current() == First_Run_Hint::Rest; }, 3)) << "the first hint not seen";
+    s.at("player").get<Stats>()->hp = 0;
+    s.frames(2);
+    EXPECT_FALSE(active(s, "first_hint/panel")) << "never over the game-over card";
+    EXPECT_EQ(seen(s, First_Run_Hint::Rest), 0);
+    s.load(0);
+    h = hint(s);
+    ASSERT_TRUE(s.until([&] { return h->current() == First_Run_Hint::Rest; }, 3)) << "comes back next run";
+}
+
+struct InputKindCase {
+    const char* name;
+    RawInput raw;
+    bool key_hints;
+};
+
+class HintsByInputKind : public ::testing::TestWithParam<InputKindCase> {};
+
+TEST_P(HintsByInputKind, KeysAreNamedOnlyToPlayersWhoUsedThem) {
+    ShippedScene s;
+    s.app->note_input(GetParam().raw);
+    s.frames(2);
+    EXPECT_EQ(active(s, "first_hint/panel/keys"), GetParam().key_hints);
+    s.input.space_down = true;
+    s.frames(1);
+    ASSERT_TRUE(active(s, "pause/panel"));
+    EXPECT_EQ(active(s, "pause/panel/card/escape"), GetParam().key_hints) << "\"Esc / Back\"";
+}
+
+namespace {
+RawInput raw_of(std::vector<PointerEvent> pointer, std::vector<KeyEvent> keys) {
+    RawInput r;
+    r.pointer = std::move(pointer);
+    r.keys = std::move(keys);
+    return r;
+}
+using PK = PointerEvent::Kind;
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    FirstRuns, HintsByInputKind,
+    ::testing::Values(InputKindCase{"nothing_yet", {}, false},
+                      InputKindCase{"mouse_drag", raw_of({{PK::Down, 0, {10, 10}}, {PK::Move, 0, {60, 10}}}, {}), false},
+                      InputKindCase{"controller_button", raw_of({}, {{"a", 0, true}}), false},
+                      InputKindCase{"a_key", raw_of({}, {{"W", kKeyboard, true}}), true},
+                      InputKindCase{"a_finger_and_a_key",
+                                    raw_of({{PK::Down, 7, {10, 10}}}, {{"AC Back", kKeyboard, true}}), false}),
+    [](const auto& info) { return std::string(info.param.name); });
