@@ -482,7 +482,7 @@ TEST(TouchMapping, EachHalfOfTheDuelScreenSteersItsOwnPlayer) {
         SCOPED_TRACE(c.name);
         Mapping m(2);
         m.map(touches({{Kind::Down, 7, {c.x, 400}}}));
-        const InputState got = m.map(touches({{Kind::Move, 7, {c.x + Joystick::kTouchRadius, 400}}}));
+        const InputState got = m.map(touches({{Kind::Move, 7, {c.x + touch_stick_radius(kW, kH), 400}}}));
         const auto mine = static_cast<std::size_t>(c.player), other = 1 - mine;
         EXPECT_EQ(got.joystick[mine], (Vec2{1, 0}));
         EXPECT_TRUE(got.fire1_held[mine]);
@@ -491,10 +491,53 @@ TEST(TouchMapping, EachHalfOfTheDuelScreenSteersItsOwnPlayer) {
     }
 }
 
+TEST(TouchMapping, TheDuelDrawsBothPlayersRings) {
+    Mapping m(2);
+    m.map(touches({{Kind::Down, 7, {300, 400}}, {Kind::Down, 8, {980, 420}}}));
+    DrawList list;
+    m.mapper.draw(list);
+    ASSERT_TRUE(list.joysticks[0].visible);
+    ASSERT_TRUE(list.joysticks[1].visible);
+    EXPECT_EQ(list.joysticks[0].base, (Vec2{300, 400}));
+    EXPECT_EQ(list.joysticks[1].base, (Vec2{980, 420}));
+    m.map(touches({{Kind::Up, 7, {300, 400}}}));
+    m.mapper.draw(list);
+    EXPECT_FALSE(list.joysticks[0].visible);
+    EXPECT_TRUE(list.joysticks[1].visible) << "each ring goes with its own finger";
+}
+
+TEST(TouchMapping, TheRingFollowsTheScreensShortSide) {
+    struct Case {
+        const char* name;
+        int w, h;
+    };
+    const Case cases[] = {
+        {"desktop", 1280, 720}, {"phone landscape", 800, 360}, {"phone portrait", 360, 640},
+        {"phone portrait at pixel ratio 2.625", 1082, 2403}, {"tall window", 400, 1600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mapping m(1);
+        InputState out;
+        const float short_side = static_cast<float>(std::min(c.w, c.h));
+        const Vec2 at{static_cast<float>(c.w) / 2, static_cast<float>(c.h) / 2};
+        m.mapper.map(touches({{Kind::Down, 4, at}}), m.world.scene(), m.world.ads, c.w, c.h, out);
+        DrawList list;
+        m.mapper.draw(list);
+        const float ring = list.joysticks[0].radius * 2;
+        EXPECT_LE(ring, short_side * 0.3f) << "at most 30 % of the short side";
+        EXPECT_GE(ring, short_side * 0.25f) << "a thumb's travel, not a dot";
+        // Full deflection comes at the ring's edge on this screen.
+        m.mapper.map(touches({{Kind::Move, 4, at + Vec2{ring / 2, 0}}}), m.world.scene(), m.world.ads, c.w, c.h, out);
+        EXPECT_NEAR(out.joystick[0].x, 1, 1e-5f);
+        m.mapper.map(touches({{Kind::Move, 4, at + Vec2{ring / 4, 0}}}), m.world.scene(), m.world.ads, c.w, c.h, out);
+        EXPECT_NEAR(out.joystick[0].x, 0.5f, 1e-5f);
+    }
+}
+
 TEST(TouchMapping, WithOnePlayerTheWholeScreenIsTheirs) {
     Mapping m(1);
     m.map(touches({{Kind::Down, 3, {1200, 400}}}));
-    const InputState got = m.map(touches({{Kind::Move, 3, {1200, 400 - Joystick::kTouchRadius / 2}}}));
+    const InputState got = m.map(touches({{Kind::Move, 3, {1200, 400 - touch_stick_radius(kW, kH) / 2}}}));
     EXPECT_EQ(got.joystick[0], (Vec2{0, 0.5f}));
     EXPECT_FALSE(got.fire1_held[1]);
 }

@@ -225,7 +225,7 @@ TEST(OffscreenPainting, LayersGoSpritesThenUiThenJoystickThenCard) {
     EXPECT_PIXEL(plain, 540, 60, kGreen);            // circle's centre
     EXPECT_PIXEL(plain, 503, 23, kBackground);       // its rect corner is outside the circle
 
-    d.joystick = {true, {540, 60}, {540, 60}, 60};
+    d.joysticks[0] = {true, {540, 60}, {540, 60}, 60};
     Picture stick = render(d, dir, "stick.png");
     const Rgba knob = stick.at(540, 60);
     EXPECT_GT(knob.r, kGreen.r + 60) << "the translucent white knob lightens what is under it: " << str(knob);

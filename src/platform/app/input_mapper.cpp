@@ -11,7 +11,9 @@ namespace ragbrawl {
 
 namespace {
 
-JoystickSettings touch_stick() { return JoystickSettings{Joystick::kTouchRadius, true, false, 0.5f}; }
+JoystickSettings touch_stick(float radius = touch_stick_radius(1280, 720)) {
+    return JoystickSettings{radius, true, false, 0.5f};
+}
 
 // Digital keys and analog sticks share a player's steering, never longer than 1.
 Vec2 combine(Vec2 keys, Vec2 stick) {
@@ -123,6 +125,8 @@ WindowCommands InputMapper::map(const RawInput& raw, Scene& scene, const Interst
                                 InputState& out) {
     out = {};
     WindowCommands commands;
+    if (const float r = touch_stick_radius(w, h); r != sticks_[0].settings().radius)
+        for (FloatingJoystick& j : sticks_) j.set_settings(touch_stick(r));
     ui_keys_.clear();
     for (const PointerEvent& e : raw.pointer) on_pointer(e, scene, ads, w, h, out);
     for (const KeyEvent& e : raw.keys) on_key(e, commands, out);
@@ -179,8 +183,8 @@ WindowCommands InputMapper::map(const RawInput& raw, Scene& scene, const Interst
 }
 
 void InputMapper::draw(DrawList& list) const {
-    list.joystick = sticks_[0].draw();
-    for (std::size_t i = 1; i < sticks_.size() && !list.joystick.visible; ++i) list.joystick = sticks_[i].draw();
+    static_assert(kMaxSticks >= kMaxPlayers);
+    for (std::size_t i = 0; i < sticks_.size(); ++i) list.joysticks[i] = sticks_[i].draw();
 }
 
 }  // namespace ragbrawl

@@ -2,6 +2,8 @@
 // and UI, consumed by a backend (SDL window or offscreen PNG). The backend knows no game rules.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,9 @@ struct DrawImage {
     int layer = 0;
 };
 
+// Floating sticks a screen can show at once: one per player of a shared screen.
+inline constexpr std::size_t kMaxSticks = 2;
+
 struct DrawJoystick {
     bool visible = false;
     Vec2 base;  // pixels
@@ -94,7 +99,7 @@ struct DrawList {
     std::vector<DrawParticle> particles;
     std::vector<DrawImage> ui_images;  // in draw order
     std::vector<DrawText> ui_texts;    // drawn after images
-    DrawJoystick joystick;
+    std::array<DrawJoystick, kMaxSticks> joysticks{};  // one per player that holds one
     DrawCard card;
     std::string overlay;  // debug text (profile), drawn top-left when not empty
     std::string warning;  // a problem the player must know about, drawn top-centre over the game
@@ -105,7 +110,7 @@ struct DrawList {
         particles.clear();
         ui_images.clear();
         ui_texts.clear();
-        joystick = {};
+        joysticks = {};
         card = {};
         overlay.clear();
         warning.clear();

@@ -81,7 +81,7 @@ void DrawListPainter::paint(const DrawList& list, int width, int height) {
             if (t.layer == layer) text_.draw(t);
     }
     shapes_.end_frame();
-    paint_joystick(list.joystick);
+    for (const DrawJoystick& j : list.joysticks) paint_joystick(j);
     mesh_.flush(renderer_);
     paint_card(list.card, width, height);
     paint_overlay(list.overlay, height);

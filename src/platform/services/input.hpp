@@ -52,8 +52,6 @@ private:
 class Joystick : public Component {
 public:
     static constexpr const char* kTypeName = "Joystick";
-    // Pixels of finger travel for full deflection of the floating stick a touch screen shows.
-    static constexpr float kTouchRadius = 110;
     std::int32_t player = 0;
     bool snap_x = false;
     bool snap_y = false;

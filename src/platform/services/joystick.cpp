@@ -1,5 +1,6 @@
 #include "platform/services/joystick.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -23,6 +24,13 @@ float snap_axis(float v, float threshold) {
 }
 
 }  // namespace
+
+float touch_stick_radius(int w, int h) {
+    constexpr float kShare = 0.14f;  // of the short side, per radius
+    constexpr float kSmallest = 24;  // a tiny window still steers by more than a pixel or two
+    const int short_side = std::max(0, std::min(w, h));
+    return std::max(kSmallest, std::round(kShare * static_cast<float>(short_side)));
+}
 
 FloatingJoystick::FloatingJoystick(const JoystickSettings& settings) : settings_(settings) { validate(settings_); }
 

@@ -18,6 +18,10 @@ struct JoystickSettings {
     float snap_threshold = 0.5f;  // |axis| from which a snapped axis reads ±1
 };
 
+// The touch stick's radius on a w x h pixel screen: its ring spans 28 % of the short side, so at
+// phone size it leaves the fighters in view and on a large screen a thumb's travel stays short.
+float touch_stick_radius(int w, int h);
+
 class FloatingJoystick {
 public:
     // Throws std::invalid_argument for a radius that is not a positive finite number or a
