@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/math.hpp"
@@ -126,6 +128,12 @@ class Camera : public Component {
 public:
     static constexpr const char* kTypeName = "Camera";
     float orthographic_size = 10;  // half the view height in world units
+    // How the drawn view bends the size, for small and narrow screens; 0 leaves it as it is.
+    // At most this half height, so a zoomed-out view keeps the figures large enough to read...
+    float max_half_height = 0;
+    // ...and at least this half width however narrow the screen (portrait), which then shows
+    // more height rather than losing the sides.
+    float min_half_width = 0;
     Color background{0.08f, 0.09f, 0.12f, 1};
     // Moves the drawn view only (screen shake); the camera object stays where it is.
     Vec2 shake_offset;
@@ -133,7 +141,17 @@ public:
     template <class V>
     void describe(V& v) {
         v.field("orthographic_size", orthographic_size);
+        v.field("max_half_height", max_half_height);
+        v.field("min_half_width", min_half_width);
         v.field("background", background);
+    }
+    bool validate(std::string& error) const override {
+        for (const auto& [name, value] : {std::pair{"max_half_height", max_half_height},
+                                          std::pair{"min_half_width", min_half_width}})
+            if (!(value >= 0 && std::isfinite(value)))
+                error = std::string("Camera.") + name + " must be a number of world units, 0 or more, got " +
+                        std::to_string(value);
+        return error.empty();
     }
 };
 
