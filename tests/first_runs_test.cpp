@@ -1,5 +1,7 @@
 // A device's first runs: a calm start without the scene's own bot, the hints in turn and kept
-// as seen, and hints that name keys only for players who use them.
+// as seen, and hints that name keys only for players who use them; and the fight as a phone
+// shows it: both fighters in view at the start in portrait, figures large enough to read.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,8 @@
 #include "feel_screens_support.hpp"
 #include "fighters/stats.hpp"
 #include "opponents/bot_0_conn.hpp"
+#include "platform/app/scene_draw.hpp"
+#include "platform/services/rendering.hpp"
 #include "run/manager.hpp"
 #include "ui/first_run_hint.hpp"
 
@@ -191,3 +195,65 @@ INSTANTIATE_TEST_SUITE_P(
                       InputKindCase{"a_finger_and_a_key",
                                     raw_of({{PK::Down, 7, {10, 10}}}, {{"AC Back", kKeyboard, true}}), false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+
+namespace {
+
+struct View {
+    DrawList list;
+    int w = 0, h = 0;
+    // Whether a world point lies inside the drawn view, `margin` world units from its edges.
+    bool shows(Vec2 p, float margin = 0) const {
+        const float half_w = list.view_half_height * static_cast<float>(w) / static_cast<float>(h);
+        return std::fabs(p.x - list.view_center.x) <= half_w - margin &&
+               std::fabs(p.y - list.view_center.y) <= list.view_half_height - margin;
+    }
+    float pixels_per_unit() const { return static_cast<float>(h) / (2 * list.view_half_height); }
+};
+
+View view_of(ShippedScene& s, int w, int h) {
+    View v;
+    v.w = w;
+    v.h = h;
+    collect_draw_list(s.scene(), s.app->interpolation_alpha(), w, h, v.list);
+    return v;
+}
+
+Vec2 at(ShippedScene& s, const std::string& path) {
+    const Vec3 p = s.at(path).position();
+    return {p.x, p.y};
+}
+
+}  // namespace
+
+TEST(PhoneView, PortraitShowsThePlayerAndTheFirstBotAtTheStart) {
+    struct Screen {
+        const char* name;
+        int w, h;
+    };
+    // CSS pixels of two phones held upright, at their pixel ratios, and a landscape desktop.
+    const Screen screens[] = {{"360x640 at 2", 720, 1280}, {"412x915 at 2.625", 1082, 2402}, {"1280x720", 1280, 720}};
+    for (const Screen& sc : screens) {
+        SCOPED_TRACE(sc.name);
+        ShippedScene s;
+        s.app->device_settings().set("runs", 2);  // past the calm runs: the scene's bot is there
+        s.load(0);
+        for (const float t : {0.0f, 0.5f, 1.0f}) {
+            SCOPED_TRACE("at " + std::to_string(t) + " s");
+            s.seconds(t == 0 ? 1.0f / 60 : 0.5f);
+            const View v = view_of(s, sc.w, sc.h);
+            for (const char* part : {"player/head", "player/foot_L", "bot/head", "bot/foot_R"})
+                EXPECT_TRUE(v.shows(at(s, part), 0.5f)) << part;
+        }
+    }
+}
+
+TEST(PhoneView, AZoomedOutFightStillDrawsFiguresLargeEnoughToRead) {
+    ShippedScene s;
+    s.frames(2);
+    s.at("camera").get<Camera>()->orthographic_size = 18;  // the follow camera's widest
+    const View v = view_of(s, 800, 360);
+    const float figure = at(s, "player/head").y - at(s, "player/foot_L").y;
+    EXPECT_GE(figure * v.pixels_per_unit(), 50) << "pixels from foot to head at 800x360";
+    EXPECT_EQ(s.at("camera").get<Camera>()->orthographic_size, 18) << "the size itself stays the camera's";
+}
