@@ -4,8 +4,10 @@
 #include "ui/back_ui.hpp"
 #include "ui/duel_match_ui.hpp"
 #include "ui/duel_rounds_ui.hpp"
+#include "ui/fall_out_warning.hpp"
 #include "ui/first_run_hint.hpp"
 #include "ui/game_over_ui.hpp"
+#include "ui/hit_edge_flash.hpp"
 #include "ui/hp_ui.hpp"
 #include "ui/hud_gauge.hpp"
 #include "ui/ko_banner.hpp"
@@ -38,6 +40,8 @@ void register_ui(ComponentRegistry& r) {
     r.add<Game_Over_UI>();
     r.add<Duel_Match_UI>();
     r.add<First_Run_Hint>();
+    r.add<Hit_Edge_Flash>();
+    r.add<Fall_Out_Warning>();
     r.add<Pause_UI>();
     r.add<Volume_Step>();
     r.add<Shop_Offer_UI>();
