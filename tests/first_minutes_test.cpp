@@ -1,6 +1,8 @@
-// A device's first runs: a calm start without the scene's own bot, the hints in turn and kept
-// as seen, and hints that name keys only for players who use them; and the fight as a phone
-// shows it: both fighters in view at the start in portrait, figures large enough to read.
+// What a new player meets in the first minutes: a calm start without the scene's own bot, the
+// hints in turn and kept as seen, hints naming keys only for players who use them; the fight as
+// a phone shows it (both fighters in view in portrait, figures large enough to read); and danger
+// readable at a glance (the hp gauge pulsing, the edges flashing on a hit taken, the arena's
+// ends marked before the fall, the player's hit flash unlike the bots' shirts).
 #include <cmath>
 #include <string>
 #include <vector>
@@ -10,9 +12,13 @@
 #include "fighters/stats.hpp"
 #include "opponents/bot_0_conn.hpp"
 #include "platform/app/scene_draw.hpp"
+#include "platform/services/physics.hpp"
 #include "platform/services/rendering.hpp"
 #include "run/manager.hpp"
+#include "ui/fall_out_warning.hpp"
 #include "ui/first_run_hint.hpp"
+#include "ui/hit_edge_flash.hpp"
+#include "ui/hud_gauge.hpp"
 
 using namespace ragbrawl;
 
@@ -256,4 +262,140 @@ TEST(PhoneView, AZoomedOutFightStillDrawsFiguresLargeEnoughToRead) {
     const float figure = at(s, "player/head").y - at(s, "player/foot_L").y;
     EXPECT_GE(figure * v.pixels_per_unit(), 50) << "pixels from foot to head at 800x360";
     EXPECT_EQ(s.at("camera").get<Camera>()->orthographic_size, 18) << "the size itself stays the camera's";
+}
+
+// ---- Danger cues ----
+
+namespace {
+
+// A quiet fight: the scene's bot off, so nothing but the test touches the player.
+struct QuietFight : ShippedScene {
+    QuietFight() {
+        at("bot").set_active(false);
+        frames(2);
+    }
+    Stats& player() { return *at("player").get<Stats>(); }
+};
+
+bool is_red(Rgb c) { return c.r > 110 && c.g < 70 && c.b < 70; }
+
+}  // namespace
+
+TEST(DangerCues, TheHpGaugePulsesRedBelowThirtyPercentWhileAlive) {
+    QuietFight s;
+    const HUD_Gauge& gauge = *s.at("hud/hp").get<HUD_Gauge>();
+    const Image& back = *s.at("hud/hp").get<Image>();
+    const Color32 calm = back.color;
+    s.player().hp = s.player().hpFull * 0.32f;
+    s.frames(20);
+    EXPECT_FALSE(gauge.low());
+    EXPECT_EQ(back.color, calm);
+    s.player().hp = s.player().hpFull * 0.28f;
+    int redder = 0, calmer = 0;
+    std::uint8_t last = back.color.r;
+    for (int f = 0; f < 60; ++f) {  // a second: the pulse goes both ways
+        s.frames(1);
+        redder += back.color.r > last;
+        calmer += back.color.r < last;
+        last = back.color.r;
+    }
+    EXPECT_TRUE(gauge.low());
+    EXPECT_GT(redder, 5);
+    EXPECT_GT(calmer, 5);
+    s.player().hp = 0;
+    s.frames(2);
+    EXPECT_FALSE(gauge.low()) << "no pulse behind the game-over card";
+    EXPECT_EQ(back.color, calm);
+}
+
+TEST(DangerCues, AHitTakenFlashesTheScreensEdgesRedForAMoment) {
+    struct Case {
+        const char* name;
+        float hp_change;
+        bool flash;
+    };
+    const Case cases[] = {{"a graze", -1, true}, {"a heavy hit", -40, true}, {"healing", 10, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuietFight s;
+        s.player().hp = 80;
+        s.seconds(1);  // that drop flashes too; let it fade
+        const Hit_Edge_Flash& flash = *s.at("hit_edge").get<Hit_Edge_Flash>();
+        ASSERT_EQ(flash.strength(), 0);
+        const Shot before = s.shoot(800, 360, "hit_edge_before");
+        EXPECT_LT(before.count(0, 0, 0.02f, 1, is_red), 20) << "no red edge before a hit";
+
+        s.player().hp += c.hp_change;
+        s.frames(1);
+        EXPECT_EQ(flash.strength() > 0, c.flash);
+        if (!c.flash) continue;
+        EXPECT_GE(flash.strength(), flash.weakest);
+        const Shot shot = s.shoot(800, 360, std::string("hit_edge_") + (c.hp_change < -10 ? "heavy" : "graze"));
+        EXPECT_GT(shot.count(0, 0, 0.02f, 1, is_red), 200) << "left edge";
+        EXPECT_GT(shot.count(0.98f, 0, 1, 1, is_red), 200) << "right edge";
+        EXPECT_LT(shot.count(0.3f, 0.3f, 0.7f, 0.7f, is_red), 20) << "the fight in the middle stays clear";
+        s.seconds(flash.fade_time + 0.05f);
+        EXPECT_EQ(flash.strength(), 0) << "gone within its fade";
+    }
+    QuietFight s;
+    const Hit_Edge_Flash& flash = *s.at("hit_edge").get<Hit_Edge_Flash>();
+    s.player().hp = 99;
+    s.frames(1);
+    const float graze = flash.strength();
+    s.player().hp = 59;
+    s.frames(1);
+    EXPECT_GT(flash.strength(), graze) << "a harder hit flashes harder";
+    s.player().hp = 0;
+    s.frames(1);
+    EXPECT_EQ(flash.strength(), 0) << "the killing blow is the game-over card's";
+}
+
+TEST(DangerCues, TheArenasEndsAreMarkedAndFlyingOutWarns) {
+    struct Case {
+        const char* name;
+        float x, vx;
+        int heading;  // -1 left, 1 right, 0 no warning
+    };
+    const Case cases[] = {
+        {"hovering in the middle", 0, 0, 0},
+        {"near the right end, flying on", 40, 10, 1},
+        {"near the right end, flying back", 40, -10, 0},
+        {"at the right end, drifting back in", 43, -2, 0},
+        {"past the left end", -47, 0, -1},
+        {"fast toward the left from the middle", -10, -60, -1},
+        {"slowly toward the left from the middle", -10, -3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QuietFight s;
+        const Fall_Out_Warning& w = *s.at("fall_warning").get<Fall_Out_Warning>();
+        EXPECT_EQ(w.left_end(), -45);
+        EXPECT_EQ(w.right_end(), 45);
+        EXPECT_EQ(s.at("arena_edge_L").position().x, -45);
+        EXPECT_EQ(s.at("arena_edge_R").position().x, 45);
+        // High in the air, where nothing but gravity changes the flight for a frame.
+        GameObject& player = s.at("player");
+        const Vec3 lead = s.at("player/torso (0)").position();
+        player.set_position(player.position() + Vec3{c.x - lead.x, 15 - lead.y, 0});
+        for (RigidBody2D* b : [&] {
+                 std::vector<RigidBody2D*> bodies;
+                 player.get_in_children(bodies, false);
+                 return bodies;
+             }())
+            b->set_velocity({c.vx, 0});
+        s.frames(1);
+        EXPECT_EQ(w.heading_out(), c.heading);
+        EXPECT_EQ(s.at("fall_warning/label").active(), c.heading != 0);
+    }
+}
+
+TEST(DangerCues, ThePlayersHitFlashIsUnlikeTheBotsShirts) {
+    QuietFight s;
+    const Color flash = s.player().blood_Color;
+    for (const char* bot : {"Bots_Spawn/bot_0_Pref", "Bots_Spawn/bot_1_Pref", "Bots_Spawn/bot_2_Pref"}) {
+        SCOPED_TRACE(bot);
+        const Color shirt = s.at(std::string(bot) + "/torso (0)").get<SpriteRenderer>()->color;
+        const float d = std::fabs(flash.r - shirt.r) + std::fabs(flash.g - shirt.g) + std::fabs(flash.b - shirt.b);
+        EXPECT_GT(d, 0.8f) << "a hit player would read as a bot";
+    }
 }
