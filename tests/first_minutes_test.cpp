@@ -43,9 +43,7 @@ First_Run_Hint* hint(ShippedScene& s) {
     return o ? o->get<First_Run_Hint>() : nullptr;
 }
 
-double seen(ShippedScene& s, std::size_t h) {
-    return s.app->device_settings().get(First_Run_Hint::kSeenKeys[h], 0);
-}
+double seen(ShippedScene& s, std::size_t h) { return s.app->device_settings().get(First_Run_Hint::kSeenKeys[h], 0); }
 
 // A device that has ended `runs` runs, in a fresh fight.
 void device_with_runs(ShippedScene& s, double runs) {
@@ -194,14 +192,13 @@ using PK = PointerEvent::Kind;
 
 INSTANTIATE_TEST_SUITE_P(
     FirstRuns, HintsByInputKind,
-    ::testing::Values(InputKindCase{"nothing_yet", {}, false},
-                      InputKindCase{"mouse_drag", raw_of({{PK::Down, 0, {10, 10}}, {PK::Move, 0, {60, 10}}}, {}), false},
-                      InputKindCase{"controller_button", raw_of({}, {{"a", 0, true}}), false},
-                      InputKindCase{"a_key", raw_of({}, {{"W", kKeyboard, true}}), true},
-                      InputKindCase{"a_finger_and_a_key",
-                                    raw_of({{PK::Down, 7, {10, 10}}}, {{"AC Back", kKeyboard, true}}), false}),
+    ::testing::Values(
+        InputKindCase{"nothing_yet", {}, false},
+        InputKindCase{"mouse_drag", raw_of({{PK::Down, 0, {10, 10}}, {PK::Move, 0, {60, 10}}}, {}), false},
+        InputKindCase{"controller_button", raw_of({}, {{"a", 0, true}}), false},
+        InputKindCase{"a_key", raw_of({}, {{"W", kKeyboard, true}}), true},
+        InputKindCase{"a_finger_and_a_key", raw_of({{PK::Down, 7, {10, 10}}}, {{"AC Back", kKeyboard, true}}), false}),
     [](const auto& info) { return std::string(info.param.name); });
-
 
 namespace {
 

@@ -511,9 +511,11 @@ TEST(TouchMapping, TheRingFollowsTheScreensShortSide) {
         const char* name;
         int w, h;
     };
-    const Case cases[] = {
-        {"desktop", 1280, 720}, {"phone landscape", 800, 360}, {"phone portrait", 360, 640},
-        {"phone portrait at pixel ratio 2.625", 1082, 2403}, {"tall window", 400, 1600}};
+    const Case cases[] = {{"desktop", 1280, 720},
+                          {"phone landscape", 800, 360},
+                          {"phone portrait", 360, 640},
+                          {"phone portrait at pixel ratio 2.625", 1082, 2403},
+                          {"tall window", 400, 1600}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Mapping m(1);

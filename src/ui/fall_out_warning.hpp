@@ -15,14 +15,14 @@ public:
     static constexpr const char* kTypeName = "Fall_Out_Warning";
 
     Ref<Stats> Stats_;
-    Ref<RigidBody2D> lead;      // the body whose flight is judged
-    ObjRef warning;             // shown while warning
-    ObjRef edge_L;              // placed on the ground's left end
-    ObjRef edge_R;              // and on its right end
+    Ref<RigidBody2D> lead;        // the body whose flight is judged
+    ObjRef warning;               // shown while warning
+    ObjRef edge_L;                // placed on the ground's left end
+    ObjRef edge_R;                // and on its right end
     Ref<SpriteRenderer> light_L;  // pulse while the player heads their way (optional)
     Ref<SpriteRenderer> light_R;
-    float margin = 4;           // world units inside an end where heading out starts to warn
-    float lookahead = 0.8f;     // seconds of the current flight judged ahead
+    float margin = 4;        // world units inside an end where heading out starts to warn
+    float lookahead = 0.8f;  // seconds of the current flight judged ahead
 
     template <class V>
     void describe(V& v) {

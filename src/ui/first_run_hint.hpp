@@ -21,15 +21,15 @@ public:
     static constexpr const char* kTypeName = "First_Run_Hint";
     enum Hint : std::size_t { Steer, Hit, Rest, Coins, kHints };
     // Device-setting keys, in the order the hints come; the first predates the others.
-    static constexpr std::array<const char*, kHints> kSeenKeys{"hint_steer_seen", "hint_hit_seen",
-                                                               "hint_rest_seen", "hint_coins_seen"};
+    static constexpr std::array<const char*, kHints> kSeenKeys{"hint_steer_seen", "hint_hit_seen", "hint_rest_seen",
+                                                               "hint_coins_seen"};
 
     Ref<Player_Conn> Player_Conn_;
     Ref<Manager> Manager_;
-    ObjRef panel;       // shown while a hint is up
-    Ref<Text> text;     // the hint
-    Ref<Text> keys;     // the keyboard/controller line under it
-    float gap = 2;      // seconds between one hint and the next
+    ObjRef panel;         // shown while a hint is up
+    Ref<Text> text;       // the hint
+    Ref<Text> keys;       // the keyboard/controller line under it
+    float gap = 2;        // seconds between one hint and the next
     float max_time = 12;  // seconds a hint stays when the player does not do it
 
     template <class V>
@@ -57,8 +57,8 @@ private:
     std::vector<Ref<Weapon>> weapons_;  // the player's, found once
     std::size_t hint_ = 0;
     bool shown_ = false;
-    float clock_ = 0;           // game seconds since the hint showed, or since the last one went
-    float low_stamina_ = 0;     // lowest stamina while the rest hint shows
+    float clock_ = 0;            // game seconds since the hint showed, or since the last one went
+    float low_stamina_ = 0;      // lowest stamina while the rest hint shows
     std::int32_t coins_at_ = 0;  // coin total when the coins hint showed
 };
 

@@ -80,8 +80,8 @@ void collect_draw_list(Scene& scene, float alpha, int width, int height, DrawLis
         out.view_half_height = cam.orthographic_size;
         if (cam.max_half_height > 0) out.view_half_height = std::min(out.view_half_height, cam.max_half_height);
         if (cam.min_half_width > 0 && width > 0 && height > 0)
-            out.view_half_height = std::max(out.view_half_height, cam.min_half_width * static_cast<float>(height) /
-                                                                      static_cast<float>(width));
+            out.view_half_height = std::max(
+                out.view_half_height, cam.min_half_width * static_cast<float>(height) / static_cast<float>(width));
         out.background = cam.background;
     });
     each_shown<SpriteRenderer>(scene, [&](const SpriteRenderer& sr) {

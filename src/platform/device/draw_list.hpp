@@ -97,8 +97,8 @@ struct DrawList {
     std::vector<DrawSprite> sprites;  // sorted by order by the producer
     std::vector<DrawTrail> trails;
     std::vector<DrawParticle> particles;
-    std::vector<DrawImage> ui_images;  // in draw order
-    std::vector<DrawText> ui_texts;    // drawn after images
+    std::vector<DrawImage> ui_images;                  // in draw order
+    std::vector<DrawText> ui_texts;                    // drawn after images
     std::array<DrawJoystick, kMaxSticks> joysticks{};  // one per player that holds one
     DrawCard card;
     std::string overlay;  // debug text (profile), drawn top-left when not empty

@@ -146,8 +146,8 @@ public:
         v.field("background", background);
     }
     bool validate(std::string& error) const override {
-        for (const auto& [name, value] : {std::pair{"max_half_height", max_half_height},
-                                          std::pair{"min_half_width", min_half_width}})
+        for (const auto& [name, value] :
+             {std::pair{"max_half_height", max_half_height}, std::pair{"min_half_width", min_half_width}})
             if (!(value >= 0 && std::isfinite(value)))
                 error = std::string("Camera.") + name + " must be a number of world units, 0 or more, got " +
                         std::to_string(value);
