@@ -17,9 +17,9 @@ public:
     static constexpr const char* kTypeName = "KO_Beat";
 
     Ref<Camera> cam;
-    float zoom = 0.8f;        // the view's height at the peak, as a fraction of the camera's
-    float seconds = 0.75f;    // real seconds of the whole beat
-    float in_Seconds = 0.08f; // of which closing in
+    float zoom = 0.8f;         // the view's height at the peak, as a fraction of the camera's
+    float seconds = 0.75f;     // real seconds of the whole beat
+    float in_Seconds = 0.08f;  // of which closing in
 
     template <class V>
     void describe(V& v) {

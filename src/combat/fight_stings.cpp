@@ -5,7 +5,8 @@ namespace ragbrawl {
 void Fight_Stings::on_frame() {
     const Stats* player = player_Stats.get();
     AudioSource& source = *audio_Source;
-    deaths_.update(scene(), [&](const Stats& dead) { source.play_one_shot(&dead == player ? game_Over_Sting : ko_Sting); });
+    deaths_.update(scene(),
+                   [&](const Stats& dead) { source.play_one_shot(&dead == player ? game_Over_Sting : ko_Sting); });
 }
 
 }  // namespace ragbrawl

@@ -18,7 +18,7 @@ public:
     static constexpr const char* kTypeName = "Music_Loop";
 
     Ref<AudioSource> audio_Source;
-    AudioClipList bars;      // in playing order
+    AudioClipList bars;  // in playing order
     float bar_Seconds = 1.2f;
 
     template <class V>
