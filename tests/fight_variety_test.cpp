@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "camera/ko_beat.hpp"
+#include "feel_screens_support.hpp"
 #include "fighters/stats.hpp"
 #include "main/autopilot.hpp"
 #include "platform/core/scene_dump.hpp"
-#include "feel_screens_support.hpp"
 #include "run/arena_turn.hpp"
 #include "run/music_loop.hpp"
 
@@ -225,7 +225,7 @@ TEST(MusicLoop, PlaysItsBarsInTurnUnderTheSoundSwitchAndTheVolume) {
         s.app->set_master_volume(c.master);
         s.load(0);
         s.at("bot").set_active(false);  // the run lasts
-        s.seconds(1.2f * 9 + 0.1f);  // nine bars
+        s.seconds(1.2f * 9 + 0.1f);     // nine bars
         const std::vector<std::string> bars = clips_starting(s, "music_");
         if (!c.heard) {
             EXPECT_TRUE(bars.empty());
@@ -250,6 +250,22 @@ TEST(MusicLoop, SwitchedBackOnItComesInOnTheBarItReached) {
     EXPECT_EQ(clips_starting(s, "music_"), std::vector<std::string>{}) << "nothing before the bar is due";
     s.seconds(1.2f);
     EXPECT_EQ(clips_starting(s, "music_"), std::vector<std::string>{"music_4"});
+}
+
+TEST(MusicLoop, TheNextRunGoesOnWithTheNextBar) {
+    ShippedScene s;
+    s.at("bot").set_active(false);
+    s.seconds(1.2f * 2 + 0.6f);  // bars 0, 1 and 2, half-way through 2
+    s.load(0);                   // the next run: the same scene again
+    s.at("bot").set_active(false);
+    s.seconds(0.5f);
+    EXPECT_EQ(clips_starting(s, "music_").size(), 3u) << "no bar before the one that was due";
+    s.seconds(0.2f);
+    EXPECT_EQ(clips_starting(s, "music_"), (std::vector<std::string>{"music_0", "music_1", "music_2", "music_3"}));
+    s.load(1);  // another scene forgets the place
+    s.load(0);
+    s.frames(1);
+    EXPECT_EQ(clips_starting(s, "music_").back(), "music_0");
 }
 
 TEST(SwingWhoosh, OneWhooshPerBurstOfSpeed) {

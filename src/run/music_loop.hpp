@@ -2,7 +2,8 @@
 // the beat the last one set (a late frame delays one bar, never the rest). It stands while the
 // game is in the background, and sends nothing while the sound switch is off, keeping its place
 // so the music comes back on the bar it has reached. The master volume and the switch reach it
-// as they reach every clip, through the listener volume.
+// as they reach every clip, through the listener volume. A reload of the scene (the next run)
+// goes on where the last one was, through the app's memo of the scene.
 #pragma once
 
 #include <cstdint>
@@ -28,13 +29,13 @@ public:
         v.field("bar_Seconds", bar_Seconds);
     }
 
+    void on_start() override;
     void on_frame() override;
     bool validate(std::string& error) const override;
 
-    // The bar to play next.
-    std::size_t next_bar() const { return next_; }
-
 private:
+    void remember();
+
     std::size_t next_ = 0;
     double until_bar_ = 0;  // real seconds to the next bar; the first plays at once
 };
