@@ -262,7 +262,8 @@ Buffer hit_taken(int variant, float rate) {
 
 // Adds a plucked-bell note: a few harmonics decaying at `tau`, from `start` seconds.
 void add_note(Buffer& b, float rate, float start, float f, float tau, float gain) {
-    for (auto i = static_cast<std::size_t>(start * rate); i < b.size(); ++i) {
+    const std::size_t last = std::min(b.size(), static_cast<std::size_t>((start + 8 * tau) * rate));  // e^-8 left
+    for (auto i = static_cast<std::size_t>(start * rate); i < last; ++i) {
         const float t = i / rate - start;
         const float env = gain * decay(t, tau) * attack(t, 0.003f);
         b[i] += env *
@@ -344,7 +345,8 @@ Buffer music_bar(int bar, float rate) {
     for (int k = 0; k < 4; ++k) {
         const float f = chord.bass * (second && k % 2 == 1 ? 2.0f : 1.0f);
         const auto first = static_cast<std::size_t>(static_cast<float>(k) * eighth * rate);
-        for (std::size_t i = first; i < b.size(); ++i) {
+        const std::size_t last = std::min(b.size(), first + static_cast<std::size_t>(0.6f * rate));  // 1/1000 left
+        for (std::size_t i = first; i < last; ++i) {
             const float t = i / rate - static_cast<float>(k) * eighth;
             b[i] += 0.5f * std::sin(kTwoPi * f * t) * decay(t, 0.09f) * attack(t, 0.004f);
         }
