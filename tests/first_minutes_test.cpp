@@ -330,7 +330,8 @@ TEST(DangerCues, AHitTakenFlashesTheScreensEdgesRedForAMoment) {
         const Shot shot = s.shoot(800, 360, std::string("hit_edge_") + (c.hp_change < -10 ? "heavy" : "graze"));
         EXPECT_GT(shot.count(0, 0, 0.02f, 1, is_red), 200) << "left edge";
         EXPECT_GT(shot.count(0.98f, 0, 1, 1, is_red), 200) << "right edge";
-        EXPECT_LT(shot.count(0.3f, 0.3f, 0.7f, 0.7f, is_red), 20) << "the fight in the middle stays clear";
+        EXPECT_LE(shot.count(0.3f, 0.3f, 0.7f, 0.7f, is_red), before.count(0.3f, 0.3f, 0.7f, 0.7f, is_red) + 10)
+            << "the fight in the middle stays clear";
         s.seconds(flash.fade_time + 0.05f);
         EXPECT_EQ(flash.strength(), 0) << "gone within its fade";
     }
@@ -383,6 +384,40 @@ TEST(DangerCues, TheArenasEndsAreMarkedAndFlyingOutWarns) {
         s.frames(1);
         EXPECT_EQ(w.heading_out(), c.heading);
         EXPECT_EQ(s.at("fall_warning/label").active(), c.heading != 0);
+    }
+}
+
+TEST(DangerCues, EveryArenaInTurnHasItsEndsMarked) {
+    for (const double runs : {0.0, 1.0, 2.0}) {  // the scene's own arena, then the others in turn
+        SCOPED_TRACE("runs ended " + std::to_string(runs));
+        ShippedScene s;
+        s.app->device_settings().set("runs", runs);
+        s.load(0);
+        s.frames(2);
+        const Fall_Out_Warning& w = *s.at("fall_warning").get<Fall_Out_Warning>();
+        // The ends are those of the floor the player stands on, or beyond it (platforms).
+        float floor_l = 0, floor_r = 0, top_l = -1e9f, top_r = -1e9f;
+        std::vector<const Collider2D*> grounds;
+        s.scene().for_each<Collider2D>([&](const Collider2D& c) {
+            const GameObject& g = c.object();
+            if (g.name() != "ground" || !g.active()) return;
+            grounds.push_back(&c);
+            floor_l = std::min(floor_l, g.position().x + c.offset.x - c.size.x / 2);
+            floor_r = std::max(floor_r, g.position().x + c.offset.x + c.size.x / 2);
+        });
+        for (const Collider2D* c : grounds) {  // the highest surface at each end carries its marker
+            const float x = c->object().position().x + c->offset.x,
+                        top = c->object().position().y + c->offset.y + c->size.y / 2;
+            if (x - c->size.x / 2 == floor_l) top_l = std::max(top_l, top);
+            if (x + c->size.x / 2 == floor_r) top_r = std::max(top_r, top);
+        }
+        EXPECT_EQ(s.at("arena_edge_L").position().y, top_l);
+        EXPECT_EQ(s.at("arena_edge_R").position().y, top_r);
+        ASSERT_LT(floor_l, -20);
+        EXPECT_EQ(w.left_end(), floor_l);
+        EXPECT_EQ(w.right_end(), floor_r);
+        EXPECT_EQ(s.at("arena_edge_L").position().x, floor_l);
+        EXPECT_EQ(s.at("arena_edge_R").position().x, floor_r);
     }
 }
 

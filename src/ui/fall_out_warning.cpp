@@ -17,20 +17,34 @@ bool Fall_Out_Warning::validate(std::string& error) const {
 }
 
 void Fall_Out_Warning::on_start() {
-    // The arena is whatever the ground's box spans, so any arena the scene brings is measured.
-    if (const GameObject* ground = scene().find("ground")) {
-        if (const Collider2D* c = ground->get<Collider2D>(); c && c->shape == Collider2D::Box) {
-            const Vec3 p = ground->position();
-            const float scale = std::fabs(ground->local_scale().x);
-            left_ = p.x + (c->offset.x - c->size.x / 2) * scale;
-            right_ = p.x + (c->offset.x + c->size.x / 2) * scale;
-            top_ = p.y + (c->offset.y + c->size.y / 2) * std::fabs(ground->local_scale().y);
-            have_ground_ = right_ > left_;
+    // The arena is whatever the active objects named "ground" span (an arena may have several,
+    // its platforms too), so any arena the scene brings is measured; each end keeps its top.
+    scene().for_each<Collider2D>([&](const Collider2D& c) {
+        const GameObject& g = c.object();
+        if (c.shape != Collider2D::Box || !g.active() || g.name() != "ground") return;
+        const Vec3 p = g.position();
+        const float sx = std::fabs(g.local_scale().x), sy = std::fabs(g.local_scale().y);
+        const float l = p.x + (c.offset.x - c.size.x / 2) * sx, r = p.x + (c.offset.x + c.size.x / 2) * sx;
+        const float top = p.y + (c.offset.y + c.size.y / 2) * sy;
+        // Where floors share an end, the marker stands on the highest.
+        if (!have_ground_ || l < left_) {
+            left_ = l;
+            top_L_ = top;
+        } else if (l == left_) {
+            top_L_ = std::max(top_L_, top);
         }
-    }
-    if (!have_ground_) log("Fall_Out_Warning: no box collider on an object named \"ground\"; no edges to mark");
-    if (GameObject* e = edge_L.get(); e && have_ground_) e->set_position({left_, top_, 0});
-    if (GameObject* e = edge_R.get(); e && have_ground_) e->set_position({right_, top_, 0});
+        if (!have_ground_ || r > right_) {
+            right_ = r;
+            top_R_ = top;
+        } else if (r == right_) {
+            top_R_ = std::max(top_R_, top);
+        }
+        have_ground_ = true;
+    });
+    have_ground_ = have_ground_ && right_ > left_;
+    if (!have_ground_) log("Fall_Out_Warning: no active box collider on an object named \"ground\"; no edges to mark");
+    if (GameObject* e = edge_L.get(); e && have_ground_) e->set_position({left_, top_L_, 0});
+    if (GameObject* e = edge_R.get(); e && have_ground_) e->set_position({right_, top_R_, 0});
     if (const SpriteRenderer* s = light_L.get()) base_L_ = s->color;
     if (const SpriteRenderer* s = light_R.get()) base_R_ = s->color;
     if (GameObject* w = warning.get()) w->set_active(false);

@@ -1,5 +1,5 @@
-// The arena's edges and the fall-out zone made readable: markers stand at the two ends of the
-// object named "ground", and a warning shows while the player flies toward an end (or is past
+// The arena's edges and the fall-out zone made readable: markers stand at the two ends of what
+// the objects named "ground" span, and a warning shows while the player flies toward an end (or is past
 // one), before the fall that ends the run.
 #pragma once
 
@@ -49,7 +49,7 @@ public:
 private:
     void light(SpriteRenderer* s, Color base, bool on);
 
-    float left_ = 0, right_ = 0, top_ = 0;
+    float left_ = 0, right_ = 0, top_L_ = 0, top_R_ = 0;
     bool have_ground_ = false;
     int side_ = 0;
     float clock_ = 0;

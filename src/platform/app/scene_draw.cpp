@@ -82,6 +82,7 @@ void collect_draw_list(Scene& scene, float alpha, int width, int height, DrawLis
         if (cam.min_half_width > 0 && width > 0 && height > 0)
             out.view_half_height = std::max(
                 out.view_half_height, cam.min_half_width * static_cast<float>(height) / static_cast<float>(width));
+        out.view_half_height *= cam.view_zoom;  // a beat's zoom acts on the view the screen gets
         out.background = cam.background;
     });
     each_shown<SpriteRenderer>(scene, [&](const SpriteRenderer& sr) {
