@@ -8,6 +8,7 @@
 
 #include "feel_screens_support.hpp"
 #include "fighters/stats.hpp"
+#include "ui/first_run_hint.hpp"
 #include "platform/device/card_layout.hpp"
 #include "platform/sdl/sdl_text.hpp"
 #include "platform/services/ui.hpp"
@@ -110,7 +111,9 @@ std::vector<std::string> layout_faults(Scene& scene, const ScreenMetrics& screen
             const float px = t->font_size * scale;
             if (px / css < kMinTextCss - kSlack) fault(*o, "text " + std::to_string(px / css) + " CSS px high");
             // A label wider than its box is drawn smaller, so it must fit at a readable size.
-            const float wide = t->text.find('\n') == std::string::npos ? labels.width(t->text, px) : 0;
+            float wide = 0;
+            std::istringstream lines(t->text);
+            for (std::string line; std::getline(lines, line);) wide = std::max(wide, labels.width(line, px));
             if (wide > r.w + 1 && px * r.w / wide / css < kMinTextCss - kSlack)
                 fault(*o, "too wide for its box: drawn at " + std::to_string(px * r.w / wide / css) + " CSS px");
         }
@@ -156,6 +159,7 @@ const ShippedState kStates[] = {
     {"fight of a player with a best score: rate and promotion offers",
      [](ShippedScene& s) {
          s.prefs->set_int("score_Best", 50);
+         s.app->device_settings().set(First_Run_Hint::kSeenKey, 1);  // a player who has steered before
          s.load(0);
          s.frames(2);
          return shown(s, "menu/rate") && shown(s, "menu/promo");
@@ -197,13 +201,15 @@ const ShippedState kStates[] = {
      [](ShippedScene& s) {
          s.load(2);
          s.frames(2);
-         for (int round = 0; round < 3; ++round) {
+         // Blue takes two rounds, each reloading the duel, and the third ends the match.
+         for (int round = 0; round < 2; ++round) {
              const std::uint64_t loads = s.app->scene_loads();
              s.at("player_1").get<Stats>()->hp = 0;
              if (!s.until([&] { return s.app->scene_loads() == loads + 1; }, 1.5f)) return false;
              s.frames(1);
          }
-         return s.until([&] { return shown(s, "duel/panel"); }, 1);
+         s.at("player_1").get<Stats>()->hp = 0;
+         return s.until([&] { return shown(s, "duel/panel"); }, 2);
      }},
 };
 
