@@ -8,10 +8,10 @@
 
 #include "feel_screens_support.hpp"
 #include "fighters/stats.hpp"
-#include "ui/first_run_hint.hpp"
 #include "platform/device/card_layout.hpp"
 #include "platform/sdl/sdl_text.hpp"
 #include "platform/services/ui.hpp"
+#include "ui/first_run_hint.hpp"
 
 using namespace ragbrawl;
 
@@ -100,7 +100,9 @@ std::vector<std::string> layout_faults(Scene& scene, const ScreenMetrics& screen
         // A backdrop that covers the whole screen (the pause dim, a card's shade) is no target.
         if (bound(o->get<Button>()) && !inside(whole, r, 0)) buttons.emplace_back(o, r);
     }
-    auto fault = [&](const GameObject& o, const std::string& what) { faults.push_back(o.path() + text_of(o) + ": " + what); };
+    auto fault = [&](const GameObject& o, const std::string& what) {
+        faults.push_back(o.path() + text_of(o) + ": " + what);
+    };
     for (GameObject* o : order) {
         const ScreenRect r = o->get<UIRect>()->screen_rect(screen);
         const std::vector<Text*> texts = o->get_all<Text>();
@@ -238,8 +240,8 @@ TEST(PhoneLayout, TheCardLaysOutFromItsPanelAtEveryShape) {
         EXPECT_GE(l.close.w / css, kMinTargetCss);
         EXPECT_GE(l.close.h / css, kMinTargetCss);
         EXPECT_TRUE(inside(l.close, l.panel, 0.5f));
-        for (const auto& [name, part] : {std::pair{"art", l.art}, {"text", l.text}, {"title", l.title},
-                                         {"body", l.body}, {"hint", l.hint}}) {
+        for (const auto& [name, part] :
+             {std::pair{"art", l.art}, {"text", l.text}, {"title", l.title}, {"body", l.body}, {"hint", l.hint}}) {
             EXPECT_TRUE(inside(part, l.panel, 0.5f)) << name << " in the panel";
             EXPECT_FALSE(overlaps(part, l.close)) << name << " under the close button";
             EXPECT_GT(part.w, 0) << name;
@@ -250,8 +252,8 @@ TEST(PhoneLayout, TheCardLaysOutFromItsPanelAtEveryShape) {
         EXPECT_FALSE(overlaps(l.art, l.text));
         EXPECT_FALSE(overlaps(l.title, l.body));
         EXPECT_FALSE(overlaps(l.body, l.hint));
-        for (const auto& [name, px] : {std::pair{"title", l.title_px}, {"body", l.body_px}, {"hint", l.hint_px},
-                                       {"tag", l.tag_px}})
+        for (const auto& [name, px] :
+             {std::pair{"title", l.title_px}, {"body", l.body_px}, {"hint", l.hint_px}, {"tag", l.tag_px}})
             EXPECT_GE(px / css, kMinTextCss - kSlack) << name;
         EXPECT_LE(l.body_px * 1.2f, l.body.h + 0.5f) << "at least one body line fits its box";
         if (m.portrait())

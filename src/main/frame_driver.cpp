@@ -63,8 +63,7 @@ bool FrameDriver::step(FrameSource& source) {
     const std::uint64_t frame = frames_++;
     if (running()) {
         pause_now_ = false;
-        const WindowCommands commands =
-            mapper_.map(raw_, *app_.active_scene(), ads_, source.screen(), state_);
+        const WindowCommands commands = mapper_.map(raw_, *app_.active_scene(), ads_, source.screen(), state_);
         if (commands.profile_toggle) set_profiling(!show_profile_);
         source.command(commands);
         for (const InputLayer& layer : layers_) layer(frame, state_);

@@ -86,11 +86,15 @@ public:
     // The frame just run for a w x h screen: the scene (trails and particles advanced by
     // `effects_dt` first; a screenshot passes 0), the stick a finger holds and the ad card.
     void draw(DrawList& draw, float effects_dt, const ScreenMetrics& screen);
-    void draw(DrawList& draw, float effects_dt, int w, int h) { this->draw(draw, effects_dt, ScreenMetrics::plain(w, h)); }
+    void draw(DrawList& draw, float effects_dt, int w, int h) {
+        this->draw(draw, effects_dt, ScreenMetrics::plain(w, h));
+    }
     // A window's frame: `draw` with this frame's effects, then the profile overlay and the
     // unsaved-progress warning.
     void draw_screen(DrawList& draw, double real_dt, const ScreenMetrics& screen);
-    void draw_screen(DrawList& draw, double real_dt, int w, int h) { draw_screen(draw, real_dt, ScreenMetrics::plain(w, h)); }
+    void draw_screen(DrawList& draw, double real_dt, int w, int h) {
+        draw_screen(draw, real_dt, ScreenMetrics::plain(w, h));
+    }
 
     App& app() { return app_; }
     std::uint64_t frames() const { return frames_; }

@@ -14,7 +14,9 @@ namespace ragbrawl {
 // Whether a press at `point` lands on the close button; the target is a little larger than the
 // drawn button, as thumbs are.
 bool card_close_hit(Vec2 point, const ScreenMetrics& screen);
-inline bool card_close_hit(Vec2 point, int width, int height) { return card_close_hit(point, ScreenMetrics::plain(width, height)); }
+inline bool card_close_hit(Vec2 point, int width, int height) {
+    return card_close_hit(point, ScreenMetrics::plain(width, height));
+}
 
 // Input while a card shows: every press belongs to the card, and one on its close button (once
 // it is up) closes it as Back does, by Escape in `out`. Returns whether the card took the press.

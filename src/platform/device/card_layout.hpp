@@ -8,12 +8,12 @@
 namespace ragbrawl {
 
 struct CardLayout {
-    ScreenRect panel;  // the card itself, inside the screen's safe area
-    ScreenRect art;    // the promotion's picture: left in landscape, on top in portrait
-    ScreenRect text;   // title, body and hint: beside the picture, or under it
-    ScreenRect close;  // the close button in the panel's top-right corner
-    ScreenRect tag;    // the small "AD" tag in the top-left corner
-    ScreenRect title, body, hint;         // the parts of `text`, top to bottom
+    ScreenRect panel;              // the card itself, inside the screen's safe area
+    ScreenRect art;                // the promotion's picture: left in landscape, on top in portrait
+    ScreenRect text;               // title, body and hint: beside the picture, or under it
+    ScreenRect close;              // the close button in the panel's top-right corner
+    ScreenRect tag;                // the small "AD" tag in the top-left corner
+    ScreenRect title, body, hint;  // the parts of `text`, top to bottom
     float title_px = 0, body_px = 0, hint_px = 0, tag_px = 0;  // font sizes, pixels
 };
 

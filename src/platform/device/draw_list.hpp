@@ -72,7 +72,8 @@ struct ScreenMetrics {
         const float w = static_cast<float>(width > 0 ? width : 0), h = static_cast<float>(height > 0 ? height : 0);
         const auto clear = [](float v) { return v > 0 ? v : 0.0f; };  // NaN and negatives read as none
         const float left = std::min(clear(insets.left), w), top = std::min(clear(insets.top), h);
-        return {left, top, std::max(0.0f, w - left - clear(insets.right)), std::max(0.0f, h - top - clear(insets.bottom))};
+        return {left, top, std::max(0.0f, w - left - clear(insets.right)),
+                std::max(0.0f, h - top - clear(insets.bottom))};
     }
 };
 
@@ -84,7 +85,7 @@ struct DrawText {
     Color32 color;
     float font_px = 24;  // pixel height on this screen
     TextAlign align = TextAlign::Left;
-    int layer = 0;  // UI layer: a higher one draws over lower layers' images and texts
+    int layer = 0;     // UI layer: a higher one draws over lower layers' images and texts
     float min_px = 0;  // a label too wide for its rect shrinks no smaller than this
 };
 
@@ -127,8 +128,8 @@ struct DrawList {
     std::vector<DrawText> ui_texts;    // drawn after images
     DrawJoystick joystick;
     DrawCard card;
-    std::string overlay;  // debug text (profile), drawn top-left when not empty
-    std::string warning;  // a problem the player must know about, drawn top-centre over the game
+    std::string overlay;   // debug text (profile), drawn top-left when not empty
+    std::string warning;   // a problem the player must know about, drawn top-centre over the game
     ScreenMetrics screen;  // the screen this list was laid out for (its card and warning too)
 
     void clear() {

@@ -299,8 +299,8 @@ void DrawListPainter::paint_card(const DrawCard& card, const ScreenMetrics& scre
         body_px = std::max(l.hint_px, body_px * 0.88f);
     }
     text_.draw(DrawText{card.body, l.body, {210, 216, 230, 255}, body_px, TextAlign::Left}, FontFace::Regular, true);
-    text_.draw(DrawText{card.dismiss_hint, l.hint, {255, 255, 255, 150}, l.hint_px, TextAlign::Left},
-               FontFace::Regular, true);
+    text_.draw(DrawText{card.dismiss_hint, l.hint, {255, 255, 255, 150}, l.hint_px, TextAlign::Left}, FontFace::Regular,
+               true);
 }
 
 void DrawListPainter::paint_overlay(const std::string& overlay, int height) {
@@ -323,7 +323,8 @@ void DrawListPainter::paint_warning(const std::string& warning, const ScreenMetr
     const ScreenRect safe = screen.safe_rect();
     const float css = screen.pixel_ratio > 0 && std::isfinite(screen.pixel_ratio) ? screen.pixel_ratio : 1.0f;
     // Readable on a phone (13 CSS pixels at least), and wrapped inside the safe area.
-    const int px = std::max(static_cast<int>(std::lround(13 * css)), std::clamp(static_cast<int>(screen.height * 0.03f), 12, 30));
+    const int px =
+        std::max(static_cast<int>(std::lround(13 * css)), std::clamp(static_cast<int>(screen.height * 0.03f), 12, 30));
     const float pad = static_cast<float>(px) * 0.6f;
     const int wrap = std::max(1, static_cast<int>(safe.w - 2 * pad - 16));
     const TextTexture* t = text_.texture(warning, px, FontFace::Regular, wrap, TextAlign::Center);
@@ -332,8 +333,9 @@ void DrawListPainter::paint_warning(const std::string& warning, const ScreenMetr
     const float x = safe.x + (safe.w - tw) * 0.5f - pad, y = safe.y + 8;
     mesh_.fill_rounded_rect(x, y, tw + 2 * pad, th + 2 * pad, pad * 0.6f, {176, 24, 28, 235});
     mesh_.flush(renderer_);
-    text_.draw(DrawText{warning, {x + pad, y + pad, tw, th}, {255, 255, 255, 255}, static_cast<float>(px), TextAlign::Center},
-               FontFace::Regular, true);
+    text_.draw(
+        DrawText{warning, {x + pad, y + pad, tw, th}, {255, 255, 255, 255}, static_cast<float>(px), TextAlign::Center},
+        FontFace::Regular, true);
 }
 
 }  // namespace ragbrawl

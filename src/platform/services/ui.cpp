@@ -72,7 +72,9 @@ Component* find_component(const Scene& scene, const GameObject& obj, const std::
 std::string in_quotes(const std::string& s) { return "\"" + s + "\""; }
 
 // A ratio that is not a positive number (a broken page) reads as one pixel per CSS pixel.
-float screen_ratio(const ScreenMetrics& s) { return s.pixel_ratio > 0 && std::isfinite(s.pixel_ratio) ? s.pixel_ratio : 1.0f; }
+float screen_ratio(const ScreenMetrics& s) {
+    return s.pixel_ratio > 0 && std::isfinite(s.pixel_ratio) ? s.pixel_ratio : 1.0f;
+}
 
 }  // namespace
 
