@@ -9,6 +9,7 @@
 #include "feel_screens_support.hpp"
 #include "fighters/stats.hpp"
 #include "platform/device/card_layout.hpp"
+#include "platform/sdl/sdl_offscreen.hpp"
 #include "platform/sdl/sdl_text.hpp"
 #include "platform/services/ui.hpp"
 #include "ui/first_run_hint.hpp"
@@ -261,4 +262,35 @@ TEST(PhoneLayout, TheCardLaysOutFromItsPanelAtEveryShape) {
         else
             EXPECT_GE(l.text.x, l.art.x + l.art.w) << "landscape puts the text beside the picture";
     }
+}
+
+TEST(PhoneLayout, TheSavingWarningIsReadableAndClearOfTheNotch) {
+    // A portrait phone of 360x640 CSS pixels at 2 with a 40 px notch: the banner starts below the
+    // notch, wraps inside the screen, and its text is at least 13 CSS pixels high.
+    const ScreenMetrics m = PhoneScreen{"notched", 360, 640, 2, {40, 0, 0, 0}}.metrics();
+    DrawList list;
+    list.screen = m;
+    list.warning = "Progress is not being saved right now: this device's storage is full or blocked.";
+    OffscreenVideo video(m.width, m.height);
+    video.present(list);
+    const SDL_Surface* s = video.surface();
+    auto red = [&](int x, int y) {
+        const auto v = *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4);
+        return (v >> 16 & 255) > 150 && (v >> 8 & 255) < 60 && (v & 255) < 60;
+    };
+    int top = -1, bottom = -1, left = m.width, right = -1;
+    for (int y = 0; y < m.height; ++y)
+        for (int x = 0; x < m.width; ++x)
+            if (red(x, y)) {
+                if (top < 0) top = y;
+                bottom = y;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(top, 0) << "no banner";
+    EXPECT_GE(static_cast<float>(top), m.insets.top) << "the banner lies under the notch";
+    EXPECT_GT(left, 0) << "the banner runs off the left edge";
+    EXPECT_LT(right, m.width - 1) << "the banner runs off the right edge";
+    // Two lines or more of at least 13 CSS pixels: the text wrapped rather than shrank.
+    EXPECT_GT(static_cast<float>(bottom - top), 2 * 13 * m.pixel_ratio);
 }
