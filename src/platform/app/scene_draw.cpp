@@ -71,17 +71,19 @@ void advance_effects(Scene& scene, float alpha, float dt) {
     each_shown<ParticleSystem>(scene, [&](ParticleSystem& ps) { ps.advance(dt, gravity); });
 }
 
-void collect_draw_list(Scene& scene, float alpha, int width, int height, DrawList& out) {
+void collect_draw_list(Scene& scene, float alpha, const ScreenMetrics& screen, DrawList& out) {
     out.clear();
+    out.screen = screen;
     bool have_camera = false;  // the first one shown sets the view
     each_shown<Camera>(scene, [&](const Camera& cam) {
         if (std::exchange(have_camera, true)) return;
         out.view_center = render_pose(cam.object(), alpha).pos + cam.shake_offset;
         out.view_half_height = cam.orthographic_size;
         if (cam.max_half_height > 0) out.view_half_height = std::min(out.view_half_height, cam.max_half_height);
-        if (cam.min_half_width > 0 && width > 0 && height > 0)
-            out.view_half_height = std::max(
-                out.view_half_height, cam.min_half_width * static_cast<float>(height) / static_cast<float>(width));
+        if (cam.min_half_width > 0 && screen.width > 0 && screen.height > 0)
+            out.view_half_height =
+                std::max(out.view_half_height,
+                         cam.min_half_width * static_cast<float>(screen.height) / static_cast<float>(screen.width));
         out.view_half_height *= cam.view_zoom;  // a beat's zoom acts on the view the screen gets
         out.background = cam.background;
     });
@@ -107,7 +109,7 @@ void collect_draw_list(Scene& scene, float alpha, int width, int height, DrawLis
         if (t.points.size() >= 2) out.trails.push_back(std::move(t));
     });
     each_shown<ParticleSystem>(scene, [&](const ParticleSystem& ps) { ps.fill(out.particles); });
-    collect_ui(scene, width, height, out);
+    collect_ui(scene, screen, out);
 }
 
 }  // namespace ragbrawl
