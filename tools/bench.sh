@@ -75,5 +75,9 @@ else
   echo "== window frame times skipped: xvfb-run is not installed"
 fi
 
+# What a new player meets in the first minutes (game figures, not timings; see the README's "The first runs").
+echo "== first minutes"
+build-bench/bench_first_minutes | tee "$out/first_minutes.txt"
+
 echo
 build-bench/bench_report "$out"
