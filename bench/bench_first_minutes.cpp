@@ -7,6 +7,8 @@
 // The idle runs are taken on a new device (its calm first runs) and on one that has ended two runs
 // (its settings say so), where the fight scene's own bot is there from the start.
 //   bench_first_minutes [IDLE_SEEDS [AUTOPILOT_SEEDS]]     default 8 5, seeds from 1
+#include <unistd.h>
+
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +17,6 @@
 #include <iostream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "combat/slow_mo.hpp"
 #include "fighters/player_conn.hpp"
@@ -116,7 +117,8 @@ Result play(std::uint32_t seed, double seconds, bool autopilot, int runs_before)
     FrameDriver driver(app, *session->prefs, ads);
     Autopilot pilot;
     if (autopilot)
-        driver.add_input([&](std::uint64_t frame, InputState& state) { pilot.drive(*app.active_scene(), frame, state); });
+        driver.add_input(
+            [&](std::uint64_t frame, InputState& state) { pilot.drive(*app.active_scene(), frame, state); });
     Result r;
     driver.add_sink(r.watch);
     TimelineSource source(frames_in(seconds), nullptr);
@@ -132,8 +134,9 @@ void idle_figures(std::uint32_t seeds, int runs_before) {
     int dead = 0;
     for (std::uint32_t seed = 1; seed <= seeds; ++seed) {
         const Result r = play(seed, 45, false, runs_before);
-        std::printf(" seed %u hp@5s %.0f died %s;", seed, r.watch.hp_at_5,
-                    r.watch.first_death < 0 ? "no" : (std::to_string(static_cast<int>(r.watch.first_death)) + "s").c_str());
+        std::printf(
+            " seed %u hp@5s %.0f died %s;", seed, r.watch.hp_at_5,
+            r.watch.first_death < 0 ? "no" : (std::to_string(static_cast<int>(r.watch.first_death)) + "s").c_str());
         if (r.watch.first_death >= 0) ++dead;
         std::fflush(stdout);
     }
@@ -145,11 +148,11 @@ void autopilot_figures(std::uint32_t seeds) {
     for (std::uint32_t seed = 1; seed <= seeds; ++seed) {
         const Result r = play(seed, 300, true, 0);
         const int runs = static_cast<int>(r.device_runs);
-        std::printf("autopilot seed %u, 300 s from a new device: %d runs ended, %d interstitials, %d slow-motion hits "
-                    "(%.2f per run), first death at %.1f s, first interstitial at %.1f s\n",
-                    seed, runs, r.watch.ads, r.watch.slow_hits,
-                    runs > 0 ? static_cast<double>(r.watch.slow_hits) / runs : 0.0, r.watch.first_death,
-                    r.watch.first_ad);
+        std::printf(
+            "autopilot seed %u, 300 s from a new device: %d runs ended, %d interstitials, %d slow-motion hits "
+            "(%.2f per run), first death at %.1f s, first interstitial at %.1f s\n",
+            seed, runs, r.watch.ads, r.watch.slow_hits, runs > 0 ? static_cast<double>(r.watch.slow_hits) / runs : 0.0,
+            r.watch.first_death, r.watch.first_ad);
         std::fflush(stdout);
         all_runs += runs;
         all_slow += r.watch.slow_hits;

@@ -178,6 +178,10 @@ TEST_P(HintsByInputKind, KeysAreNamedOnlyToPlayersWhoUsedThem) {
     s.frames(1);
     ASSERT_TRUE(active(s, "pause/panel"));
     EXPECT_EQ(active(s, "pause/panel/card/escape"), GetParam().key_hints) << "\"Esc / Back\"";
+    s.load(2);
+    s.frames(2);
+    EXPECT_TRUE(active(s, "hud/hint"));
+    EXPECT_EQ(active(s, "hud/hint/keys"), GetParam().key_hints) << "the duel's \"Back (Esc)\"";
 }
 
 namespace {

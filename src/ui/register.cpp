@@ -10,6 +10,7 @@
 #include "ui/hit_edge_flash.hpp"
 #include "ui/hp_ui.hpp"
 #include "ui/hud_gauge.hpp"
+#include "ui/key_hint.hpp"
 #include "ui/ko_banner.hpp"
 #include "ui/link_ui.hpp"
 #include "ui/multiplayer_ui.hpp"
@@ -42,6 +43,7 @@ void register_ui(ComponentRegistry& r) {
     r.add<First_Run_Hint>();
     r.add<Hit_Edge_Flash>();
     r.add<Fall_Out_Warning>();
+    r.add<Key_Hint>();
     r.add<Pause_UI>();
     r.add<Volume_Step>();
     r.add<Shop_Offer_UI>();
