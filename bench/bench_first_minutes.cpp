@@ -4,8 +4,9 @@
 //   idle: nobody touches the screen; the player's hp at 5 s and when the player dies (45 s at most)
 //   autopilot: 300 s of the autopilot from a fresh device; runs ended, interstitials shown (and
 //     when the first came up), slow-motion hits (impacts fast enough to slow the game down)
-// The idle runs are taken on a new device (its calm first runs) and on one that has ended two runs
-// (its settings say so), where the fight scene's own bot is there from the start.
+// The idle runs are taken on a new device (its calm first runs) and on ones that have ended two and
+// three runs (their settings say so), where the fight scene's own bot is there from the start; the
+// arenas take turns by that count, so those two fight on the rooftops and on the scene's own field.
 //   bench_first_minutes [IDLE_SEEDS [AUTOPILOT_SEEDS]]     default 8 5, seeds from 1
 #include <unistd.h>
 
@@ -177,8 +178,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        idle_figures(idle_seeds, 0);
-        idle_figures(idle_seeds, 2);
+        // A new device; past its calm runs on the arena its third run gets; and on the scene's own.
+        for (const int runs : {0, 2, 3}) idle_figures(idle_seeds, runs);
         autopilot_figures(pilot_seeds);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_first_minutes: %s\n", e.what());
