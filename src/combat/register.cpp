@@ -2,6 +2,7 @@
 
 #include "combat/body_hit_audio.hpp"
 #include "combat/body_hit_color.hpp"
+#include "combat/hit_haptics.hpp"
 #include "combat/slow_mo.hpp"
 #include "combat/weapon.hpp"
 #include "platform/core/runtime.hpp"
@@ -13,6 +14,7 @@ void register_combat(ComponentRegistry& r) {
     r.add<Body_Hit_Color>();
     r.add<Body_Hit_Audio>();
     r.add<Slow_Mo>();
+    r.add<Hit_Haptics>();
 }
 
 }  // namespace ragbrawl

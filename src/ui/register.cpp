@@ -5,12 +5,14 @@
 #include "ui/duel_match_ui.hpp"
 #include "ui/duel_rounds_ui.hpp"
 #include "ui/first_run_hint.hpp"
+#include "ui/fullscreen_ui.hpp"
 #include "ui/game_over_ui.hpp"
 #include "ui/hp_ui.hpp"
 #include "ui/hud_gauge.hpp"
 #include "ui/ko_banner.hpp"
 #include "ui/link_ui.hpp"
 #include "ui/multiplayer_ui.hpp"
+#include "ui/pause_button.hpp"
 #include "ui/pause_ui.hpp"
 #include "ui/rate_ui.hpp"
 #include "ui/sb_ui.hpp"
@@ -19,6 +21,7 @@
 #include "ui/sound_ui.hpp"
 #include "ui/stamina_ui.hpp"
 #include "ui/stats_tablo.hpp"
+#include "ui/vibration_ui.hpp"
 
 namespace ragbrawl {
 
@@ -42,6 +45,9 @@ void register_ui(ComponentRegistry& r) {
     r.add<Volume_Step>();
     r.add<Shop_Offer_UI>();
     r.add<Duel_Rounds_UI>();
+    r.add<Pause_Button>();
+    r.add<Fullscreen_UI>();
+    r.add<Vibration_UI>();
 }
 
 }  // namespace ragbrawl

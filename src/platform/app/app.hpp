@@ -17,6 +17,7 @@
 #include "platform/core/host.hpp"
 #include "platform/core/random.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/device/backend.hpp"
 #include "platform/services/ads.hpp"
 #include "platform/services/audio.hpp"
 #include "platform/services/device_settings.hpp"
@@ -150,6 +151,10 @@ public:
     float master_volume() const { return master_volume_; }
     void set_master_volume(float v);
     DeviceSettings& device_settings() { return device_settings_; }
+    // Vibration and full screen where the device has them; none until a backend lends its own,
+    // which must outlive the app.
+    DeviceFeatures& device_features() { return *features_; }
+    void set_device_features(DeviceFeatures& features) { features_ = &features; }
     // Values a scene keeps across reloads of itself (the duel's round score); cleared when a
     // scene with another build index loads.
     std::map<std::string, std::int32_t, std::less<>>& scene_memo() { return scene_memo_; }
@@ -212,6 +217,8 @@ private:
     float listener_volume_ = 1;
     float master_volume_ = 1;
     DeviceSettings device_settings_;
+    DeviceFeatures no_features_;
+    DeviceFeatures* features_ = &no_features_;
     std::map<std::string, std::int32_t, std::less<>> scene_memo_;
     AudioSourceId audio_sources_ = 0;
     bool quit_requested_ = false;
