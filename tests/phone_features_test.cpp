@@ -196,9 +196,7 @@ struct OverlayWorld : TestWorld {
 };
 
 TEST(PauseOverlay, OffersOnlyWhatTheDeviceHas) {
-    const struct {
-        bool vibrator, fullscreen;
-    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    const struct { bool vibrator, fullscreen; } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
     for (const auto& c : cases) {
         OverlayWorld w(c.vibrator, c.fullscreen);
         ASSERT_TRUE(w.shown("pause/panel")) << "the overlay is up";

@@ -162,6 +162,12 @@ void WebGame::set_visible(bool visible) {
     // Before the start nothing runs, so there is no game to pause.
     if (!started_) return;
     driver_->set_visible(visible);
+    // A hidden page gets no animation frames: the frame that takes up the pause runs now, or
+    // the player would come back to the fight running instead of to the pause overlay.
+    if (!visible && !stopped_) {
+        frame_dt_ = 0;
+        if (!driver_->step(source_)) stopped_ = true;
+    }
     if (!visible) {
         RawInput released;  // the driver has let go of everything already
         input_.release_all(released);

@@ -8,11 +8,16 @@ namespace ragbrawl {
 void Pause_Button::Pause_Tap() {
     App& a = app_of(*this);
     switch (a.pause_reason()) {
-    case PauseReason::None: a.request_pause(PauseReason::Player); break;
-    case PauseReason::Player:
-    case PauseReason::Focus: a.request_resume(); break;
-    case PauseReason::Card:
-    case PauseReason::Hold: break;
+        case PauseReason::None:
+            a.request_pause(PauseReason::Player);
+            break;
+        case PauseReason::Player:
+        case PauseReason::Focus:
+            a.request_resume();
+            break;
+        case PauseReason::Card:
+        case PauseReason::Hold:
+            break;
     }
 }
 
