@@ -66,31 +66,39 @@ const HapticsCase kHapticsCases[] = {
 
 void PrintTo(const HapticsCase& c, std::ostream* os) { *os << c.name; }
 
+// A figure at 100 hit points, the run's ledger and the haptics watching both, first frame run.
+struct HapticsWorld : TestWorld {
+    RecordingDevice device;
+    Stats* stats = nullptr;
+    Manager* ledger = nullptr;
+
+    explicit HapticsWorld(bool vibrator = true) {
+        device.vibrator = vibrator;
+        app->set_device_features(device);
+        GameObject& fighter = make("fighter");
+        stats = &fighter.add<Stats>();
+        stats->hp = 100;
+        stats->headObj = &fighter;
+        ledger = &make("total").add<Manager>();
+        Hit_Haptics& haptics = make("haptics").add<Hit_Haptics>();
+        haptics.Stats_ = stats;
+        haptics.Manager_ = ledger;
+    }
+};
+
 class HapticsCases : public ::testing::TestWithParam<HapticsCase> {};
 
 TEST_P(HapticsCases, FeltPatterns) {
     const HapticsCase& c = GetParam();
-    TestWorld w;
-    RecordingDevice device;
-    device.vibrator = c.vibrator;
-    w.app->set_device_features(device);
+    HapticsWorld w(c.vibrator);
     ASSERT_TRUE(set_vibration_on(*w.app, c.switched_on));
-
-    GameObject& fighter = w.make("fighter");
-    Stats& stats = fighter.add<Stats>();
-    stats.hp = 100;
-    stats.headObj = &fighter;
-    Manager& ledger = w.make("total").add<Manager>();
-    Hit_Haptics& haptics = w.make("haptics").add<Hit_Haptics>();
-    haptics.Stats_ = &stats;
-    haptics.Manager_ = &ledger;
     w.frames(1);
     for (const Change& f : c.frames) {
-        stats.hp = f.hp;
-        ledger.score = f.score;
+        w.stats->hp = f.hp;
+        w.ledger->score = f.score;
         w.frames(1);
     }
-    EXPECT_EQ(device.vibrations, c.felt);
+    EXPECT_EQ(w.device.vibrations, c.felt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HapticsCases, ::testing::ValuesIn(kHapticsCases), [](const auto& info) {
@@ -100,24 +108,14 @@ INSTANTIATE_TEST_SUITE_P(Table, HapticsCases, ::testing::ValuesIn(kHapticsCases)
 });
 
 TEST(Haptics, AHitAfterTheKnockOutPatternEndsIsFeltAgain) {
-    TestWorld w;
-    RecordingDevice device;
-    w.app->set_device_features(device);
-    GameObject& fighter = w.make("fighter");
-    Stats& stats = fighter.add<Stats>();
-    stats.hp = 100;
-    stats.headObj = &fighter;
-    Manager& ledger = w.make("total").add<Manager>();
-    Hit_Haptics& haptics = w.make("haptics").add<Hit_Haptics>();
-    haptics.Stats_ = &stats;
-    haptics.Manager_ = &ledger;
+    HapticsWorld w;
     w.frames(1);
-    ledger.score = 3;
+    w.ledger->score = 3;
     w.frames(1);
     w.seconds(0.5f);  // the pattern lasts 0.3 s of real time
-    stats.hp = 80;
+    w.stats->hp = 80;
     w.frames(1);
-    EXPECT_EQ(device.vibrations, (std::vector<Pattern>{kKo, kHit}));
+    EXPECT_EQ(w.device.vibrations, (std::vector<Pattern>{kKo, kHit}));
 }
 
 // ---------------------------------------------------------------------------------------------
