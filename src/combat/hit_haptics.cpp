@@ -56,7 +56,7 @@ void Hit_Haptics::pulse(bool ko) {
     if (ko) {
         const std::array<std::int32_t, 3> pattern{ko_ms, ko_ms / 2, ko_ms};
         device.vibrate(pattern);
-        busy_ = static_cast<float>(ko_ms * 5 / 2) / 1000.0f;
+        busy_ = 2.5f * static_cast<float>(ko_ms) / 1000.0f;  // on, off for half, on
     } else {
         const std::array<std::int32_t, 1> pattern{hit_ms};
         device.vibrate(pattern);
