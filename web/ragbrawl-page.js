@@ -26,6 +26,7 @@
     status.error = text;
     console.error(text);
     byId('loading').hidden = true;
+    byId('start').hidden = true;
     byId('error-text').textContent = text;
     byId('error').hidden = false;
   }
@@ -72,6 +73,7 @@
   function showEnded(text) {
     stopped = true;
     status.ended = text;
+    byId('start').hidden = true;
     byId('error-text').textContent = text;
     byId('error').hidden = false;
   }
@@ -314,12 +316,14 @@
     showNotice(text + ' Tap here to update.', 'update', applyUpdate);
   }
 
-  // A new build is offered only when no fight runs: on the pause overlay, after a game over, or
-  // in a scene without a fight (no pause overlay), and it goes away when the fight resumes.
+  // A new build is offered only when no fight runs: on the start screen, on the pause overlay,
+  // after a game over, or in a scene without a fight (no pause overlay), and it goes away when
+  // the fight resumes.
   var kNewBuild = 'New version ready: tap to update';
   function calmMoment() {
     if (stopped) return true;
     if (!game) return false;
+    if (!status.started) return true;
     var pause = Module.ragbrawlQuery('object:pause/panel');
     var over = Module.ragbrawlQuery('object:game_over/panel');
     return !pause || pause.active || !!(over && over.active);
