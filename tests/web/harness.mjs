@@ -122,10 +122,11 @@ export async function waitStartScreen(page) {
 }
 
 // Starts the game from its start screen with a mouse click, which asks for no full screen
-// (tests that mean the phone's tap tap it themselves), and waits for the first frame.
+// (tests that mean the phone's tap tap it themselves), and waits for the first frame. The whole
+// screen takes the tap; the click goes to its title, which no notice from below covers.
 export async function waitStarted(page) {
   await waitStartScreen(page);
-  if (await page.isVisible('#start')) await page.click('#start-button');
+  if (await page.isVisible('#start')) await page.click('#start .title');
   await page.waitForFunction(() => window.ragbrawlStatus &&
     (window.ragbrawlStatus.firstFrameMs !== null || window.ragbrawlStatus.error !== null), null, { timeout: 30000 });
 }

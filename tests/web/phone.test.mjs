@@ -122,7 +122,7 @@ test('a hit taken and a K.O. vibrate; the pause overlay switches it off, and tha
 async function openGameAgain(page) {
   await page.waitForFunction(() => window.ragbrawlStatus && window.ragbrawlStatus.startedMs !== null, null,
     { timeout: 30000 });
-  await page.click('#start-button');
+  await page.click('#start .title');
   await waitState(page, (s) => s.started, 'started again');
 }
 
