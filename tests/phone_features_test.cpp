@@ -66,9 +66,13 @@ const HapticsCase kHapticsCases[] = {
 
 void PrintTo(const HapticsCase& c, std::ostream* os) { *os << c.name; }
 
-// A figure at 100 hit points, the run's ledger and the haptics watching both, first frame run.
-struct HapticsWorld : TestWorld {
+// The device is a base, so that it outlives the app it is lent to.
+struct WithDevice {
     RecordingDevice device;
+};
+
+// A figure at 100 hit points, the run's ledger and the haptics watching both.
+struct HapticsWorld : WithDevice, TestWorld {
     Stats* stats = nullptr;
     Manager* ledger = nullptr;
 
@@ -174,8 +178,7 @@ TEST(PauseButton, LeavesTheCardsAndHoldsToTheirOwnScreens) {
     }
 }
 
-struct OverlayWorld : TestWorld {
-    RecordingDevice device;
+struct OverlayWorld : WithDevice, TestWorld {
 
     explicit OverlayWorld(bool vibrator, bool fullscreen) {
         device.vibrator = vibrator;
