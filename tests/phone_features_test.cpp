@@ -179,7 +179,6 @@ TEST(PauseButton, LeavesTheCardsAndHoldsToTheirOwnScreens) {
 }
 
 struct OverlayWorld : WithDevice, TestWorld {
-
     explicit OverlayWorld(bool vibrator, bool fullscreen) {
         device.vibrator = vibrator;
         device.fullscreen = fullscreen;
