@@ -131,6 +131,19 @@ export async function waitStarted(page) {
     (window.ragbrawlStatus.firstFrameMs !== null || window.ragbrawlStatus.error !== null), null, { timeout: 30000 });
 }
 
+// A phone's context in the shared browser whose pages first run `init`, an init script.
+export async function phoneWith(init) {
+  const ctx = await browser.newContext(phone);
+  if (init) await ctx.addInitScript(init);
+  return ctx;
+}
+
+// Whether the scene object at `path` is there and active.
+export async function active(page, path) {
+  const o = await query(page, `object:${path}`);
+  return !!(o && o.active);
+}
+
 export async function pageStatus(page) {
   return page.evaluate(() => window.ragbrawlStatus);
 }

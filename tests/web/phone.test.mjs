@@ -1,24 +1,14 @@
-// Phone basics: the on-screen pause, full screen again from the pause overlay, vibration with its
-// switch, the screen kept awake in a fight, storage kept once there is progress, the iOS
-// home-screen hint and the manifest's icons and screenshots. The browser's vibrate, wakeLock and
-// storage calls are wrapped by init scripts that record what the page asked for.
+// Phone basics: the on-screen pause, full screen again from the pause overlay, the screen kept
+// awake in a fight, storage kept once there is progress, the iOS home-screen hint and the
+// manifest's icons and screenshots (vibration has a file of its own: its fights take long). The
+// browser's wakeLock and storage calls are wrapped by init scripts that record what the page
+// asked for.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { browser, openGame, pageStatus, phone, query, readPng, server, setHidden, sleep, tapUi, Touch, useBrowser,
-  waitFrames, waitState } from './harness.mjs';
+import { active, browser, openGame, pageStatus, phone, phoneWith, query, readPng, server, setHidden, sleep, tapUi, Touch,
+  useBrowser, waitFrames, waitState } from './harness.mjs';
 
 useBrowser();
-
-async function phoneWith(init) {
-  const ctx = await browser.newContext(phone);
-  if (init) await ctx.addInitScript(init);
-  return ctx;
-}
-
-async function active(page, path) {
-  const o = await query(page, `object:${path}`);
-  return !!(o && o.active);
-}
 
 test('the pause button pauses the fight and the duel as Space does, and the overlay resumes', async () => {
   for (const c of [{ name: 'fight', query: '' }, { name: 'duel', query: '?scene=2' }]) {
@@ -74,72 +64,6 @@ test('the pause overlay offers full screen again after the player left it, where
     } finally {
       await ctx.close();
     }
-  }
-});
-
-// navigator.vibrate recorded; the switch's setting read back from the device settings.
-const recordVibrations = () => {
-  window.vibrations = [];
-  Object.defineProperty(Navigator.prototype, 'vibrate', {
-    configurable: true, value: (p) => { window.vibrations.push(Array.isArray(p) ? p : [p]); return true; },
-  });
-};
-const vibrations = (page) => page.evaluate(() => window.vibrations.map((p) => p.join(',')));
-
-test('a hit taken and a K.O. vibrate; the pause overlay switches it off, and that is kept', async () => {
-  const ctx = await phoneWith(recordVibrations);
-  const { page, problems } = await openGame(browser, server, { context: ctx, query: '?seed=1' });
-  try {
-    // Nobody steers: the bots hit the player and end the fight.
-    await page.waitForFunction(() => window.vibrations.some((p) => p.join(',') === '40'), null, { timeout: 60000 });
-    await waitState(page, (s) => s.hold, 'the game-over card', 150000);
-    assert.ok((await vibrations(page)).includes('120,60,120'), `the K.O. felt: ${await vibrations(page)}`);
-
-    await page.keyboard.press('Enter');  // Retry
-    await waitState(page, (s) => !s.hold && s.game_time > 0.5, 'the next fight');
-    const touch = await Touch.of(page);
-    await tapUi(page, touch, 'hud/pause');
-    await waitState(page, (s) => s.pause_reason === 'player', 'paused');
-    await waitFrames(page, 2);
-    assert.equal(await active(page, 'pause/panel/card/vibration'), true, 'the switch on a phone');
-    const before = (await vibrations(page)).length;
-    await tapUi(page, touch, 'pause/panel/card/vibration');
-    await page.waitForFunction(() => JSON.parse(localStorage.getItem('ragbrawl/device') || '{}').vibration === 0, null,
-      { timeout: 5000 });
-    assert.equal((await vibrations(page)).length, before, 'switching off is not felt');
-
-    // After a reload, a fight the bots win vibrates nothing.
-    await page.reload();
-    await openGameAgain(page);
-    await waitState(page, (s) => s.hold, 'the game-over card with vibration off', 150000);
-    assert.deepEqual(await vibrations(page), [], 'nothing felt with the switch off');
-    assert.deepEqual(problems, []);
-  } finally {
-    await ctx.close();
-  }
-});
-
-async function openGameAgain(page) {
-  await page.waitForFunction(() => window.ragbrawlStatus && window.ragbrawlStatus.startedMs !== null, null,
-    { timeout: 30000 });
-  await page.click('#start .title');
-  await waitState(page, (s) => s.started, 'started again');
-}
-
-test('a desktop browser shows no vibration switch', async () => {
-  const ctx = await browser.newContext({ viewport: { width: 1280, height: 720 } });
-  await ctx.addInitScript(recordVibrations);  // the call is there, the vibrator is not
-  const { page, problems } = await openGame(browser, server, { context: ctx });
-  try {
-    await waitFrames(page, 5);
-    await page.keyboard.press('Space');
-    await waitState(page, (s) => s.pause_reason === 'player', 'paused');
-    await waitFrames(page, 2);
-    assert.equal(await active(page, 'pause/panel'), true);
-    assert.equal(await active(page, 'pause/panel/card/vibration'), false);
-    assert.deepEqual(problems, []);
-  } finally {
-    await ctx.close();
   }
 });
 
