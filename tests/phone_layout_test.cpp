@@ -1,6 +1,7 @@
 // The shipped screens at phone and desktop shapes, both orientations, with and without a notch:
 // every text readable (12 CSS pixels), every button a thumb's size (44 x 44 CSS pixels), nothing
-// a player reads or taps outside the safe area, off the screen, or under another button.
+// a player reads or taps outside the safe area, off the screen, or under another button. The device
+// is a phone's, so the pause overlay shows its vibration and full-screen buttons too.
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -8,6 +9,7 @@
 
 #include "feel_screens_support.hpp"
 #include "fighters/stats.hpp"
+#include "platform/device/backend.hpp"
 #include "platform/device/card_layout.hpp"
 #include "platform/sdl/sdl_offscreen.hpp"
 #include "platform/sdl/sdl_text.hpp"
@@ -152,12 +154,18 @@ bool shown(ShippedScene& s, const char* path) {
     return o && o->active();
 }
 
+// A phone's browser: it vibrates and offers full screen, so the pause overlay shows its switches.
+struct PhoneDevice : DeviceFeatures {
+    bool can_vibrate() const override { return true; }
+    bool fullscreen_offered() const override { return true; }
+};
+
 const ShippedState kStates[] = {
-    {"fight: HUD, menu and first hint",
+    {"fight: HUD, pause button, menu and first hint",
      [](ShippedScene& s) {
          s.at("bot").set_active(false);
          s.seconds(2);
-         return shown(s, "first_hint") && shown(s, "menu/shop");
+         return shown(s, "first_hint") && shown(s, "menu/shop") && shown(s, "hud/pause");
      }},
     {"fight of a player with a best score: rate and promotion offers",
      [](ShippedScene& s) {
@@ -168,13 +176,14 @@ const ShippedState kStates[] = {
          s.frames(2);
          return shown(s, "menu/rate") && shown(s, "menu/promo");
      }},
-    {"pause overlay",
+    {"pause overlay with the vibration switch and full screen",
      [](ShippedScene& s) {
          s.at("bot").set_active(false);
          s.frames(2);
          s.input.space_down = true;
-         s.frames(1);
-         return shown(s, "pause/panel");
+         s.frames(2);
+         return shown(s, "pause/panel") && shown(s, "pause/panel/card/vibration") &&
+                shown(s, "pause/panel/card/fullscreen");
      }},
     {"K.O. banner",
      [](ShippedScene& s) {
@@ -199,7 +208,15 @@ const ShippedState kStates[] = {
      [](ShippedScene& s) {
          s.load(2);
          s.frames(2);
-         return true;
+         return shown(s, "hud/pause");
+     }},
+    {"duel's pause overlay",
+     [](ShippedScene& s) {
+         s.load(2);
+         s.frames(2);
+         s.input.taps = {"hud/pause"};
+         s.frames(2);
+         return shown(s, "pause/panel/card/vibration") && shown(s, "pause/panel/card/fullscreen");
      }},
     {"duel winner screen",
      [](ShippedScene& s) {
@@ -223,7 +240,9 @@ TEST(PhoneLayout, EveryShippedScreenIsReadableAndTappableAtEveryShape) {
     LabelWidths labels;
     ASSERT_GT(labels.width("Shop", 20), 0) << "no fonts to measure labels with";
     for (const ShippedState& state : kStates) {
+        PhoneDevice device;  // declared first: it outlives the app it is lent to
         const auto s = std::make_unique<ShippedScene>();
+        s->app->set_device_features(device);
         ASSERT_TRUE(state.reach(*s)) << state.name;
         for (const PhoneScreen& screen : kPhoneScreens) {
             const std::vector<std::string> faults = layout_faults(s->scene(), screen.metrics(), labels);

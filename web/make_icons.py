@@ -3,7 +3,8 @@
 dark backdrop, anti-aliased from shapes (no image files), written as PNG with the standard
 library only.
 
-    make_icons.py OUT_DIR     writes icon-192.png, icon-512.png and icon-maskable-512.png
+    make_icons.py OUT_DIR     writes icon-192.png, icon-512.png, icon-maskable-192.png,
+                              icon-maskable-512.png and apple-touch-icon-180.png
 """
 import math
 import multiprocessing
@@ -89,8 +90,11 @@ def main():
         sys.exit("usage: make_icons.py OUT_DIR")
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
+    # Maskable icons keep the figure inside the central 80 % circle launchers may crop to; iOS
+    # rounds the corners of its home-screen icon, so that one is inset a little.
     for name, size, inset in (("icon-192.png", 192, 1.0), ("icon-512.png", 512, 1.0),
-                              ("icon-maskable-512.png", 512, 0.72)):
+                              ("icon-maskable-192.png", 192, 0.72), ("icon-maskable-512.png", 512, 0.72),
+                              ("apple-touch-icon-180.png", 180, 0.9)):
         write_png(os.path.join(out, name), size, render(size, inset))
 
 

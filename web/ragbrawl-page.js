@@ -1,19 +1,23 @@
 // The page around the game: loads the data file and the WebAssembly module, shows progress and
-// errors, starts sound, full screen and landscape on the first tap, pauses on a hidden tab and
-// keeps one running copy per browser (saved progress is shared by every tab of the site), shows
-// one notice at a time and offers a new build of the game when the player is not fighting.
+// errors, a start screen whose tap starts the game with sound, full screen and landscape, pauses
+// on a hidden tab and keeps one running copy per browser (saved progress is shared by every tab
+// of the site), shows one notice at a time and offers a new build of the game when the player is
+// not fighting. On phones: vibration for the game, the screen kept awake in a fight, storage
+// kept once there is progress, and on iOS how to add the game to the home screen.
 'use strict';
 (function () {
   var byId = function (id) { return document.getElementById(id); };
   var canvas = byId('canvas');
   var game = 0;         // the running game's handle, once main() has started it
   var stopped = false;  // a fatal error or the game's own end: nothing more runs
-  var touchedOnce = false;
 
   // What tests and tools read: load times, the last message shown and where an update stands
   // ("none", "ready": a new build waits, "applying": the page reloads into it, "not found").
   var status = window.ragbrawlStatus = {
     firstFrameMs: null, startedMs: null, error: null, notice: null, ended: null, update: 'none',
+    // The start screen's tap ("tap", "click" or "key"), the screen wake lock ("none", "held",
+    // "released", "refused") and storage.persist()'s answer (null until asked).
+    started: null, wakeLock: 'none', persisted: null,
   };
 
   function showError(text) {
@@ -22,16 +26,19 @@
     status.error = text;
     console.error(text);
     byId('loading').hidden = true;
+    byId('start').hidden = true;
     byId('error-text').textContent = text;
     byId('error').hidden = false;
   }
 
   // One notice at a time; the others wait their turn. A notice with a topic replaces an earlier
-  // one of that topic (saving failed, then works again). `onTap` makes the notice a button.
+  // one of that topic (saving failed, then works again). `onTap` makes the notice a button; a
+  // hint is advice rather than a problem.
   var notices = [];
-  function showNotice(text, topic, onTap) {
-    console.warn(text);
-    var entry = { text: text, topic: topic || null, onTap: onTap || null };
+  function showNotice(text, topic, onTap, hint) {
+    if (hint) console.info(text);
+    else console.warn(text);
+    var entry = { text: text, topic: topic || null, onTap: onTap || null, hint: !!hint };
     var at = -1;
     for (var i = 0; i < notices.length && at < 0; i++) {
       if ((topic && notices[i].topic === topic) || notices[i].text === text) at = i;
@@ -51,6 +58,8 @@
     status.notice = n.text;
     byId('notice-text').textContent = n.text;
     byId('notice').classList.toggle('action', !!n.onTap);
+    byId('notice').classList.toggle('hint', n.hint);
+    if (n.shown) n.shown();
   }
   byId('notice-text').addEventListener('click', function () {
     var n = notices[0];
@@ -64,6 +73,7 @@
   function showEnded(text) {
     stopped = true;
     status.ended = text;
+    byId('start').hidden = true;
     byId('error-text').textContent = text;
     byId('error').hidden = false;
   }
@@ -113,18 +123,33 @@
     openUrl: function (url) {
       window.open(url, '_blank', 'noopener,noreferrer');
     },
+    canVibrate: canVibrate,
+    vibrate: function (pattern) {
+      try {
+        navigator.vibrate(pattern);
+      } catch (e) {
+        console.info('No vibration: ' + (e && e.message ? e.message : e));
+      }
+    },
+    // The pause overlay's way back: only where this browser can put the page in full screen.
+    fullscreenOffered: function () {
+      var enabled = document.fullscreenEnabled || document.webkitFullscreenEnabled;
+      return !!enabled && !(document.fullscreenElement || document.webkitFullscreenElement);
+    },
+    enterFullscreen: fullscreenLandscape,
   };
 
+  // Phones vibrate; desktop browsers have the call but nothing to shake.
+  function canVibrate() {
+    return typeof navigator.vibrate === 'function' && !!window.matchMedia && matchMedia('(pointer: coarse)').matches;
+  }
+
   // Browsers open audio only inside a gesture's own event handler.
-  function onGesture(event) {
+  function onGesture() {
     if (!game || stopped) return;
     Module._ragbrawl_gesture(game);
     var sdl = Module.SDL2;
     if (sdl && sdl.audioContext && sdl.audioContext.state === 'suspended') sdl.audioContext.resume();
-    if (!touchedOnce && event.pointerType === 'touch') {
-      touchedOnce = true;
-      fullscreenLandscape();
-    }
   }
   window.addEventListener('keydown', onGesture, true);
   window.addEventListener('mousedown', onGesture, true);
@@ -160,6 +185,7 @@
   document.addEventListener('visibilitychange', function () {
     if (game && !stopped) Module._ragbrawl_set_visible(game, document.hidden ? 0 : 1);
     if (!document.hidden) checkForUpdate();
+    keepAwake();
   });
 
   function failed(what) {
@@ -203,6 +229,7 @@
       status.startedMs = performance.now();
       if (document.hidden) Module._ragbrawl_set_visible(game, 0);
       passInsets();
+      showStart();
     },
     // Read-only view of the running game (tests and tools): "state", "object:PATH",
     // "ui:PATH", "pref:KEY".
@@ -308,12 +335,14 @@
     showNotice(text + ' Tap here to update.', 'update', applyUpdate);
   }
 
-  // A new build is offered only when no fight runs: on the pause overlay, after a game over, or
-  // in a scene without a fight (no pause overlay), and it goes away when the fight resumes.
+  // A new build is offered only when no fight runs: on the start screen, on the pause overlay,
+  // after a game over, or in a scene without a fight (no pause overlay), and it goes away when
+  // the fight resumes.
   var kNewBuild = 'New version ready: tap to update';
   function calmMoment() {
     if (stopped) return true;
     if (!game) return false;
+    if (!status.started) return true;
     var pause = Module.ragbrawlQuery('object:pause/panel');
     var over = Module.ragbrawlQuery('object:game_over/panel');
     return !pause || pause.active || !!(over && over.active);
@@ -340,6 +369,139 @@
       console.warn('Offline play is not available: ' + (e && e.message ? e.message : e));
     });
   }
+
+  // The start screen: the game waits behind it with no game time, so the first fight begins when
+  // the player is looking. Its tap opens sound, and on a touch screen asks for full screen and
+  // landscape. Scenes reload inside the page, so it shows once per page load.
+  var lastPointer = 'mouse';
+  function showStart() {
+    if (stopped) return;
+    byId('loading').hidden = true;
+    byId('start').hidden = false;
+    byId('start-button').focus();
+    offerHomeScreen();
+  }
+  function startGame(how) {
+    if (!game || stopped || status.started) return;
+    status.started = how;
+    byId('start').hidden = true;
+    onGesture();
+    if (how === 'tap') fullscreenLandscape();
+    Module._ragbrawl_begin(game);
+    canvas.focus();
+  }
+  window.addEventListener('pointerdown', function (e) { lastPointer = e.pointerType || 'mouse'; }, true);
+  byId('start').addEventListener('click', function () {
+    startGame(lastPointer === 'mouse' ? 'click' : 'tap');
+  });
+  // Keys start it too, and go no further: the key that starts the game must not also pause it.
+  window.addEventListener('keydown', function (e) {
+    if (byId('start').hidden || !game || /^(Shift|Control|Alt|Meta|Tab|F\d+)$/.test(e.key)) return;
+    e.preventDefault();
+    e.stopPropagation();
+    if (!e.repeat) startGame('key');
+  }, true);
+
+  // The screen stays awake while a fight runs; a pause, a hidden page, the game-over card or an
+  // interstitial lets it dim. The browser drops the lock itself when the page is hidden.
+  var wakeLock = null, wakeAsking = false;
+  function fightRuns() {
+    if (!status.started || stopped || document.hidden) return false;
+    var state = Module.ragbrawlQuery('state');
+    if (!state || state.paused || state.pause_reason !== 'none') return false;
+    return !!Module.ragbrawlQuery('object:pause/panel');  // a scene with a fight has a pause overlay
+  }
+  function keepAwake() {
+    if (!navigator.wakeLock || !game) return;
+    var wanted = fightRuns();
+    if (wanted && !wakeLock && !wakeAsking) {
+      wakeAsking = true;
+      navigator.wakeLock.request('screen').then(function (lock) {
+        wakeAsking = false;
+        wakeLock = lock;
+        status.wakeLock = 'held';
+        lock.addEventListener('release', function () {
+          if (wakeLock === lock) wakeLock = null;
+          status.wakeLock = 'released';
+        });
+        if (!fightRuns()) keepAwake();  // the fight stopped while the browser answered
+      }, function (e) {
+        wakeAsking = false;
+        status.wakeLock = 'refused';
+        console.info('The screen may dim: ' + (e && e.message ? e.message : e));
+      });
+    } else if (!wanted && wakeLock) {
+      var lock = wakeLock;
+      wakeLock = null;
+      status.wakeLock = 'released';
+      lock.release().catch(function () {});
+    }
+  }
+
+  // Browsers may clear a site's storage (Safari after a week without a visit) unless it is kept:
+  // asked once per page load, when the game has saved some progress.
+  var persistAsked = false;
+  function progressSaved() {
+    try {
+      var doc = JSON.parse(localStorage.getItem('ragbrawl/prefs') || 'null');
+      var prefs = doc && doc.prefs;
+      return !!prefs && Object.keys(prefs).some(function (k) { return prefs[k] !== 0; });
+    } catch (e) {
+      return false;
+    }
+  }
+  function keepStorage() {
+    if (persistAsked || !navigator.storage || !navigator.storage.persist || !progressSaved()) return;
+    persistAsked = true;
+    navigator.storage.persisted().then(function (already) {
+      return already || navigator.storage.persist();
+    }).then(function (kept) {
+      status.persisted = !!kept;
+    }, function (e) {
+      status.persisted = false;
+      console.info('Storage may be cleared by the browser: ' + (e && e.message ? e.message : e));
+    });
+  }
+
+  // iOS: Safari can neither lock the orientation nor show a page in full screen, and it clears
+  // the storage of sites not visited for a week; a game added to the home screen has neither
+  // problem. Said once per browser, on the start screen.
+  var kHomeScreenSeen = 'ragbrawl/home-screen-hint';
+  function iosSafariInBrowser() {
+    var ua = navigator.userAgent;
+    var ios = /iPhone|iPad|iPod/.test(ua) || (navigator.platform === 'MacIntel' && navigator.maxTouchPoints > 1);
+    var safari = /Safari\//.test(ua) && !/CriOS|FxiOS|EdgiOS|OPiOS|GSA\//.test(ua);
+    var installed = navigator.standalone === true ||
+      (!!window.matchMedia && matchMedia('(display-mode: standalone), (display-mode: fullscreen)').matches);
+    return ios && safari && !installed;
+  }
+  function offerHomeScreen() {
+    var seen = null;
+    try {
+      seen = localStorage.getItem(kHomeScreenSeen);
+    } catch (e) {
+      return;  // nowhere to keep it as seen: better never than every time
+    }
+    if (seen || !iosSafariInBrowser()) return;
+    showNotice('Play full screen and keep your coins safe: tap Share, then \u201cAdd to Home Screen\u201d.',
+               'home-screen', null, true);
+    var n = notices[notices.length - 1];
+    n.shown = function () {
+      n.shown = null;
+      try {
+        localStorage.setItem(kHomeScreenSeen, '1');
+      } catch (e) {
+        // Not kept: it comes again next time, which is all that is lost.
+      }
+    };
+    drawNotice();
+  }
+
+  setInterval(function () {
+    if (!game || stopped) return;
+    keepAwake();
+    keepStorage();
+  }, 250);
 
   startAlone();
 })();

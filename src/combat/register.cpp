@@ -3,6 +3,7 @@
 #include "combat/body_hit_audio.hpp"
 #include "combat/body_hit_color.hpp"
 #include "combat/fight_stings.hpp"
+#include "combat/hit_haptics.hpp"
 #include "combat/low_hp_heartbeat.hpp"
 #include "combat/slow_mo.hpp"
 #include "combat/swing_whoosh.hpp"
@@ -19,6 +20,7 @@ void register_combat(ComponentRegistry& r) {
     r.add<Fight_Stings>();
     r.add<Low_HP_Heartbeat>();
     r.add<Swing_Whoosh>();
+    r.add<Hit_Haptics>();
 }
 
 }  // namespace ragbrawl

@@ -29,6 +29,7 @@
 #include "platform/services/ui.hpp"
 #include "platform/web/local_storage.hpp"
 #include "platform/web/web_audio.hpp"
+#include "platform/web/web_device.hpp"
 #include "platform/web/web_page.hpp"
 
 namespace ragbrawl {
@@ -78,6 +79,22 @@ WindowOptions page_window() {
 
 double now_seconds() { return emscripten_get_now() / 1000.0; }
 
+const char* pause_name(PauseReason why) {
+    switch (why) {
+        case PauseReason::None:
+            return "none";
+        case PauseReason::Player:
+            return "player";
+        case PauseReason::Focus:
+            return "focus";
+        case PauseReason::Card:
+            return "card";
+        case PauseReason::Hold:
+            return "hold";
+    }
+    return "none";
+}
+
 // The data file is mounted at /assets.
 Options in_page(Options o) {
     if (o.asset_dir.empty()) o.asset_dir = "/assets";
@@ -98,6 +115,7 @@ public:
         };
         session_ = GameSession::start(options_, open_saves, audio_, ads_, std::cerr);
         App& app = *session_->app;
+        app.set_device_features(features_);
         app.set_url_opener([](const std::string& url) { page_open_url(url); });
         app.set_profiling(options_.profile);
         // The page, not the canvas, tells that progress is not saved: one notice at a time.
@@ -120,6 +138,8 @@ public:
 
     void frame();
     void gesture() { audio_.start(); }
+    // The player tapped the start screen: the game's time begins with the next frame.
+    void begin();
     void set_visible(bool visible);
     // The page's safe-area insets, CSS pixels.
     void set_insets(const ScreenInsets& css) { window_.set_safe_insets(css); }
@@ -139,6 +159,7 @@ private:
     DefaultInterstitialService ads_;
     LocalStorageArea storage_;
     std::string device_notice_;
+    WebDeviceFeatures features_;  // lent to the app, so declared before the session
     std::unique_ptr<GameSession> session_;
     std::unique_ptr<FrameDriver> driver_;
     Autopilot autopilot_;
@@ -147,15 +168,30 @@ private:
     WindowSource source_{window_, input_, [this] { return frame_dt_; }, [] { page_toggle_fullscreen(); }};
     ScreenSink screen_{window_, source_};
     bool stopped_ = false, shown_first_ = false, saving_failed_ = false;
+    bool started_ = false;  // no frame runs before the start screen's tap
     std::string answer_;
     double busy_ = 0, busy_ms_ = 0;  // time inside frame(), per frame
     double busy_clock_ = 0;
     int busy_frames_ = 0;
 };
 
+void WebGame::begin() {
+    if (started_) return;
+    started_ = true;
+    last_ = now_seconds();
+}
+
 void WebGame::set_visible(bool visible) {
-    driver_->set_visible(visible);
     audio_.set_paused(!visible);
+    // Before the start nothing runs, so there is no game to pause.
+    if (!started_) return;
+    driver_->set_visible(visible);
+    // A hidden page gets no animation frames: the frame that takes up the pause runs now, or
+    // the player would come back to the fight running instead of to the pause overlay.
+    if (!visible && !stopped_) {
+        frame_dt_ = 0;
+        if (!driver_->step(source_)) stopped_ = true;
+    }
     if (!visible) {
         RawInput released;  // the driver has let go of everything already
         input_.release_all(released);
@@ -175,6 +211,7 @@ void WebGame::report_saving() {
 }
 
 void WebGame::frame() {
+    if (!started_) return;
     App& app = *session_->app;
     const double now = now_seconds();
     const int fps = app.target_frame_rate();
@@ -221,6 +258,8 @@ const char* WebGame::query(std::string_view what) {
                        {"fixed_steps", app.profile().fixed_steps},
                        {"game_time", scene.game_time()},
                        {"time_scale", app.time_scale()},
+                       {"started", started_},
+                       {"pause_reason", pause_name(app.pause_reason())},
                        {"paused", !driver_->running()},
                        {"hold", app.pause_reason() == PauseReason::Hold},
                        {"card", ads_.showing()},
@@ -319,6 +358,10 @@ EMSCRIPTEN_KEEPALIVE void ragbrawl_gesture(ragbrawl::WebGame* game) {
         ragbrawl::page_message(ragbrawl::PageMessage::Notice,
                                "Sound could not start in this browser; the game plays on without it.");
     }
+}
+
+EMSCRIPTEN_KEEPALIVE void ragbrawl_begin(ragbrawl::WebGame* game) {
+    if (game) game->begin();
 }
 
 EMSCRIPTEN_KEEPALIVE void ragbrawl_set_visible(ragbrawl::WebGame* game, int visible) {

@@ -6,6 +6,7 @@
 #include "ui/duel_rounds_ui.hpp"
 #include "ui/fall_out_warning.hpp"
 #include "ui/first_run_hint.hpp"
+#include "ui/fullscreen_ui.hpp"
 #include "ui/game_over_ui.hpp"
 #include "ui/hit_edge_flash.hpp"
 #include "ui/hp_ui.hpp"
@@ -14,6 +15,7 @@
 #include "ui/ko_banner.hpp"
 #include "ui/link_ui.hpp"
 #include "ui/multiplayer_ui.hpp"
+#include "ui/pause_button.hpp"
 #include "ui/pause_ui.hpp"
 #include "ui/rate_ui.hpp"
 #include "ui/sb_ui.hpp"
@@ -22,6 +24,7 @@
 #include "ui/sound_ui.hpp"
 #include "ui/stamina_ui.hpp"
 #include "ui/stats_tablo.hpp"
+#include "ui/vibration_ui.hpp"
 
 namespace ragbrawl {
 
@@ -48,6 +51,9 @@ void register_ui(ComponentRegistry& r) {
     r.add<Volume_Step>();
     r.add<Shop_Offer_UI>();
     r.add<Duel_Rounds_UI>();
+    r.add<Pause_Button>();
+    r.add<Fullscreen_UI>();
+    r.add<Vibration_UI>();
 }
 
 }  // namespace ragbrawl

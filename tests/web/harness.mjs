@@ -99,22 +99,49 @@ export function useBrowser() {
 export const phone = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true };
 export const desktop = { viewport: { width: 1280, height: 720 }, deviceScaleFactor: 1 };
 
-// Opens the game in a fresh context and waits for its first frame (or its error). `problems`
-// collects console errors and uncaught page errors.
-export async function openGame(browser, server, { device = phone, query = '', context = null, waitFrame = true } = {}) {
+// Opens the game in a fresh context, gets past the start screen and waits for the first frame
+// (or the page's error). `problems` collects console errors and uncaught page errors. With
+// `waitFrame` false it returns at once; with `start` false it stops at the start screen.
+export async function openGame(browser, server,
+  { device = phone, query = '', context = null, waitFrame = true, start = true } = {}) {
   const ctx = context || (await browser.newContext(device));
   const page = await ctx.newPage();
   const problems = [];
   page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
   page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
   await page.goto(server.url + query);
-  if (waitFrame) await waitStarted(page);
+  if (waitFrame && start) await waitStarted(page);
+  else if (waitFrame) await waitStartScreen(page);
   return { ctx, page, problems };
 }
 
+// Waits for the start screen (the game loaded and waiting for its tap) or the page's error.
+export async function waitStartScreen(page) {
+  await page.waitForFunction(() => window.ragbrawlStatus &&
+    (window.ragbrawlStatus.startedMs !== null || window.ragbrawlStatus.error !== null), null, { timeout: 30000 });
+}
+
+// Starts the game from its start screen with a mouse click, which asks for no full screen
+// (tests that mean the phone's tap tap it themselves), and waits for the first frame. The whole
+// screen takes the tap; the click goes to its title, which no notice from below covers.
 export async function waitStarted(page) {
+  await waitStartScreen(page);
+  if (await page.isVisible('#start')) await page.click('#start .title');
   await page.waitForFunction(() => window.ragbrawlStatus &&
     (window.ragbrawlStatus.firstFrameMs !== null || window.ragbrawlStatus.error !== null), null, { timeout: 30000 });
+}
+
+// A phone's context in the shared browser whose pages first run `init`, an init script.
+export async function phoneWith(init) {
+  const ctx = await browser.newContext(phone);
+  if (init) await ctx.addInitScript(init);
+  return ctx;
+}
+
+// Whether the scene object at `path` is there and active.
+export async function active(page, path) {
+  const o = await query(page, `object:${path}`);
+  return !!(o && o.active);
 }
 
 export async function pageStatus(page) {

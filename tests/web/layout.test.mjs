@@ -17,15 +17,19 @@ const kRatios = [
   { dpr: 2.625, sizes: [[412, 915], [915, 412]] },
   { dpr: 1, sizes: [[1024, 768], [768, 1024], [1280, 800], [800, 1280]] },
 ];
-// What the player meets: the fight with its HUD and menu, the pause overlay, the shop, the duel.
+// What the player meets: the fight with its HUD, pause button and menu, the pause overlay with
+// its vibration switch and way back into full screen, the shop, the duel; `shows` must be there.
 const kStates = [
-  { name: 'fight', query: '?seed=1' },
+  { name: 'fight', query: '?seed=1', shows: ['hud/pause', 'menu/shop'] },
   { name: 'pause overlay', query: '?seed=1', enter: async (page) => {
+    // Out of the full screen the start tap asked for, as a player swipes out: the overlay offers it.
+    await page.evaluate(() => document.fullscreenElement && document.exitFullscreen());
+    await page.waitForFunction(() => document.fullscreenElement === null, null, { timeout: 5000 });
     await page.keyboard.press('Space');
-    await waitQuery(page, 'ui:pause/panel/card/resume', (r) => r !== null, 'the pause overlay');
-  } },
-  { name: 'shop', query: '?scene=1' },
-  { name: 'duel', query: '?scene=2' },
+    await waitQuery(page, 'ui:pause/panel/card/fullscreen', (r) => r !== null, 'the pause overlay');
+  }, shows: ['pause/panel/card/resume', 'pause/panel/card/vibration', 'pause/panel/card/fullscreen'] },
+  { name: 'shop', query: '?scene=1', shows: [] },
+  { name: 'duel', query: '?scene=2', shows: ['hud/pause'] },
 ];
 
 function inside(r, box) {
@@ -36,14 +40,17 @@ function overlaps(a, b) {
   return Math.min(a.x + a.w, b.x + b.w) - Math.max(a.x, b.x) > 0.5 && Math.min(a.y + a.h, b.y + b.h) - Math.max(a.y, b.y) > 0.5;
 }
 
-// Every fault of the game's UI on the page as it is now, one line each.
-async function faults(page) {
+// Every fault of the game's UI on the page as it is now, one line each; `shows` are paths that
+// must be laid out.
+async function faults(page, shows = []) {
   const screen = await query(page, 'screen');
   const { width, height } = await page.evaluate(() => ({ width: innerWidth, height: innerHeight }));
   const ins = screen.insets;
   const safe = { x: ins.left, y: ins.top, w: width - ins.left - ins.right, h: height - ins.top - ins.bottom };
   const out = [];
-  for (const o of await query(page, 'ui:*')) {
+  const ui = await query(page, 'ui:*');
+  for (const path of shows) if (!ui.some((o) => o.path === path)) out.push(`${path}: not shown`);
+  for (const o of ui) {
     const r = o.css;
     const backdrop = r.x <= 0 && r.y <= 0 && r.x + r.w >= width && r.y + r.h >= height;
     for (const t of o.texts) {
@@ -89,7 +96,7 @@ test('every page size from 360x640 to 1280x800, both orientations: readable text
         if (state.enter) await state.enter(page);
         for (const [w, h] of sizes) {
           await resizeTo(page, w, h, dpr);
-          for (const f of await faults(page)) found.push(`${state.name} at ${w}x${h} @${dpr}: ${f}`);
+          for (const f of await faults(page, state.shows)) found.push(`${state.name} at ${w}x${h} @${dpr}: ${f}`);
         }
       } finally {
         await ctx.close();
@@ -120,7 +127,7 @@ test('safe-area insets reach the game, which keeps every readout and button out 
           `the insets of ${c.name}`);
         assert.ok(screen.ui_scale >= 0.5, `${c.name}: scale ${screen.ui_scale}`);
         if (state.enter) await state.enter(page);
-        assert.deepEqual(await faults(page), [], `${state.name} with ${c.name}`);
+        assert.deepEqual(await faults(page, state.shows), [], `${state.name} with ${c.name}`);
         // The notice keeps its × a thumb's size, above the home bar.
         const notice = await page.evaluate(() => {
           document.getElementById('notice-text').textContent = 'Progress is not being saved.';

@@ -1,5 +1,5 @@
-// The page's life around the game: sound and full screen on the first tap, a pause while the
-// tab is hidden, one running copy per browser, and clear errors for bad page parameters.
+// The page's life around the game: the start screen with sound and full screen, a pause while
+// the tab is hidden, one running copy per browser, and clear errors for bad page parameters.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { browser, openGame, pageStatus, phone, query, server, setHidden, sleep, tapUi, Touch, useBrowser, waitFrames,
@@ -7,17 +7,55 @@ import { browser, openGame, pageStatus, phone, query, server, setHidden, sleep, 
 
 useBrowser();
 
-// Headless Chromium keeps every tab visible, so setHidden reports the tab hidden the way the
-// browser does: document.hidden flips and a visibilitychange event fires.
-test('sound starts on the first tap, with full screen and landscape where granted', async () => {
-  const { ctx, page, problems } = await openGame(browser, server);
+// The start screen: the game loads behind it and no game time runs until its tap, which opens
+// sound, asks a touch screen for full screen and landscape, and starts the fight; a key starts it
+// too, without the key reaching the game.
+test('the start screen holds the game until it is tapped, and the tap starts sound, full screen and the fight', async () => {
+  const cases = [
+    { name: 'a touch tap', start: async (page) => {
+      const box = await page.locator('#start-button').boundingBox();
+      await (await Touch.of(page)).tap(box.x + box.width / 2, box.y + box.height / 2);
+    }, how: 'tap', fullscreen: true },
+    { name: 'Space', start: (page) => page.keyboard.press('Space'), how: 'key', fullscreen: false },
+  ];
+  for (const c of cases) {
+    const { ctx, page, problems } = await openGame(browser, server, { start: false });
+    try {
+      assert.equal(await page.isVisible('#start'), true, `${c.name}: the start screen`);
+      assert.equal(await page.isHidden('#loading'), true);
+      assert.match(await page.textContent('#start'), /Ragbrawl[\s\S]*Tap to fight/);
+      await sleep(1000);
+      const waiting = await query(page, 'state');
+      assert.equal(waiting.started, false);
+      assert.equal(waiting.frames, 0, `${c.name}: no frame before the tap`);
+      assert.equal(waiting.game_time, 0, `${c.name}: no game time before the tap`);
+      assert.equal(waiting.audio, 'waiting for a gesture');
+
+      await c.start(page);
+      await waitState(page, (s) => s.started && s.game_time > 1, `${c.name}: the fight's time running`);
+      assert.equal(await page.isHidden('#start'), true);
+      assert.equal((await pageStatus(page)).started, c.how);
+      await waitState(page, (s) => s.audio === 'running', `${c.name}: WebAudio running`);
+      assert.equal((await query(page, 'state')).pause_reason, 'none', `${c.name}: the starting key does not pause`);
+      if (c.fullscreen) await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 5000 });
+      else assert.equal(await page.evaluate(() => document.fullscreenElement), null, `${c.name}: no full screen`);
+      assert.deepEqual(problems, [], c.name);
+    } finally {
+      await ctx.close();
+    }
+  }
+});
+
+// Scenes reload inside the page: the fight after a game over starts at once.
+test('the start screen shows once per page load, not again after a game over', async () => {
+  const { ctx, page, problems } = await openGame(browser, server, { query: '?seed=1' });
   try {
-    await waitFrames(page, 5);
-    assert.equal((await query(page, 'state')).audio, 'waiting for a gesture');
-    const touch = await Touch.of(page);
-    await touch.tap(phone.viewport.width * 0.4, phone.viewport.height * 0.8);
-    await waitState(page, (s) => s.audio === 'running', 'WebAudio running');
-    await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 5000 });
+    // Nobody steers: the bots end the fight, and Enter is the game-over card's Retry.
+    await waitState(page, (s) => s.hold, 'the game-over card', 150000);
+    const loads = (await query(page, 'state')).frames;
+    await page.keyboard.press('Enter');
+    await waitState(page, (s) => !s.hold && s.frames > loads + 30 && s.game_time > 0.5, 'the next fight running');
+    assert.equal(await page.isHidden('#start'), true, 'no start screen after the game over');
     assert.deepEqual(problems, []);
   } finally {
     await ctx.close();

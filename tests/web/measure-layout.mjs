@@ -1,6 +1,6 @@
 // The sizes a phone player meets, in CSS pixels (not a test): the UI scale, the hp and score
-// caption texts, the menu's, pause overlay's and shop's buttons, the card's X and the notice's ×,
-// at phone and tablet page sizes in both orientations.
+// caption texts, the menu's buttons, the pause button, the pause overlay's and shop's buttons,
+// the card's X and the notice's ×, at phone and tablet page sizes in both orientations.
 //   node measure-layout.mjs        (RAGBRAWL_WEB_DIR picks the build)
 import { launchBrowser, query, startServer, waitStarted, waitQuery } from './harness.mjs';
 
@@ -53,9 +53,14 @@ try {
       const r = document.getElementById('notice-close').getBoundingClientRect();
       return `${r.width.toFixed(1)}x${r.height.toFixed(1)}`;
     });
+    row.pause = size(await query(fight.page, 'ui:hud/pause'), p.dpr);
+    await fight.page.evaluate(() => document.fullscreenElement && document.exitFullscreen());
     await fight.page.keyboard.press('Space');
     await waitQuery(fight.page, 'ui:pause/panel/card/resume', (r) => r !== null, 'the pause overlay');
+    await waitQuery(fight.page, 'ui:pause/panel/card/fullscreen', (r) => r !== null, 'the full-screen button');
     row.resume = size(await query(fight.page, 'ui:pause/panel/card/resume'), p.dpr);
+    row.vibration = size(await query(fight.page, 'ui:pause/panel/card/vibration'), p.dpr);
+    row.fullscreen = size(await query(fight.page, 'ui:pause/panel/card/fullscreen'), p.dpr);
     row.volume_pm = size(await query(fight.page, 'ui:pause/panel/card/volume/down'), p.dpr);
     row.volume_step = size(await query(fight.page, 'ui:pause/panel/card/volume/slider/step_4'), p.dpr);
     await fight.ctx.close();

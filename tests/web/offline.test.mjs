@@ -2,7 +2,7 @@
 // starts the game with the network gone.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { browser, openGame, pageStatus, phone, server, useBrowser, waitFrames } from './harness.mjs';
+import { browser, openGame, pageStatus, phone, server, useBrowser, waitFrames, waitStarted } from './harness.mjs';
 
 useBrowser();
 
@@ -33,8 +33,7 @@ test('after the first visit the game starts without a network', async () => {
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 15000 });
     await ctx.setOffline(true);
     await page.reload();
-    await page.waitForFunction(() => window.ragbrawlStatus &&
-      (window.ragbrawlStatus.firstFrameMs !== null || window.ragbrawlStatus.error !== null), null, { timeout: 30000 });
+    await waitStarted(page);
     assert.equal((await pageStatus(page)).error, null);
     const state = await waitFrames(page, 10);
     assert.equal(state.build_index, 1, 'the page parameters still apply offline');

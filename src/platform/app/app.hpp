@@ -151,6 +151,10 @@ public:
     float master_volume() const { return master_volume_; }
     void set_master_volume(float v);
     DeviceSettings& device_settings() { return device_settings_; }
+    // Vibration and full screen where the device has them; none until a backend lends its own,
+    // which must outlive the app.
+    DeviceFeatures& device_features() { return *features_; }
+    void set_device_features(DeviceFeatures& features) { features_ = &features; }
     // Values a scene keeps across reloads of itself (the duel's round score); cleared when a
     // scene with another build index loads.
     std::map<std::string, std::int32_t, std::less<>>& scene_memo() { return scene_memo_; }
@@ -223,6 +227,8 @@ private:
     bool touch_seen_ = false;
     bool keys_seen_ = false;
     DeviceSettings device_settings_;
+    DeviceFeatures no_features_;
+    DeviceFeatures* features_ = &no_features_;
     std::map<std::string, std::int32_t, std::less<>> scene_memo_;
     AudioSourceId audio_sources_ = 0;
     bool quit_requested_ = false;

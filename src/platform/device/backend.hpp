@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,6 +82,20 @@ public:
     virtual void present(const DrawList& list) = 0;
     // Writes the last presented frame as PNG; returns false with `error` set on failure.
     virtual bool save_png(const std::string& path, std::string& error) = 0;
+};
+
+// What a phone's browser offers beyond picture and sound: vibration, and a way back into full
+// screen after the player left it. The defaults are a device with neither (desktop, headless).
+class DeviceFeatures {
+public:
+    virtual ~DeviceFeatures() = default;
+    virtual bool can_vibrate() const { return false; }
+    // Vibrates `pattern_ms`: on, off, on, ... milliseconds; replaces a vibration still running.
+    virtual void vibrate(std::span<const std::int32_t> pattern_ms) { (void)pattern_ms; }
+    // True while full screen is possible here and the page is not in it.
+    virtual bool fullscreen_offered() const { return false; }
+    // Asks for full screen (and the landscape the device prefers); only right after a tap.
+    virtual void enter_fullscreen() {}
 };
 
 }  // namespace ragbrawl

@@ -81,6 +81,30 @@ mergeInto(LibraryManager.library, {
     if (page) page.toggleFullscreen();
   },
 
+  // Vibration and full screen go through the page, which knows what this browser offers.
+  ragbrawl_page_can_vibrate: function() {
+    var page = Module['ragbrawlPage'];
+    return page && page.canVibrate() ? 1 : 0;
+  },
+
+  ragbrawl_page_vibrate: function(pattern, count) {
+    var page = Module['ragbrawlPage'];
+    if (!page) return;
+    var ms = [];
+    for (var i = 0; i < count; i++) ms.push(HEAP32[(pattern >> 2) + i]);
+    page.vibrate(ms);
+  },
+
+  ragbrawl_page_fullscreen_offered: function() {
+    var page = Module['ragbrawlPage'];
+    return page && page.fullscreenOffered() ? 1 : 0;
+  },
+
+  ragbrawl_page_enter_fullscreen: function() {
+    var page = Module['ragbrawlPage'];
+    if (page) page.enterFullscreen();
+  },
+
   ragbrawl_page_open_url: function(url) {
     var page = Module['ragbrawlPage'];
     if (page) page.openUrl(UTF8ToString(url));
