@@ -100,6 +100,8 @@ bool PhysicsWorld::is_ignoring(const Collider2D& a, const Collider2D& b) const {
 bool PhysicsWorld::filter(const Collider2D& a, const Collider2D& b) const {
     // Box2D asks again for every overlap each time a moving proxy is re-inserted, and most
     // answers are no (a figure's own parts, grab triggers against bodies), so this stays lean.
+    // A figure's own parts, most of what is asked: one compare answers them.
+    if (a.group() < 0 && a.group() == b.group()) return false;
     if (!a.enabled || !b.enabled) return false;
     const GameObject& oa = a.object();
     const GameObject& ob = b.object();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -44,8 +45,10 @@ public:
     // Box2D's time-of-impact pass keeps fast bodies from passing through static colliders (and
     // bullets through dynamic ones). Its cost grows with bodies times contacts, so it runs only
     // while the world simulates at most `continuous_limit` bodies; static colliders that must
-    // hold crowds need to be thicker than twice Box2D's cap of 2 m of travel per step.
+    // hold crowds need to be thicker than twice Box2D's cap of 2 m of travel per step. Scenes
+    // whose static colliders are that thick anyway (the arenas) switch it off in their data.
     void set_continuous(bool on) { continuous_ = on; }
+    bool continuous() const { return continuous_; }
     void set_continuous_limit(std::size_t bodies) { continuous_limit_ = bodies; }
     static constexpr std::size_t kContinuousLimit = 1000;
     // Whether the last step ran the time-of-impact pass.
@@ -60,6 +63,9 @@ public:
     // itself. Existing contacts between them are dropped at the next step.
     void ignore_collision(Collider2D& a, Collider2D& b, bool ignore = true);
     bool is_ignoring(const Collider2D& a, const Collider2D& b) const;
+    // A collision group of its own for `Collider2D::set_group` (-1, -2, ...); 0 (no group) once
+    // all 32767 are given out in this scene.
+    std::int16_t new_group() { return next_group_ > INT16_MIN ? --next_group_ : 0; }
 
     // One fixed step: the Box2D step, transforms synced from bodies, contacts recorded.
     void step(float dt);
@@ -102,6 +108,7 @@ private:
     std::size_t continuous_limit_ = kContinuousLimit;
     PairCounts pairs_;
     bool tearing_down_ = false;
+    std::int16_t next_group_ = 0;
 };
 
 // The physics world of a scene.
