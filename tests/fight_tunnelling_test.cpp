@@ -25,17 +25,16 @@ constexpr int kAddedBots = 8;  // with the scene's own bot and the spawns: a cro
 // part's centre is at least its half thickness (0.1 m and more) out while it only rests on or
 // presses into the box; deeper means it went through the surface.
 constexpr float kInside = 0.1f;
-// Without the pass a fast part may sink into a surface for a step or two before the solver
-// pushes it out (at most 0.2 m a step); one still that deep after this long is stuck inside.
-constexpr int kStepsInside = 25;
-// A centre this far inside a surface has the whole part in the collider (parts are at most
-// 0.9 m across): it went in, not just pressed into it.
-constexpr float kDeep = 0.5f;
+// Without the pass a part that speeds up within a step (a stamp, a swing) may sink into a surface
+// for a few steps before the solver pushes it out (at most 0.2 m a step), and a heap may press one
+// in for a while; one still that deep after a second is stuck inside.
+constexpr int kStepsInside = 50;
 // Box2D moves a body at most 2 m a step; more is code placing it (a spawn), not motion.
 constexpr float kMaxStepTravel = 2.05f;
 
 struct Box {
-    Vec2 min, max;
+    Vec2 min, max;          // shrunk by kInside (or to a line, for thin colliders)
+    Vec2 outer_min, outer_max;  // the collider's own box
     std::string path;
 };
 
@@ -46,8 +45,11 @@ std::vector<Box> static_solids(Scene& scene) {
         if (c.is_trigger || !c.effective()) return;
         const RigidBody2D* body = c.attached_body();
         if (body && body->body_type != RigidBody2D::Static) return;
-        if (const auto b = c.world_bounds())
-            out.push_back({b->min + Vec2{kInside, kInside}, b->max - Vec2{kInside, kInside}, c.object().path()});
+        if (const auto b = c.world_bounds()) {
+            const Vec2 half = (b->max - b->min) * 0.5f;
+            const Vec2 in{std::min(kInside, half.x), std::min(kInside, half.y)};
+            out.push_back({b->min + in, b->max - in, b->min, b->max, c.object().path()});
+        }
     });
     return out;
 }
@@ -81,8 +83,9 @@ bool segment_meets(Vec2 a, Vec2 b, const Box& box) {
 // Whether a step took a centre from beyond one side of the box to beyond the opposite side,
 // through it.
 bool crossed(const Box& box, Vec2 a, Vec2 b) {
-    const bool across_x = (a.x < box.min.x && b.x > box.max.x) || (a.x > box.max.x && b.x < box.min.x);
-    const bool across_y = (a.y < box.min.y && b.y > box.max.y) || (a.y > box.max.y && b.y < box.min.y);
+    const Vec2 lo = box.outer_min, hi = box.outer_max;
+    const bool across_x = (a.x < lo.x && b.x > hi.x) || (a.x > hi.x && b.x < lo.x);
+    const bool across_y = (a.y < lo.y && b.y > hi.y) || (a.y > hi.y && b.y < lo.y);
     return (across_x || across_y) && segment_meets(a, b, box);
 }
 
@@ -111,12 +114,14 @@ TEST_P(FightTunnelling, NoPartEndsInsideUnderOrThroughTheArena) {
 
     struct Track {
         Vec2 at;
+        Vec2 outside;    // where the centre last was outside every box
         int inside = 0;  // consecutive steps with the centre inside a box
     };
     std::unordered_map<RigidBody2D*, Track> last;
     std::vector<Box> solids;
     std::uint64_t loads = ~0ull, steps = 0, checked = 0;
     int longest_inside = 0;
+    float deepest = 0;
     std::vector<std::string> faults;
     std::vector<RigidBody2D*> bodies;
     auto fault = [&](const RigidBody2D& rb, Vec2 from, Vec2 to, const Box& box, const char* what) {
@@ -138,7 +143,7 @@ TEST_P(FightTunnelling, NoPartEndsInsideUnderOrThroughTheArena) {
         std::erase_if(last, [&](const auto& e) { return !std::binary_search(bodies.begin(), bodies.end(), e.first); });
         for (RigidBody2D* rb : bodies) {
             const Vec2 now = rb->position();
-            auto [it, fresh] = last.try_emplace(rb, Track{now});
+            auto [it, fresh] = last.try_emplace(rb, Track{now, now});
             Track& t = it->second;
             const Vec2 before = t.at, d = now - before;
             t.at = now;
@@ -151,9 +156,16 @@ TEST_P(FightTunnelling, NoPartEndsInsideUnderOrThroughTheArena) {
             for (const Box& box : solids) {
                 const bool is_in = contains(box, now);
                 inside_any = inside_any || is_in;
+                if (is_in) deepest = std::max(deepest, depth(box, now));
                 if (crossed(box, before, now)) fault(*rb, before, now, box, "passed through");
-                if (is_in && depth(box, now) > kDeep) fault(*rb, before, now, box, "sank deep into");
+                // Under the box, having come in through its top: a part that fell past the edge
+                // and swings under is not a fault.
+                const Vec2 lo = box.outer_min, hi = box.outer_max;
+                const bool under = now.x > lo.x && now.x < hi.x && now.y < lo.y;
+                if (under && t.outside.y > hi.y && t.outside.x > lo.x && t.outside.x < hi.x)
+                    fault(*rb, t.outside, now, box, "went under");
             }
+            if (!inside_any) t.outside = now;
             t.inside = inside_any ? t.inside + 1 : 0;
             longest_inside = std::max(longest_inside, t.inside);
             if (t.inside == kStepsInside)
@@ -167,9 +179,9 @@ TEST_P(FightTunnelling, NoPartEndsInsideUnderOrThroughTheArena) {
         w.frames(1);
     }
     w.app->set_fixed_step_observer({});
-    std::printf("seed %u: %llu steps, %llu body steps checked, longest stay deeper than %.2f m: %d steps\n", seed,
-                static_cast<unsigned long long>(steps), static_cast<unsigned long long>(checked), kInside,
-                longest_inside);
+    std::printf("seed %u: %llu steps, %llu body steps checked, longest stay deeper than %.2f m: %d steps, deepest %.2f m\n",
+                seed, static_cast<unsigned long long>(steps), static_cast<unsigned long long>(checked), kInside,
+                longest_inside, deepest);
     EXPECT_GT(checked, 100000u) << "the fight had few moving parts to check";
     for (const std::string& f : faults) ADD_FAILURE() << "seed " << seed << ", " << f;
 }

@@ -12,6 +12,8 @@
 #include "platform/core/math.hpp"
 #include "platform/core/runtime.hpp"
 
+class b2Fixture;
+
 namespace ragbrawl {
 
 class Collider2D;
@@ -45,10 +47,16 @@ public:
     // Box2D's time-of-impact pass keeps fast bodies from passing through static colliders (and
     // bullets through dynamic ones). Its cost grows with bodies times contacts, so it runs only
     // while the world simulates at most `continuous_limit` bodies; static colliders that must
-    // hold crowds need to be thicker than twice Box2D's cap of 2 m of travel per step. Scenes
-    // whose static colliders are that thick anyway (the arenas) switch it off in their data.
+    // hold crowds need to be thicker than twice Box2D's cap of 2 m of travel per step.
+    // Switched off (scene data: "continuous": false), the pass runs only in the steps where a
+    // body would otherwise sink deep into a static collider: one that moves `kSinkPerStep` or
+    // more and whose path this step meets a static collider it may touch. The arenas do that:
+    // most of a fight's steps have no such body, and a thick floor stops the others' travel.
     void set_continuous(bool on) { continuous_ = on; }
     bool continuous() const { return continuous_; }
+    static constexpr float kSinkPerStep = 0.25f;
+    // Steps so far that ran the pass (benchmarks).
+    std::uint64_t continuous_steps() const { return continuous_steps_; }
     void set_continuous_limit(std::size_t bodies) { continuous_limit_ = bodies; }
     static constexpr std::size_t kContinuousLimit = 1000;
     // Whether the last step ran the time-of-impact pass.
@@ -97,6 +105,7 @@ public:
     struct Impl;
 
 private:
+    bool fast_body_nears_static(float dt);
     friend struct Box2DAccess;
     Scene& scene_;
     std::unique_ptr<Impl> impl_;
@@ -109,6 +118,8 @@ private:
     PairCounts pairs_;
     bool tearing_down_ = false;
     std::int16_t next_group_ = 0;
+    std::uint64_t continuous_steps_ = 0;
+    std::vector<b2Fixture*> statics_;  // scratch for fast_body_nears_static
 };
 
 // The physics world of a scene.
