@@ -2,10 +2,10 @@
 //   bench_runs hits BOTS SECONDS SEED     an autopiloted fight with BOTS bots (the scene's own
 //                                         one included): hits taken (a figure's hit points
 //                                         falling in a fixed step), game overs and reloads included
-//   bench_runs memory-fight BOTS SECONDS  the same fight (seed 1): peak resident memory
 //   bench_runs memory-pile FIGURES        plain ragdolls heaped up, 250 steps after they came
 //                                         down: peak resident memory
-// Prints one line of "name value" pairs for tools/bench.sh.
+// Prints one line of "name value" pairs for tools/bench.sh. (A fight's memory is the game's own:
+// tools/bench.sh measures the headless game binary.)
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -72,13 +72,6 @@ int hits(int bots, float seconds, std::uint32_t seed) {
     return 0;
 }
 
-int memory_fight(int bots, float seconds) {
-    PilotedFight fight(bots, 1);
-    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) fight.play_frame();
-    std::printf("peak_mb %.1f\n", peak_mb());
-    return 0;
-}
-
 int memory_pile(int figures) {
     BenchGame game;
     game.load("0");
@@ -95,7 +88,7 @@ int memory_pile(int figures) {
 }
 
 int usage(const char* self) {
-    std::fprintf(stderr, "usage: %s hits BOTS SECONDS SEED | memory-fight BOTS SECONDS | memory-pile FIGURES\n", self);
+    std::fprintf(stderr, "usage: %s hits BOTS SECONDS SEED | memory-pile FIGURES\n", self);
     return 2;
 }
 
@@ -108,7 +101,6 @@ int main(int argc, char** argv) {
     if (count < 1 || count > 2000) return usage(argv[0]);
     if (kind == "memory-pile" && argc == 3) return memory_pile(count);
     if (!(seconds > 0 && seconds <= 3600)) return usage(argv[0]);
-    if (kind == "memory-fight" && argc == 4) return memory_fight(count, seconds);
     if (kind == "hits" && argc == 5)
         return hits(count, seconds, static_cast<std::uint32_t>(std::strtoul(argv[4], nullptr, 10)));
     return usage(argv[0]);
