@@ -275,10 +275,12 @@ int main(int argc, char** argv) {
     row("Runtime ÷ Box2D", series(r, "BM_FightStep", bots, "ratio", 2), "≤ 1.10 at 10 bots");
     row("Fight, 10 bots: fixed steps per wall-clock second", series(r, "BM_FightStep", {10}, "steps_per_wall_s", 0),
         "≥ 50");
-    row("Heap allocations (malloc, so Box2D's too) per fixed step: steady fight / the same at 1e9 hit points / pile "
-        "of 400",
+    row("Heap allocations (malloc, so Box2D's too): steady fight per fixed step / per whole frame; the same at 1e9 "
+        "hit points; pile of 400 per step",
         or_missing(r.value("BM_AllocationsInAFight/", "steady_allocs_per_step"), 3) + " / " +
+            or_missing(r.value("BM_AllocationsInAFight/", "quiet_frame_allocs_per_frame"), 3) + "; " +
             or_missing(r.value("BM_AllocationsInAFightAtHugeHp", "steady_allocs_per_step"), 3) + " / " +
+            or_missing(r.value("BM_AllocationsInAFightAtHugeHp", "quiet_frame_allocs_per_frame"), 3) + "; " +
             or_missing(r.value("BM_AllocationsInAPile/400", "allocs_per_step"), 1),
         "0");
     {
