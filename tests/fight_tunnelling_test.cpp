@@ -33,7 +33,7 @@ constexpr int kStepsInside = 50;
 constexpr float kMaxStepTravel = 2.05f;
 
 struct Box {
-    Vec2 min, max;          // shrunk by kInside (or to a line, for thin colliders)
+    Vec2 min, max;              // shrunk by kInside (or to a line, for thin colliders)
     Vec2 outer_min, outer_max;  // the collider's own box
     std::string path;
 };
@@ -54,7 +54,9 @@ std::vector<Box> static_solids(Scene& scene) {
     return out;
 }
 
-bool contains(const Box& box, Vec2 p) { return p.x > box.min.x && p.x < box.max.x && p.y > box.min.y && p.y < box.max.y; }
+bool contains(const Box& box, Vec2 p) {
+    return p.x > box.min.x && p.x < box.max.x && p.y > box.min.y && p.y < box.max.y;
+}
 
 // How far inside the box's own surface (before shrinking) a centre is.
 float depth(const Box& box, Vec2 p) {
@@ -179,9 +181,10 @@ TEST_P(FightTunnelling, NoPartEndsInsideUnderOrThroughTheArena) {
         w.frames(1);
     }
     w.app->set_fixed_step_observer({});
-    std::printf("seed %u: %llu steps, %llu body steps checked, longest stay deeper than %.2f m: %d steps, deepest %.2f m\n",
-                seed, static_cast<unsigned long long>(steps), static_cast<unsigned long long>(checked), kInside,
-                longest_inside, deepest);
+    std::printf(
+        "seed %u: %llu steps, %llu body steps checked, longest stay deeper than %.2f m: %d steps, deepest %.2f m\n",
+        seed, static_cast<unsigned long long>(steps), static_cast<unsigned long long>(checked), kInside, longest_inside,
+        deepest);
     EXPECT_GT(checked, 100000u) << "the fight had few moving parts to check";
     for (const std::string& f : faults) ADD_FAILURE() << "seed " << seed << ", " << f;
 }

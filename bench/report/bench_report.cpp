@@ -222,8 +222,8 @@ int main(int argc, char** argv) {
         row("Fight, 10 bots: mean instructions per fixed step over seeds 1–" + std::to_string(seeds.size()) +
                 " (callgrind; range); steps of 200 that ran the time-of-impact pass",
             fixed(sum(seeds) / static_cast<double>(seeds.size()) / 1e6, 2) + " M (" + fixed(*lo / 1e6, 2) + "–" +
-                fixed(*hi / 1e6, 2) + " M); " + fixed(sum(pass) / static_cast<double>(std::max<std::size_t>(pass.size(), 1)), 0) +
-                " on average",
+                fixed(*hi / 1e6, 2) + " M); " +
+                fixed(sum(pass) / static_cast<double>(std::max<std::size_t>(pass.size(), 1)), 0) + " on average",
             "≤ 1.56 M (0.75 × 2.08 M)");
     }
     row("Fight, 10 bots, per step: proxies re-inserted in Box2D's tree / pairs it reports / pairs our filter is asked "
@@ -286,7 +286,9 @@ int main(int argc, char** argv) {
     {
         const auto kb10 = r.list("memory.fight10_kb"), kb2 = r.list("memory.fight2_kb"),
                    pile = r.list("memory.pile400_mb");
-        auto mb = [](const std::vector<double>& kb) { return kb.empty() ? std::string("-") : fixed(kb[0] * 1024 / 1e6, 1); };
+        auto mb = [](const std::vector<double>& kb) {
+            return kb.empty() ? std::string("-") : fixed(kb[0] * 1024 / 1e6, 1);
+        };
         row("Peak memory (resident): pile of 400 ragdolls / 60 s headless fight with 10 bots / with the scene's own "
             "bot, MB",
             (pile.empty() ? std::string("-") : fixed(pile[0], 1)) + " / " + mb(kb10) + " / " + mb(kb2),

@@ -148,8 +148,10 @@ bool PhysicsWorld::fast_body_nears_static(float dt) {
                 // foot sliding fast along the floor does not count, one stamping into it or a
                 // part flying at a wall does.
                 const b2AABB& s = sf->GetAABB(0);
-                const float ox = std::min(swept.upperBound.x, s.upperBound.x) - std::max(swept.lowerBound.x, s.lowerBound.x);
-                const float oy = std::min(swept.upperBound.y, s.upperBound.y) - std::max(swept.lowerBound.y, s.lowerBound.y);
+                const float ox =
+                    std::min(swept.upperBound.x, s.upperBound.x) - std::max(swept.lowerBound.x, s.lowerBound.x);
+                const float oy =
+                    std::min(swept.upperBound.y, s.upperBound.y) - std::max(swept.lowerBound.y, s.lowerBound.y);
                 if (std::min(ox, oy) <= kSinkPerStep) continue;
                 const Collider2D* a = collider_of(f);
                 const Collider2D* c = collider_of(sf);
