@@ -139,8 +139,8 @@ TEST_P(FightTunnelling, NoPartEndsInsideUnderOrThroughTheArena) {
         if (w.app->scene_loads() != loads) {  // a run ended and the fight started again
             loads = w.app->scene_loads();
             last.clear();
-            solids = static_solids(scene);
         }
+        solids = static_solids(scene);  // each run's arena is switched on as it starts
         solid_bodies(scene, bodies);
         std::erase_if(last, [&](const auto& e) { return !std::binary_search(bodies.begin(), bodies.end(), e.first); });
         for (RigidBody2D* rb : bodies) {
