@@ -1,7 +1,7 @@
-// Fights run without Box2D's time-of-impact pass, so the arena's static colliders are all that
-// keeps fast parts out: over many autopiloted crowd fights no living part (or weapon, or coin)
-// may pass through one, get under one or stay inside one. Checked after every fixed step, along
-// the path each body's centre took in that step.
+// Over many autopiloted crowd fights, in every arena the runs take in turn, no living part (or
+// weapon, or coin) may pass through a static collider, get under one or stay inside one: what
+// the fight's physics settings (the time-of-impact pass, the floor's thickness) must keep true.
+// Checked after every fixed step, along the path each body's centre took in that step.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,9 +25,9 @@ constexpr int kAddedBots = 8;  // with the scene's own bot and the spawns: a cro
 // part's centre is at least its half thickness (0.1 m and more) out while it only rests on or
 // presses into the box; deeper means it went through the surface.
 constexpr float kInside = 0.1f;
-// Without the pass a part that speeds up within a step (a stamp, a swing) may sink into a surface
-// for a few steps before the solver pushes it out (at most 0.2 m a step), and a heap may press one
-// in for a while; one still that deep after a second is stuck inside.
+// A part may sink into a surface for a few steps before the solver pushes it out (at most 0.2 m
+// a step), and a heap may press one in for a while; one still that deep after a second is stuck
+// inside.
 constexpr int kStepsInside = 50;
 // Box2D moves a body at most 2 m a step; more is code placing it (a spawn), not motion.
 constexpr float kMaxStepTravel = 2.05f;
@@ -111,7 +111,6 @@ TEST_P(FightTunnelling, NoPartEndsInsideUnderOrThroughTheArena) {
     const std::uint32_t seed = GetParam();
     TestWorld w(seed);
     w.load_game_scene(0);
-    ASSERT_FALSE(physics_of(w.scene()).continuous()) << "the fight scene is meant to run without the pass";
     ASSERT_EQ(add_crowd(w.scene(), kAddedBots), kAddedBots);
 
     struct Track {

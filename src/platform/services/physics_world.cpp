@@ -137,22 +137,29 @@ bool PhysicsWorld::fast_body_nears_static(float dt) {
         if (!b || b->GetType() != b2_dynamicBody || !b->IsEnabled() || !b->IsAwake() || b->IsBullet()) continue;
         // Where the step would take the body at the velocity it has, gravity included.
         const b2Vec2 d = dt * (b->GetLinearVelocity() + dt * b->GetGravityScale() * g);
-        if (std::fabs(d.x) < kSinkPerStep && std::fabs(d.y) < kSinkPerStep) continue;
+        const float travel = std::max(std::fabs(d.x), std::fabs(d.y));
         for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
             if (f->IsSensor()) continue;
             b2AABB swept = f->GetAABB(0);
+            // A small part is deep in once it is half its own size in.
+            const b2Vec2 part = swept.GetExtents();
+            const float part_limit = std::min(kSinkPerStep, std::min(part.x, part.y));
+            if (travel < part_limit) continue;
             swept.lowerBound += b2Vec2(std::min(d.x, 0.0f), std::min(d.y, 0.0f));
             swept.upperBound += b2Vec2(std::max(d.x, 0.0f), std::max(d.y, 0.0f));
             for (b2Fixture* sf : statics_) {
                 // How deep the swept box goes into the static box along the shallower axis: a
-                // foot sliding fast along the floor does not count, one stamping into it or a
-                // part flying at a wall does.
+                // foot sliding fast along the floor does not count, one stamping into it, a
+                // limb driven into a ledge or a part flying at a wall does. Thin ledges count
+                // at half their thickness.
                 const b2AABB& s = sf->GetAABB(0);
+                const b2Vec2 half = s.GetExtents();
+                const float limit = std::min(part_limit, std::min(half.x, half.y));
                 const float ox =
                     std::min(swept.upperBound.x, s.upperBound.x) - std::max(swept.lowerBound.x, s.lowerBound.x);
                 const float oy =
                     std::min(swept.upperBound.y, s.upperBound.y) - std::max(swept.lowerBound.y, s.lowerBound.y);
-                if (std::min(ox, oy) <= kSinkPerStep) continue;
+                if (std::min(ox, oy) <= limit) continue;
                 const Collider2D* a = collider_of(f);
                 const Collider2D* c = collider_of(sf);
                 if (!a || !c || filter(*a, *c)) return true;

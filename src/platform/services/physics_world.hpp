@@ -49,9 +49,10 @@ public:
     // while the world simulates at most `continuous_limit` bodies; static colliders that must
     // hold crowds need to be thicker than twice Box2D's cap of 2 m of travel per step.
     // Switched off (scene data: "continuous": false), the pass runs only in the steps where a
-    // body would otherwise sink deep into a static collider: one that moves `kSinkPerStep` or
-    // more and whose path this step meets a static collider it may touch. The arenas do that:
-    // most of a fight's steps have no such body, and a thick floor stops the others' travel.
+    // body would otherwise sink deep into a static collider: one that moves `kSinkPerStep` (or
+    // half its size, if smaller) or more and whose path this step meets a static collider it
+    // may touch, judged from the velocity before the step. A part that speeds up within the
+    // step escapes it, so this suits thick static colliders only.
     void set_continuous(bool on) { continuous_ = on; }
     bool continuous() const { return continuous_; }
     static constexpr float kSinkPerStep = 0.25f;
