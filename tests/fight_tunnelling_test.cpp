@@ -181,9 +181,11 @@ TEST_P(FightTunnelling, NoPartEndsInsideUnderOrThroughTheArena) {
     }
     w.app->set_fixed_step_observer({});
     std::printf(
-        "seed %u: %llu steps, %llu body steps checked, longest stay deeper than %.2f m: %d steps, deepest %.2f m\n",
-        seed, static_cast<unsigned long long>(steps), static_cast<unsigned long long>(checked), kInside, longest_inside,
-        deepest);
+        "seed %u: %llu steps (%llu with the time-of-impact pass), %llu body steps checked, longest stay deeper than "
+        "%.2f m: %d steps, deepest %.2f m\n",
+        seed, static_cast<unsigned long long>(steps),
+        static_cast<unsigned long long>(physics_of(w.scene()).continuous_steps()),
+        static_cast<unsigned long long>(checked), kInside, longest_inside, deepest);
     EXPECT_GT(checked, 100000u) << "the fight had few moving parts to check";
     for (const std::string& f : faults) ADD_FAILURE() << "seed " << seed << ", " << f;
 }

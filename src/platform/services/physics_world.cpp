@@ -135,8 +135,9 @@ bool PhysicsWorld::fast_body_nears_static(float dt) {
     for (const RigidBody2D* rb : bodies_) {
         b2Body* b = Box2DAccess::body(*rb);
         if (!b || b->GetType() != b2_dynamicBody || !b->IsEnabled() || !b->IsAwake() || b->IsBullet()) continue;
-        // Where the step would take the body at the velocity it has, gravity included.
-        const b2Vec2 d = dt * (b->GetLinearVelocity() + dt * b->GetGravityScale() * g);
+        // Where the step could take the body: the velocity it has, gravity included, times
+        // kSpeedUpPerStep, since a joint or a blow can speed a part up within the step.
+        const b2Vec2 d = (kSpeedUpPerStep * dt) * (b->GetLinearVelocity() + dt * b->GetGravityScale() * g);
         const float travel = std::max(std::fabs(d.x), std::fabs(d.y));
         for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
             if (f->IsSensor()) continue;

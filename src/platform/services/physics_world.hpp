@@ -51,11 +51,13 @@ public:
     // Switched off (scene data: "continuous": false), the pass runs only in the steps where a
     // body would otherwise sink deep into a static collider: one that moves `kSinkPerStep` (or
     // half its size, if smaller) or more and whose path this step meets a static collider it
-    // may touch, judged from the velocity before the step. A part that speeds up within the
-    // step escapes it, so this suits thick static colliders only.
+    // may touch, judged from the velocity before the step times `kSpeedUpPerStep` (a joint or
+    // a blow can speed a part up within the step). That suits static colliders 2 m thick or
+    // more: through thinner ledges a part whipped faster still passes.
     void set_continuous(bool on) { continuous_ = on; }
     bool continuous() const { return continuous_; }
     static constexpr float kSinkPerStep = 0.25f;
+    static constexpr float kSpeedUpPerStep = 2.0f;
     // Steps so far that ran the pass (benchmarks).
     std::uint64_t continuous_steps() const { return continuous_steps_; }
     void set_continuous_limit(std::size_t bodies) { continuous_limit_ = bodies; }
