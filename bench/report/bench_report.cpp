@@ -300,7 +300,7 @@ int main(int argc, char** argv) {
         if (hits.empty()) continue;
         row("Hits taken in 60 s autopiloted fights with " + label + ", seeds 1–" + std::to_string(hits.size()) +
                 ": total (a figure's hit points falling in a step)",
-            fixed(sum(hits), 0), key == "hits1" ? "within a few % of 456 (before)" : "within a few % of 1066 (before)");
+            fixed(sum(hits), 0), key == "hits1" ? "within a few % of 469 (before)" : "within a few % of 1311 (before)");
     }
     row("Fight scene load / reload", or_missing(r.value("BM_SceneLoad/fight", "real_time"), 1, " ms"),
         "well under 16 ms");
