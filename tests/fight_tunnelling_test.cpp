@@ -190,6 +190,26 @@ TEST_P(FightTunnelling, NoPartEndsInsideUnderOrThroughTheArena) {
     for (const std::string& f : faults) ADD_FAILURE() << "seed " << seed << ", " << f;
 }
 
+// Where the pass is skipped, a part whipped up to Box2D's cap within a step travels up to 2 m
+// before the solver sees it, and is pushed out by the nearest face: every static collider of
+// every arena must be 2 m thick or more for it to come back out the side it went in.
+TEST(FightArenas, EveryStaticColliderIsTwoMetresThick) {
+    for (const int runs : {0, 1, 2}) {  // the arena in turn: the scene's own, the quarry, the rooftops
+        SCOPED_TRACE("runs ended: " + std::to_string(runs));
+        TestWorld w(1);
+        ASSERT_TRUE(w.app->device_settings().set("runs", runs));
+        w.load_game_scene(0);
+        w.frames(2);
+        const std::vector<Box> solids = static_solids(w.scene());
+        EXPECT_GE(solids.size(), runs == 0 ? 1u : 4u);
+        for (const Box& b : solids) {
+            const Vec2 size = b.outer_max - b.outer_min;
+            EXPECT_GE(std::min(size.x, size.y), 2.0f - 1e-4f)
+                << "'" << b.path << "' is " << size.x << " x " << size.y << " m";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, FightTunnelling, ::testing::Range(1u, 1u + kSeeds),
                          [](const ::testing::TestParamInfo<std::uint32_t>& p) {
                              return "seed_" + std::to_string(p.param);
