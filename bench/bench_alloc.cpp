@@ -97,10 +97,16 @@ struct StepAllocations {
     }
 };
 
-static void BM_AllocationsInAFight(benchmark::State& state) {
+// `huge_hp`: everyone at 1e9 hit points (no deaths, no slow motion), so the hp readout is a
+// number too long for a string's inline buffer.
+static void AllocationsInAFight(benchmark::State& state, bool huge_hp) {
     BenchGame game;
     game.load("0");
     game.add_bots(4);
+    if (huge_hp) {
+        game.run_seconds(0.1f);
+        game.make_immortal();
+    }
     Autopilot pilot;
     InputState input;
     std::uint64_t frame = 0;
@@ -154,7 +160,10 @@ static void BM_AllocationsInAFight(benchmark::State& state) {
     state.counters["quiet_frame_allocs_per_frame"] = per(quiet, quiet_frames);
     state.counters["scene_loads"] = static_cast<double>(game.app->scene_loads());
 }
+static void BM_AllocationsInAFight(benchmark::State& state) { AllocationsInAFight(state, false); }
+static void BM_AllocationsInAFightAtHugeHp(benchmark::State& state) { AllocationsInAFight(state, true); }
 BENCHMARK(BM_AllocationsInAFight)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AllocationsInAFightAtHugeHp)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 static void BM_AllocationsInAPile(benchmark::State& state) {
     BenchGame game;

@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
     game.make_immortal();
     game.run_seconds(kind == "pile" ? BenchGame::kPileSettle : 2);
     const std::uint64_t fixed_before = game.app->profile().fixed_steps;
+    const std::uint64_t pass_before = physics_of(game.scene()).continuous_steps();
     if (kind == "draw") {
         OffscreenVideo video(1280, 720);
         DrawList list;
@@ -78,5 +79,7 @@ int main(int argc, char** argv) {
     std::printf("%s %d: %zu bodies, %llu fixed steps in %d frames\n", kind.c_str(), count,
                 physics_of(game.scene()).simulated_body_count(),
                 static_cast<unsigned long long>(game.app->profile().fixed_steps - fixed_before), steps);
+    std::printf("time-of-impact pass in %llu of those steps\n",
+                static_cast<unsigned long long>(physics_of(game.scene()).continuous_steps() - pass_before));
     return 0;
 }

@@ -59,10 +59,13 @@ struct FightWorld : TestWorld {
     void without_standing_bot() { at("bot").set_active(false); }
     // A switched-on copy of a template with nobody else in the arena and no pilot; `continuous`
     // false takes the world above its body limit for the time-of-impact pass.
-    GameObject& alone(const std::string& tmpl, bool continuous) {
+    // The time-of-impact pass always on, never on, or as the scene asks (only where needed).
+    enum class Pass { Always, Never, Scene };
+    GameObject& alone(const std::string& tmpl, Pass pass) {
         without_standing_bot();
         at("player").set_active(false);
-        if (!continuous) physics_of(scene()).set_continuous_limit(0);
+        if (pass == Pass::Always) physics_of(scene()).set_continuous(true);
+        if (pass == Pass::Never) physics_of(scene()).set_continuous_limit(0);
         GameObject& copy = scene().instantiate(at(tmpl), Vec3{0, 30, 0});
         if (Bot_0_Conn* pilot = copy.get<Bot_0_Conn>()) scene().remove_component(*pilot);
         copy.set_active(true);
@@ -269,12 +272,16 @@ TEST(FightScene, NothingPassesThroughTheGroundAtTheSpeedCap) {
         {"Items_Spawn/nunchucks_0", {0, -1}, 0.9f},     {"Items_Spawn/knout_0", {0, -1}, 0.2f},
         {"Items_Spawn/knout_0", {-0.6f, -0.8f}, 1.7f},
     };
-    for (const bool continuous : {true, false}) {
+    using Pass = FightWorld::Pass;
+    for (const Pass pass : {Pass::Always, Pass::Never, Pass::Scene}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.subject) + (continuous ? ", time of impact on" : ", time of impact off") +
+            SCOPED_TRACE(std::string(c.subject) +
+                         (pass == Pass::Always  ? ", time of impact on"
+                          : pass == Pass::Never ? ", time of impact off"
+                                                : ", time of impact where needed") +
                          ", height " + std::to_string(c.height) + ", direction " + std::to_string(c.direction.x));
             FightWorld w;
-            GameObject& copy = w.alone(c.subject, continuous);
+            GameObject& copy = w.alone(c.subject, pass);
             const std::vector<Collider2D*> solid = solid_colliders(copy);
             ASSERT_FALSE(solid.empty());
             const Vec3 p = copy.position();
@@ -289,7 +296,9 @@ TEST(FightScene, NothingPassesThroughTheGroundAtTheSpeedCap) {
                 w.frames(1, App::kFixedStep);
                 deepest = std::min(deepest, lowest_point(solid));
             }
-            EXPECT_EQ(physics_of(w.scene()).continuous_active(), continuous);
+            if (pass != Pass::Scene) {
+                EXPECT_EQ(physics_of(w.scene()).continuous_active(), pass == Pass::Always);
+            }
             EXPECT_GT(deepest, -2.6f) << "sank deeper than one capped step";
             for (const Collider2D* col : solid)
                 EXPECT_GT(col->world_bounds()->min.y, -0.3f) << col->object().path() << " ended below the ground";
@@ -304,13 +313,17 @@ TEST(FightScene, NothingPassesIntoTheGroundsSidesAtTheSpeedCap) {
         const Vec2 c = (b.min + b.max) * 0.5f;
         return c.x > -44.7f && c.x < 44.7f && c.y < -0.3f && c.y > -7.7f;
     };
-    for (const bool continuous : {true, false})
+    using Pass = FightWorld::Pass;
+    for (const Pass pass : {Pass::Always, Pass::Never, Pass::Scene})
         for (const char* subject : {"Bots_Spawn/bot_0_Pref", "Items_Spawn/boton_0", "Items_Spawn/knout_0"})
             for (const float depth : {0.6f, 2.0f, 4.0f, 6.5f}) {
-                SCOPED_TRACE(std::string(subject) + (continuous ? ", time of impact on" : ", time of impact off") +
+                SCOPED_TRACE(std::string(subject) +
+                             (pass == Pass::Always  ? ", time of impact on"
+                              : pass == Pass::Never ? ", time of impact off"
+                                                    : ", time of impact where needed") +
                              ", " + std::to_string(depth) + " m below the top");
                 FightWorld w;
-                GameObject& copy = w.alone(subject, continuous);
+                GameObject& copy = w.alone(subject, pass);
                 const std::vector<Collider2D*> solid = solid_colliders(copy);
                 float right = -1e9f, low = 1e9f;
                 for (const Collider2D* c : solid) {

@@ -13,6 +13,7 @@ TEST(PageOptions, QueryParametersBecomeOptions) {
         const char* scene;
         std::uint32_t seed;
         bool autopilot, profile;
+        int bots = 0;
     };
     const Case cases[] = {
         {"", "", 1, false, false},
@@ -25,6 +26,7 @@ TEST(PageOptions, QueryParametersBecomeOptions) {
         {"?utm_source=x&scene=1&fbclid=y", "1", 1, false, false},  // the page's own parameters pass
         {"?scene=%zz%4", "%zz%4", 1, false, false},                // broken escapes stay as written
         {"?seed=1&seed=9", "", 9, false, false},
+        {"?autopilot=1&bots=9", "", 1, true, false, 9},  // a crowd, as --bots makes one
     };
     for (const Case& c : cases) {
         const Options o = options_from_query(c.query);
@@ -32,6 +34,7 @@ TEST(PageOptions, QueryParametersBecomeOptions) {
         EXPECT_EQ(o.seed, c.seed) << c.query;
         EXPECT_EQ(o.autopilot, c.autopilot) << c.query;
         EXPECT_EQ(o.profile, c.profile) << c.query;
+        EXPECT_EQ(o.bots, c.bots) << c.query;
         EXPECT_FALSE(o.headless) << c.query;
     }
 }
@@ -43,6 +46,7 @@ TEST(PageOptions, BadValuesAreNamed) {
         {"?seed=", "--seed needs a whole number"},
         {"?autopilot=maybe", "page parameter autopilot must be 1 or 0, got \"maybe\""},
         {"?profile=2", "page parameter profile must be 1 or 0"},
+        {"?bots=lots", "--bots"},
     };
     for (const auto& [query, message] : cases) {
         try {

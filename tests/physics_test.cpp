@@ -121,6 +121,90 @@ TEST(Physics, IgnoredPairPassesThroughAndRestoredPairMeetsAgain) {
     w.frames(2);
 }
 
+TEST(Physics, DormantTriggerLeavesTheWorldAndWakingBeginsOverlapsAnew) {
+    TestWorld w;
+    w.registry.add<ContactProbe>();
+    physics_of(w.scene()).set_gravity({0, 0});  // the box stays inside the zone
+    GameObject& zone = make_box(w, "zone", {0, 0}, {4, 4}, false, true);
+    GameObject& box = make_box(w, "box", {0, 0}, {1, 1});
+    Collider2D& trigger = *zone.get<Collider2D>();
+    w.frames(2);
+    ASSERT_EQ(box.get<ContactProbe>()->triggers, 1);
+    const std::size_t contacts = physics_of(w.scene()).contact_count();
+
+    trigger.set_dormant(true);
+    EXPECT_FALSE(trigger.has_fixture());
+    EXPECT_FALSE(trigger.world_bounds());
+    w.frames(5);
+    EXPECT_EQ(physics_of(w.scene()).contact_count(), contacts - 1) << "a dormant trigger keeps no contact";
+    EXPECT_EQ(box.get<ContactProbe>()->triggers, 1);
+    trigger.set_enabled(false);  // switches while dormant are kept for the wake-up
+    trigger.set_enabled(true);
+
+    trigger.set_dormant(false);
+    EXPECT_TRUE(trigger.has_fixture());
+    w.frames(2);
+    EXPECT_EQ(box.get<ContactProbe>()->triggers, 2) << "woken over a body, the overlap begins again";
+}
+
+TEST(Physics, DormantMasslessTriggerLeavesItsBodyAsItWas) {
+    TestWorld w;
+    w.registry.add<ContactProbe>();
+    make_box(w, "floor", {0, 0}, {20, 1}, false);
+    GameObject& arm = make_box(w, "arm", {0, 3}, {1, 0.3f});
+    RigidBody2D& rb = *arm.get<RigidBody2D>();
+    rb.set_center_of_mass({0.2f, 0});
+    GameObject& grip = w.make("grip", &arm);
+    grip.set_active(false);
+    auto& sensor = grip.add<Collider2D>();
+    sensor.shape = Collider2D::Circle;
+    sensor.radius = 0.3f;
+    sensor.is_trigger = true;
+    sensor.density = 0;
+    grip.set_active(true);
+    w.frames(3);
+    const float mass = rb.get_mass();
+    const Vec2 centre = rb.get_center_of_mass();
+    const Vec2 velocity = rb.velocity();
+    sensor.set_dormant(true);
+    sensor.set_dormant(false);
+    EXPECT_FLOAT_EQ(rb.get_mass(), mass);
+    EXPECT_NEAR(rb.get_center_of_mass().x, centre.x, 1e-6f) << "the body's own centre of mass holds";
+    EXPECT_NEAR(rb.get_center_of_mass().y, centre.y, 1e-6f);
+    EXPECT_NEAR(rb.velocity().x, velocity.x, 1e-5f);
+    EXPECT_NEAR(rb.velocity().y, velocity.y, 1e-5f);
+}
+
+TEST(Physics, CollidersOfOneGroupNeverMeetAndGroupZeroMeetsEverything) {
+    struct Case {
+        const char* what;
+        std::int16_t a, b;
+        bool meet;
+    };
+    const Case cases[] = {
+        {"no groups", 0, 0, true},
+        {"one negative group", -1, -1, false},
+        {"two different groups", -1, -2, true},
+        {"one side grouped", -1, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWorld w;
+        w.registry.add<ContactProbe>();
+        GameObject& floor = make_box(w, "floor", {0, 0}, {10, 1}, false);
+        GameObject& box = make_box(w, "box", {0, 2}, {1, 1});
+        floor.get<Collider2D>()->set_group(c.a);
+        box.get<Collider2D>()->set_group(c.b);
+        w.seconds(1);
+        EXPECT_EQ(box.get<ContactProbe>()->begins, c.meet ? 1 : 0);
+        EXPECT_EQ(box.position().y > 0.5f, c.meet);
+    }
+    TestWorld w;
+    PhysicsWorld& physics = physics_of(w.scene());
+    EXPECT_EQ(physics.new_group(), -1);
+    EXPECT_EQ(physics.new_group(), -2);
+}
+
 TEST(Physics, DisabledColliderDropsItsContactsAndLayersFilterPairs) {
     // Box2D hands the filter each pair in the order the colliders were made: a switched-off
     // collider must drop its contacts whichever side of the pair it is.

@@ -526,6 +526,33 @@ TEST(Items, CatchThroughTheGrabPointTrigger) {
     EXPECT_NEAR((item.object().position() - h.hands[0]->position()).length(), reach, 0.1);
 }
 
+// A grab point's trigger is only in the physics world while a loose item is within reach of
+// it; a held item or one far away keeps it out, and an item that comes near is still caught.
+TEST(Items, GrabPointsLeaveTheWorldUntilALooseItemIsNear) {
+    TestWorld w(2);
+    zero_gravity(w);
+    Holder h = make_holder(w, {{0, 0}, {0.8f, 0}});
+    Collider2D& trigger = *h.grabs[0]->get<Collider2D>();
+    w.frames(3, kStep);
+    EXPECT_TRUE(trigger.dormant()) << "no item in the scene";
+    GameObject& tmpl = make_item_template(w, false);
+    Item& far = drop_item(w, tmpl, {40, 0});
+    w.frames(3, kStep);
+    EXPECT_TRUE(trigger.dormant()) << "a loose item far away";
+    EXPECT_FALSE(far.b_lock);
+
+    Item& near = drop_item(w, tmpl, {0.1f, 0});
+    for (int k = 0; k < 3 && !near.b_lock; ++k) w.frames(1, kStep);
+    ASSERT_TRUE(near.b_lock) << "an item dropped on a dormant grab point is caught within steps";
+    EXPECT_EQ(near.grab_Obj.get(), h.grabs[0]);
+    w.frames(3, kStep);
+    Collider2D& free_hand = *h.grabs[1]->get<Collider2D>();
+    EXPECT_TRUE(free_hand.dormant()) << "the near item is held, the other one far away";
+    far.object().set_position({3, 0, 0});
+    w.frames(2, kStep);
+    EXPECT_FALSE(free_hand.dormant()) << "a loose item came within reach";
+}
+
 // From 10 s after the catch the item is examined once a second: a sideways speed of the gripped
 // body above remove_Velo (either way) throws it off, a dead holder drops it, anything else keeps
 // it. The throw test comes first.

@@ -108,3 +108,24 @@ TEST(SceneDraw, CollectingMovesNothingAndEffectsAdvanceInTheirOwnStep) {
     for (std::size_t i = 0; i < later.particles.size(); ++i)
         EXPECT_NE(later.particles[i].center, first.particles[i].center) << "particle " << i;
 }
+
+TEST(SceneDraw, AnEmitterTakesItsParticleStorageAtItsFirstBurstOnly) {
+    TestWorld w;
+    auto& ps = w.make("fx").add<ParticleSystem>();
+    ps.burst_count = 0;
+    ps.play();
+    EXPECT_EQ(ps.storage_bytes(), 0u) << "an emitter that never emitted holds nothing";
+    ps.burst_count = 20;
+    ps.play();
+    const std::size_t taken = ps.storage_bytes();
+    EXPECT_GT(taken, 0u);
+    // Bursts up to the cap, dying out and coming again, reuse what was taken.
+    ps.burst_count = ParticleSystem::kMaxParticles;
+    for (int round = 0; round < 3; ++round) {
+        ps.play();
+        EXPECT_EQ(ps.live_particles(), ParticleSystem::kMaxParticles);
+        advance_effects(w.scene(), 1, 10.0f);  // past every lifetime
+        EXPECT_EQ(ps.live_particles(), 0);
+    }
+    EXPECT_EQ(ps.storage_bytes(), taken);
+}

@@ -314,6 +314,7 @@ TEST_F(SceneLoaderTest, BadSceneDataNamesFileObjectAndField) {
          R"({"physics": {"gravity": [0]}, "objects": []})",
          {file, "gravity", "expected [x, y]"}},
         {"unknown physics key", R"({"physics": {"gravty": [0, 1]}})", {file, "unknown key \"gravty\""}},
+        {"physics continuous not a flag", R"({"physics": {"continuous": "off"}})", {file, "\"continuous\""}},
         {"more bodies than a scene may hold",
          R"({"objects": [{"name": "crowd", "prefab": "fan_0"}]})",
          {file, "more than " + std::to_string(kMaxSceneBodies) + " bodies", "fan_1.json", "object \"crowd/c25/c0\""}},
@@ -374,7 +375,7 @@ TEST_F(SceneLoaderTest, BuildsObjectsFieldsPrefabsAndReferences) {
           {"name": "arm", "active": false, "children": [{"name": "hand", "prefab": "weapon"}]}]}})");
 
     const auto scene = load(R"({
-      "physics": {"gravity": [0, -5], "ignore_layers": [[8, 9]]},
+      "physics": {"gravity": [0, -5], "ignore_layers": [[8, 9]], "continuous": false},
       "objects": [
         {"name": "world", "tag": "Ground", "layer": 3, "position": [1, 2, 3], "rotation": 90, "scale": [2, 2],
          "components": [{"type": "LoaderProbe", "flag": true, "count": -7, "speed": 2.5, "label": "hi",
@@ -492,6 +493,7 @@ TEST_F(SceneLoaderTest, BuildsObjectsFieldsPrefabsAndReferences) {
     EXPECT_FALSE(physics_of(*scene).layers_collide(8, 9));
     EXPECT_FALSE(physics_of(*scene).layers_collide(9, 8));
     EXPECT_TRUE(physics_of(*scene).layers_collide(8, 8));
+    EXPECT_FALSE(physics_of(*scene).continuous());
 }
 
 TEST_F(SceneLoaderTest, CreationHooksAllRunBeforeAnyFirstEnabledHook) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (optimised) and runs them all, then prints the README's table from that
 # one run: wall-clock figures (medians of repetitions), instruction counts under callgrind
-# (repeatable on a busy machine), and window frame times under a virtual display with Mesa's
-# software OpenGL and with SDL's software renderer.
+# (repeatable on a busy machine), hits and peak memory of whole runs, and window frame times under
+# a virtual display with Mesa's software OpenGL and with SDL's software renderer.
 #   tools/bench.sh [BENCHMARK_ARGS...]   BENCH_JOBS limits build jobs; BENCH_WINDOW_RUNS (default 3)
 #                                         sets how many 10 s window runs each renderer gets.
 set -euo pipefail
@@ -50,12 +50,41 @@ if command -v valgrind >/dev/null && command -v callgrind_annotate >/dev/null; t
     } >>"$out/callgrind.txt"
   }
   count fight10 fight 10 200 measured_steps
+  # One fight differs from the next: the 10-bot step over seeds 1-9, three at a time.
+  for seed in 1 2 3 4 5 6 7 8 9; do
+    valgrind --tool=callgrind --collect-atstart=no --toggle-collect=measured_steps \
+      --callgrind-out-file="$out/callgrind.seed$seed" build-bench/bench_instructions fight 10 200 "$seed" \
+      >"$out/callgrind.seed$seed.log" 2>&1 &
+    if ((seed % 3 == 0)); then wait; fi
+  done
+  wait
+  for seed in 1 2 3 4 5 6 7 8 9; do
+    {
+      echo "fight10_seeds.per_step $(awk '/Collected/ {print $4 / 200}' "$out/callgrind.seed$seed.log")"
+      echo "fight10_seeds.pass_steps $(sed -nE 's/time-of-impact pass in ([0-9]+) of those steps/\1/p' "$out/callgrind.seed$seed.log")"
+    } >>"$out/callgrind.txt"
+  done
+  echo "fight 10, seeds 1-9: $(grep -c per_step "$out/callgrind.txt") runs"
   count pile10 pile 10 200 measured_steps
   count pile200 pile 200 20 measured_steps
   count draw20 draw 20 20 measured_frames
 else
   echo "== instruction counts skipped: valgrind is not installed"
 fi
+
+# Whole runs: hits taken in 60 s autopiloted fights (seeds 1-9, the scene's own bot and with 10
+# bots), and peak memory (maximum resident set) of the headless game and of a pile of 400.
+echo "== whole runs (hits, peak memory)"
+for seed in 1 2 3 4 5 6 7 8 9; do
+  build-bench/bench_runs hits 1 60 "$seed" | sed 's/^/hits1 /' >>"$out/runs.txt" &
+  build-bench/bench_runs hits 10 60 "$seed" | sed 's/^/hits10 /' >>"$out/runs.txt" &
+  wait
+done
+peak_kb() { /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -1; }
+echo "memory.fight10_kb $(peak_kb build-bench/ragbrawl --headless --data-dir "$out/data" --autopilot --bots 9 --seconds 60)" >>"$out/runs.txt"
+echo "memory.fight2_kb $(peak_kb build-bench/ragbrawl --headless --data-dir "$out/data" --autopilot --seconds 60)" >>"$out/runs.txt"
+echo "memory.pile400_mb $(build-bench/bench_runs memory-pile 400 | sed -E 's/peak_mb ([0-9.]+).*/\1/')" >>"$out/runs.txt"
+cat "$out/runs.txt"
 
 # A 20-fighter fight in a window, 10 s, steered by the autopilot.
 if command -v xvfb-run >/dev/null; then

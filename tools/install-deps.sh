@@ -21,6 +21,7 @@ packages=(
   help2man                   # the manual page, written from --help
   dpkg-dev lintian desktop-file-utils appstream libxml2-utils  # the .deb and its checks
   valgrind                   # instruction counts in tools/bench.sh
+  time                       # peak memory of whole runs in tools/bench.sh
   libgl1-mesa-dri            # software OpenGL for the window benchmarks under Xvfb
 )
 # The browser build: emcc, whose JavaScript optimiser needs acorn; its libraries are compiled

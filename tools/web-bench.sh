@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The browser build's figures beside the native build on this machine: the fight scene's fixed
 # step (1 and 10 bots) natively and as WebAssembly in headless Chromium, the first frame after a
-# load, the gzip bytes a load transfers, and frames per second at 1280x720.
+# load, the gzip bytes a load transfers, frames per second at 1280x720, and the game's own work per
+# frame in the 10-bot fight with Chromium slowing the CPU 4x and 6x (a phone's; goal at 6x: 8 ms).
 #   tools/web-bench.sh [ROUNDS]        ROUNDS (default 3) alternating native and browser runs
 set -euo pipefail
 cd "$(dirname "$0")/.."

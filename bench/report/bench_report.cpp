@@ -61,6 +61,7 @@ public:
         machine_ = read_pairs(dir / "machine.txt");
         callgrind_ = read_pairs(dir / "callgrind.txt");
         window_ = read_pairs(dir / "window.txt");
+        runs_ = read_pairs(dir / "runs.txt");
     }
 
     // A counter (or "real_time") of the benchmark whose name starts with `prefix`: the median of
@@ -110,6 +111,38 @@ public:
         };
         return std::make_pair(middle(medians), middle(p95s));
     }
+    // Every value of a callgrind or whole-run key that reads as a number.
+    std::vector<double> list(const std::string& key) const {
+        std::vector<double> out;
+        for (const auto* m : {&callgrind_, &runs_}) {
+            const auto it = m->find(key);
+            if (it == m->end()) continue;
+            for (const std::string& v : it->second) {
+                try {
+                    out.push_back(std::stod(v));
+                } catch (const std::exception&) {
+                }
+            }
+        }
+        return out;
+    }
+    // The first number after `word` in each line of a whole-run key ("hits 46 steps 2984 ...").
+    std::vector<double> field(const std::string& key, const std::string& word) const {
+        std::vector<double> out;
+        const auto it = runs_.find(key);
+        if (it == runs_.end()) return out;
+        for (const std::string& line : it->second) {
+            std::istringstream in(line);
+            std::string w;
+            double v = 0;
+            while (in >> w)
+                if (w == word && in >> v) {
+                    out.push_back(v);
+                    break;
+                }
+        }
+        return out;
+    }
     std::size_t window_runs(const std::string& driver) const {
         const auto it = window_.find(driver);
         return it == window_.end() ? 0 : it->second.size();
@@ -118,8 +151,14 @@ public:
 private:
     fs::path dir_;
     std::vector<json> benchmarks_;
-    std::map<std::string, std::vector<std::string>> machine_, callgrind_, window_;
+    std::map<std::string, std::vector<std::string>> machine_, callgrind_, window_, runs_;
 };
+
+double sum(const std::vector<double>& v) {
+    double t = 0;
+    for (double x : v) t += x;
+    return t;
+}
 
 std::string or_missing(const std::optional<double>& v, int digits, const std::string& unit = "") {
     return v ? fixed(*v, digits) + unit : "not measured";
@@ -169,13 +208,23 @@ int main(int argc, char** argv) {
             "");
         if (f_fnc)
             row("Its share in Box2D's `FindNewContacts` (broadphase pairs)", fixed(*f_fnc / *f_total * 100, 1) + " %",
-                "at most 5 %");
+                "");
         if (f_toi) row("Its share in Box2D's time-of-impact pass", fixed(*f_toi / *f_total * 100, 1) + " %", "");
         if (p_total && p_steps && p_bodies && *p_steps > 0 && *p_bodies > 0) {
             const double pile = *p_total / *p_steps / *p_bodies;
             row("Plain pile of 10 ragdolls: instructions per body and step; the fight's per body ÷ the pile's",
                 fixed(pile / 1e3, 1) + " k; " + fixed(per_step / *f_bodies / pile, 2) + " ×", "fight within 1.2 ×");
         }
+    }
+    if (const auto seeds = r.list("fight10_seeds.per_step"); !seeds.empty()) {
+        const auto [lo, hi] = std::minmax_element(seeds.begin(), seeds.end());
+        const auto pass = r.list("fight10_seeds.pass_steps");
+        row("Fight, 10 bots: mean instructions per fixed step over seeds 1–" + std::to_string(seeds.size()) +
+                " (callgrind; range); steps of 200 that ran the time-of-impact pass",
+            fixed(sum(seeds) / static_cast<double>(seeds.size()) / 1e6, 2) + " M (" + fixed(*lo / 1e6, 2) + "–" +
+                fixed(*hi / 1e6, 2) + " M); " +
+                fixed(sum(pass) / static_cast<double>(std::max<std::size_t>(pass.size(), 1)), 0) + " on average",
+            "≤ 1.56 M (0.75 × 2.08 M)");
     }
     row("Fight, 10 bots, per step: proxies re-inserted in Box2D's tree / pairs it reports / pairs our filter is asked "
         "/ refused",
@@ -187,15 +236,15 @@ int main(int argc, char** argv) {
 
     // 2. Drawing.
     for (const auto& [driver, label, goal] :
-         {std::tuple<std::string, std::string, double>{"opengl", "Mesa's software OpenGL", 16.0},
-          std::tuple<std::string, std::string, double>{"software", "SDL's software renderer", 1000.0 / 30}}) {
+         {std::tuple<std::string, std::string, double>{"opengl", "Mesa's software OpenGL", 1000.0 / 60},
+          std::tuple<std::string, std::string, double>{"software", "SDL's software renderer", 1000.0 / 60}}) {
         const auto w = r.window(driver);
         row("Window, 1280×720, 20 fighters, " + label + ": frame time median / 95th percentile (" +
                 std::to_string(r.window_runs(driver)) + " runs of 10 s, median of each)",
             w ? fixed(w->first, 1) + " / " + fixed(w->second, 1) + " ms (" + fixed(w->first / goal, 2) + " / " +
                     fixed(w->second / goal, 2) + " of the budget)"
               : "not measured",
-            "≤ " + fixed(goal, 1) + " ms (" + (goal < 20 ? "60" : "30") + " frames per second)");
+            "95th percentile ≤ " + fixed(goal, 1) + " ms (60 frames per second)");
     }
     row("Offscreen drawing (software renderer), 2 / 20 fighters: ms per frame",
         series(r, "BM_DrawFight", {2, 20}, "real_time", 2), "");
@@ -226,10 +275,33 @@ int main(int argc, char** argv) {
     row("Runtime ÷ Box2D", series(r, "BM_FightStep", bots, "ratio", 2), "≤ 1.10 at 10 bots");
     row("Fight, 10 bots: fixed steps per wall-clock second", series(r, "BM_FightStep", {10}, "steps_per_wall_s", 0),
         "≥ 50");
-    row("Heap allocations (malloc, so Box2D's too) per fixed step: steady fight / pile of 400",
-        or_missing(r.value("BM_AllocationsInAFight", "steady_allocs_per_step"), 3) + " / " +
+    row("Heap allocations (malloc, so Box2D's too): steady fight per fixed step / per whole frame; the same at 1e9 "
+        "hit points; pile of 400 per step",
+        or_missing(r.value("BM_AllocationsInAFight/", "steady_allocs_per_step"), 3) + " / " +
+            or_missing(r.value("BM_AllocationsInAFight/", "quiet_frame_allocs_per_frame"), 3) + "; " +
+            or_missing(r.value("BM_AllocationsInAFightAtHugeHp", "steady_allocs_per_step"), 3) + " / " +
+            or_missing(r.value("BM_AllocationsInAFightAtHugeHp", "quiet_frame_allocs_per_frame"), 3) + "; " +
             or_missing(r.value("BM_AllocationsInAPile/400", "allocs_per_step"), 1),
         "0");
+    {
+        const auto kb10 = r.list("memory.fight10_kb"), kb2 = r.list("memory.fight2_kb"),
+                   pile = r.list("memory.pile400_mb");
+        auto mb = [](const std::vector<double>& kb) {
+            return kb.empty() ? std::string("-") : fixed(kb[0] * 1024 / 1e6, 1);
+        };
+        row("Peak memory (resident): pile of 400 ragdolls / 60 s headless fight with 10 bots / with the scene's own "
+            "bot, MB",
+            (pile.empty() ? std::string("-") : fixed(pile[0], 1)) + " / " + mb(kb10) + " / " + mb(kb2),
+            "< 50 / < 20 / ");
+    }
+    for (const auto& [key, label] : {std::pair<std::string, std::string>{"hits1", "the scene's own bot"},
+                                     std::pair<std::string, std::string>{"hits10", "10 bots"}}) {
+        const auto hits = r.field(key, "hits");
+        if (hits.empty()) continue;
+        row("Hits taken in 60 s autopiloted fights with " + label + ", seeds 1–" + std::to_string(hits.size()) +
+                ": total (a figure's hit points falling in a step)",
+            fixed(sum(hits), 0), key == "hits1" ? "within a few % of 469 (before)" : "within a few % of 1311 (before)");
+    }
     row("Fight scene load / reload", or_missing(r.value("BM_SceneLoad/fight", "real_time"), 1, " ms"),
         "well under 16 ms");
     row("Shop scene load", or_missing(r.value("BM_SceneLoad/shop", "real_time"), 1, " ms"), "");

@@ -1,4 +1,7 @@
-// Marks a grab point below a hand: which entry of the figure's grab_Objs it is.
+// Marks a grab point below a hand: which entry of the figure's grab_Objs it is. The grab point's
+// trigger only matters while some loose item could be caught, so it stays out of the physics
+// world otherwise: loose items ask for it each fixed step (`wanted`), and the grab point keeps
+// its trigger in the world up to one step after the last ask.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +20,13 @@ public:
     void describe(V& v) {
         v.field("i", i);
     }
+
+    void on_fixed_step() override;
+    // A loose item is in the scene: keep the trigger in the world this step and the next.
+    void wanted() { wanted_ = 2; }
+
+private:
+    std::int8_t wanted_ = 2;  // a fresh grab point starts awake, like its collider
 };
 
 }  // namespace ragbrawl

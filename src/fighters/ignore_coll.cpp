@@ -33,6 +33,12 @@ void Ignore_Coll::Ignore_Row() {
                                     object().path() + "'");
     const std::size_t n = ignore_Objs.size();
     PhysicsWorld& physics = physics_of(scene());
+    // Pairing from the first row ignores every pair: one collision group says the same, and the
+    // contact filter answers it before anything else.
+    if (numb == 0 && n > 1) {
+        const std::int16_t group = physics.new_group();
+        for (std::size_t c = 0; c < n; ++c) first_collider(c).set_group(group);
+    }
     while (static_cast<std::size_t>(numb) < n) {
         const std::size_t row = static_cast<std::size_t>(numb);
         for (std::size_t c = 0; c < n; ++c) physics.ignore_collision(first_collider(row), first_collider(c), true);

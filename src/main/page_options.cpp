@@ -48,6 +48,8 @@ Options options_from_query(std::string_view query) {
             args.insert(args.end(), {"--scene", value});
         } else if (key == "seed") {
             args.insert(args.end(), {"--seed", value});
+        } else if (key == "bots") {
+            args.insert(args.end(), {"--bots", value});
         } else if (key == "autopilot" || key == "profile") {
             if (!on && value != "0" && value != "false")
                 throw UsageError("page parameter " + key + " must be 1 or 0, got \"" + value + "\"");

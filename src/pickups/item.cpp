@@ -12,6 +12,11 @@ constexpr float kHoldSeconds = 10;
 constexpr float kCheckEvery = 1;
 constexpr float kReleaseSeconds = 1;
 constexpr float kFallOutHeight = -40;
+// Grab points nearer than this to a loose item are kept in the physics world. Box2D moves a body
+// at most 2 m a step, so a hand and an item close in by 4 m a step at most; with the grab
+// points' two steps of grace, the item's own extent (under 2 m from its root) and the points'
+// radius, 12 m leaves room: a point out of the world this step could not have touched the item.
+constexpr float kReach = 12;
 
 // The figure root above a grab point: the grab point's parent is a hand, whose parent is the root.
 GameObject& figure_root(const Collider2D& grab_point) {
@@ -43,6 +48,15 @@ void Item::on_start() { body(0).set_center_of_mass(v2_COM); }
 
 void Item::on_frame() {
     if (object().position().y < kFallOutHeight) scene().destroy(object());
+}
+
+void Item::on_fixed_step() {
+    if (b_lock) return;
+    const Vec2 at = object().position().xy();
+    scene().for_each<Grab>([&](Grab& g) {
+        const Vec2 d = g.object().position().xy() - at;
+        if (d.x * d.x + d.y * d.y < kReach * kReach) g.wanted();
+    });
 }
 
 void Item::on_trigger_begin(Collider2D& other) {

@@ -51,6 +51,8 @@ public:
 
     void on_start() override;
     void on_frame() override;
+    // While loose: keeps the grab points that could reach it in the physics world.
+    void on_fixed_step() override;
     void on_trigger_begin(Collider2D& other) override;
 
     // Catches the item with grab point `c` on grip `n` (0 main, 1 second).

@@ -2,6 +2,7 @@
 // shows, rebuilt every frame, changed or not, so the label always shows the last frame's value.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "fighters/stats.hpp"
@@ -24,6 +25,9 @@ public:
 protected:
     // `label` and the value in the game's number format.
     void show(std::string_view label, float Stats::*value);
+
+private:
+    std::string line_;
 };
 
 }  // namespace ragbrawl

@@ -1,6 +1,7 @@
 // The web build's figures for the README (run by tools/web-bench.sh; not a test): the fight
 // step in WebAssembly beside the native program, the first frame after a load, the bytes a
-// load transfers, and frames per second at 1280x720, all in headless Chromium.
+// load transfers, frames per second at 1280x720, and the game's own work per frame with the CPU
+// slowed 4x and 6x (a phone's), all in headless Chromium.
 //   node measure.mjs NATIVE_BENCH [ROUNDS]
 import { execFileSync } from 'node:child_process';
 import { desktop, launchBrowser, openGame, phone, query, sleep, startServer } from './harness.mjs';
@@ -74,6 +75,25 @@ try {
   console.log(`frames per second at ${b.width}x${b.height}: ${fps.toFixed(1)} (fixed steps per second ` +
     `${(((b.fixed_steps - a.fixed_steps) * 1000) / (Date.now() - t0)).toFixed(1)}; the game's own work ${b.frame_ms.toFixed(1)} ms a frame)`);
   await ctx.close();
+
+  // A phone's CPU: the game's own work per frame (the state query's frame_ms, a mean over half a
+  // second) in the autopiloted 10-bot fight at 1280x720 with Chromium slowing the CPU, sampled
+  // every half second for 10 s after 3 s of warm-up.
+  for (const rate of [4, 6]) {
+    const run = await openGame(browser, server, { device: desktop, query: '?autopilot=1&bots=9' });
+    const cdp = await run.ctx.newCDPSession(run.page);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+    await sleep(3000);
+    const samples = [];
+    for (let i = 0; i < 20; i++) {
+      await sleep(500);
+      samples.push((await query(run.page, 'state')).frame_ms);
+    }
+    const goal = rate === 6 ? ' (goal: at most 8 ms)' : '';
+    console.log(`game's own work per frame, 10-bot fight, CPU slowed ${rate}x: median ${median(samples).toFixed(1)} ms, ` +
+      `range ${Math.min(...samples).toFixed(1)}-${Math.max(...samples).toFixed(1)} ms${goal}`);
+    await run.ctx.close();
+  }
 } finally {
   await browser.close();
   await server.stop();

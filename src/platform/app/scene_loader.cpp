@@ -148,6 +148,7 @@ public:
 
         if (physics.gravity) physics_of(*scene).set_gravity(*physics.gravity);
         for (auto [a, b] : physics.ignore_layers) physics_of(*scene).set_layer_collision(a, b, false);
+        if (physics.continuous) physics_of(*scene).set_continuous(*physics.continuous);
 
         for (const LoadedComponent& c : loaded_) {
             std::string error;
@@ -164,6 +165,7 @@ private:
     struct PhysicsSettings {
         std::optional<Vec2> gravity;
         std::vector<std::pair<int, int>> ignore_layers;
+        std::optional<bool> continuous;
     };
 
     [[noreturn]] static void fail(const std::string& message) { throw SceneError(message); }
@@ -209,6 +211,8 @@ private:
             const std::string at = where + ", key " + in_quotes(key);
             if (key == "gravity") {
                 out.gravity = convert([&]() -> const std::string& { return at; }, [&] { return read_vec2(value); });
+            } else if (key == "continuous") {
+                out.continuous = convert([&]() -> const std::string& { return at; }, [&] { return read_bool(value); });
             } else if (key == "ignore_layers") {
                 convert([&]() -> const std::string& { return at; },
                         [&] {

@@ -11,6 +11,11 @@ SdlWindow::SdlWindow(const WindowOptions& options) : video_(SDL_INIT_VIDEO | SDL
     // Hints are read when the window and renderer are made.
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    // SDL's software renderer paints into the window surface; by default SDL may present that
+    // surface through an OpenGL texture, which without a GPU is Mesa's llvmpipe, costing more
+    // than the painting. The plain window framebuffer (X11's shared memory) is far cheaper. Only
+    // the window surface reads this; the accelerated renderers do not.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

@@ -1,6 +1,9 @@
 #include "platform/services/number_format.hpp"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <iomanip>
 #include <sstream>
 #include <stdexcept>
@@ -70,28 +73,101 @@ std::locale number_locale(std::string_view name) {
     return loc;
 }
 
-std::string format_n0(double value, const std::locale& loc) {
-    if (std::isnan(value)) return "NaN";
-    if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-    // std::round rounds halves away from zero and yields an integral double, so the fixed
-    // zero-decimal output below is exact and never rounds a second time. -0.4 rounds to -0,
-    // which reads as plain 0.
+namespace {
+
+// The culture's separator and grouping, read once per formatting: grouping() returns a short
+// string, so this stays off the heap.
+struct Punct {
+    wchar_t sep;
+    std::string grouping;
+    explicit Punct(const std::locale& loc)
+        : sep(std::use_facet<std::numpunct<wchar_t>>(loc).thousands_sep()),
+          grouping(std::use_facet<std::numpunct<wchar_t>>(loc).grouping()) {}
+};
+
+// Group sizes from the right as num_put reads them: the last one repeats, and a size of 0 or
+// less or CHAR_MAX ends grouping.
+int group_size(const std::string& grouping, std::size_t i) {
+    if (grouping.empty()) return 0;
+    const char g = grouping[std::min(i, grouping.size() - 1)];
+    return g <= 0 || g == CHAR_MAX ? 0 : g;
+}
+
+// Appends the digits of a whole number below 2^64 with the culture's grouping, without the
+// stream (and its allocations) that the general path needs.
+void append_whole(std::string& out, std::uint64_t n, bool negative, const Punct& p) {
+    char digits[20];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n);
+    // Where separators go, counted from the right.
+    bool sep_before[20] = {};
+    std::size_t gi = 0;
+    int group = group_size(p.grouping, gi);
+    for (int at = group; group > 0 && at < count; at += group) {
+        sep_before[at] = true;
+        group = group_size(p.grouping, ++gi);
+    }
+    if (negative) out += '-';
+    for (int i = count - 1; i >= 0; --i) {
+        out += digits[i];
+        if (i > 0 && sep_before[i]) append_utf8(out, static_cast<char32_t>(p.sep));
+    }
+}
+
+void append_n0(std::string& out, double value, const Punct& p, const std::locale& loc) {
+    if (std::isnan(value)) {
+        out += "NaN";
+        return;
+    }
+    if (std::isinf(value)) {
+        out += value > 0 ? "Infinity" : "-Infinity";
+        return;
+    }
+    // std::round rounds halves away from zero and yields an integral double, so the output
+    // below is exact and never rounds a second time. -0.4 rounds to -0, which reads as plain 0.
     double whole = std::round(value);
     if (whole == 0) whole = 0;
+    constexpr double kTwoTo64 = 18446744073709551616.0;
+    if (std::fabs(whole) < kTwoTo64) {
+        append_whole(out, static_cast<std::uint64_t>(std::fabs(whole)), whole < 0, p);
+        return;
+    }
     // Wide output: the culture's separator may be a character outside ASCII (a narrow no-break
     // space, for one), which the narrow facet cannot hold.
     std::wostringstream os;
     os.imbue(loc);
     os << std::fixed << std::setprecision(0) << whole;
-    std::string out;
     for (wchar_t c : os.str()) append_utf8(out, static_cast<char32_t>(c));
+}
+
+// The culture is the process's, chosen at start-up like any other user setting.
+const std::locale& user_locale() {
+    static const std::locale user = number_locale("");
+    return user;
+}
+
+}  // namespace
+
+void append_n0(std::string& out, double value, const std::locale& loc) { append_n0(out, value, Punct(loc), loc); }
+
+void append_n0(std::string& out, double value) {
+    static const Punct user(user_locale());
+    append_n0(out, value, user, user_locale());
+}
+
+std::string format_n0(double value, const std::locale& loc) {
+    std::string out;
+    append_n0(out, value, loc);
     return out;
 }
 
 std::string format_n0(double value) {
-    // The culture is the process's, chosen at start-up like any other user setting.
-    static const std::locale user = number_locale("");
-    return format_n0(value, user);
+    std::string out;
+    append_n0(out, value);
+    return out;
 }
 
 }  // namespace ragbrawl

@@ -14,6 +14,10 @@ std::string format_n0(double value);
 // Formats `value` with the numeric conventions of `loc` exactly as given (its wide numpunct
 // facet, so that separators outside ASCII come out as proper UTF-8).
 std::string format_n0(double value, const std::locale& loc);
+// The same, appended to `out`: no allocation once `out` has room, for text rebuilt every frame
+// (values of 2^64 and more still go through a stream).
+void append_n0(std::string& out, double value);
+void append_n0(std::string& out, double value, const std::locale& loc);
 
 // The numeric conventions to use for a locale name ("" = the environment's). A name that
 // cannot be loaded, or the plain C/POSIX conventions (which have no grouping), give

@@ -79,8 +79,23 @@ b2Body* Collider2D::find_or_make_body(PhysicsWorld& pw) {
     return own_static_body_;
 }
 
+void Collider2D::set_group(std::int16_t group) {
+    if (group_ == group) return;
+    group_ = group;
+    refilter();
+}
+
+void Collider2D::set_dormant(bool on) {
+    if (dormant_ == on || physics_of(scene()).locked()) return;
+    dormant_ = on;
+    if (on)
+        detach();
+    else
+        attach();
+}
+
 void Collider2D::attach() {
-    if (fixture_) return;
+    if (fixture_ || dormant_) return;
     std::string error;
     if (!validate(error)) {
         log("physics: collider on \"" + object().path() + "\" not built: " + error);
@@ -110,16 +125,20 @@ void Collider2D::attach() {
     fd.isSensor = is_trigger;
     fd.userData.pointer = reinterpret_cast<std::uintptr_t>(this);
     fixture_ = b->CreateFixture(&fd);
-    if (body_) body_->refresh_mass();
+    if (body_ && fd.density > 0) body_->refresh_mass();
     if (!effective()) refilter();
 }
 
-void Collider2D::on_destroy() {
+void Collider2D::on_destroy() { detach(); }
+
+void Collider2D::detach() {
     PhysicsWorld& pw = physics_of(scene());
     if (!pw.tearing_down()) {
         if (fixture_ && fixture_->GetBody() != own_static_body_) {
             b2Body* b = fixture_->GetBody();
             b->DestroyFixture(fixture_);
+            // Box2D recomputes the mass data whenever a fixture goes, dropping a body's own mass
+            // and centre, even for a fixture without density.
             if (RigidBody2D* rb = body_) rb->refresh_mass();
         }
         if (own_static_body_) Box2DAccess::world(pw).DestroyBody(own_static_body_);

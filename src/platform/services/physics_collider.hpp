@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,6 +66,16 @@ public:
     }
 
     void set_enabled(bool on);
+    // A dormant collider keeps its settings but has no fixture in the world: it meets nothing
+    // and costs the broadphase nothing, unlike a disabled one, which the contact filter refuses
+    // each time an overlap turns up. Waking builds the fixture again, so overlaps begin anew.
+    // No effect during the world's step.
+    void set_dormant(bool on);
+    bool dormant() const { return dormant_; }
+    // Colliders that share a negative group never meet (0: no group). A figure's parts share
+    // one; the contact filter checks it first. Set at run time, not in scene data.
+    void set_group(std::int16_t group);
+    std::int16_t group() const { return group_; }
     bool is_enabled() const { return enabled; }
     // Enabled and on an active object: takes part in contacts.
     bool effective() const;
@@ -89,6 +100,8 @@ public:
 private:
     friend struct Box2DAccess;
     void attach();
+    // Takes the fixture (and a static body of the collider's own) out of the world.
+    void detach();
     // The body the fixture goes on: the nearest body at or above the object, else a static body
     // of the collider's own; null when neither can be built.
     b2Body* find_or_make_body(PhysicsWorld& pw);
@@ -96,6 +109,8 @@ private:
     RigidBody2D* body_ = nullptr;
     b2Body* own_static_body_ = nullptr;  // when no body is on this object or above
     std::vector<SlotId> ignored_;        // colliders whose contacts with this one are ignored
+    bool dormant_ = false;
+    std::int16_t group_ = 0;
 };
 
 }  // namespace ragbrawl

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "platform/services/physics_box2d.hpp"
 #include "platform/services/physics_contacts.hpp"
@@ -44,6 +45,7 @@ b2World& Box2DAccess::world(PhysicsWorld& w) { return w.impl_->world; }
 PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), impl_(std::make_unique<Impl>(*this)) {
     layer_mask_.fill(0xFFFFFFFFu);
     bodies_.reserve(256);
+    statics_.reserve(16);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -100,6 +102,8 @@ bool PhysicsWorld::is_ignoring(const Collider2D& a, const Collider2D& b) const {
 bool PhysicsWorld::filter(const Collider2D& a, const Collider2D& b) const {
     // Box2D asks again for every overlap each time a moving proxy is re-inserted, and most
     // answers are no (a figure's own parts, grab triggers against bodies), so this stays lean.
+    // A figure's own parts, most of what is asked: one compare answers them.
+    if (a.group() < 0 && a.group() == b.group()) return false;
     if (!a.enabled || !b.enabled) return false;
     const GameObject& oa = a.object();
     const GameObject& ob = b.object();
@@ -118,10 +122,60 @@ std::size_t PhysicsWorld::simulated_body_count() const {
         std::count_if(bodies_.begin(), bodies_.end(), [](const RigidBody2D* rb) { return rb->simulated(); }));
 }
 
+bool PhysicsWorld::fast_body_nears_static(float dt) {
+    b2World& world = impl_->world;
+    // The solid static fixtures: a handful (the floor, walls), gathered afresh each step.
+    statics_.clear();
+    for (b2Body* b = world.GetBodyList(); b; b = b->GetNext())
+        if (b->GetType() == b2_staticBody && b->IsEnabled())
+            for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+                if (!f->IsSensor()) statics_.push_back(f);
+    if (statics_.empty()) return false;
+    const b2Vec2 g = world.GetGravity();
+    for (const RigidBody2D* rb : bodies_) {
+        b2Body* b = Box2DAccess::body(*rb);
+        if (!b || b->GetType() != b2_dynamicBody || !b->IsEnabled() || !b->IsAwake() || b->IsBullet()) continue;
+        // Where the step could take the body: the velocity it has, gravity included, times
+        // kSpeedUpPerStep, since a joint or a blow can speed a part up within the step.
+        const b2Vec2 d = (kSpeedUpPerStep * dt) * (b->GetLinearVelocity() + dt * b->GetGravityScale() * g);
+        const float travel = std::max(std::fabs(d.x), std::fabs(d.y));
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+            if (f->IsSensor()) continue;
+            b2AABB swept = f->GetAABB(0);
+            // A small part is deep in once it is half its own size in.
+            const b2Vec2 part = swept.GetExtents();
+            const float part_limit = std::min(kSinkPerStep, std::min(part.x, part.y));
+            if (travel < part_limit) continue;
+            swept.lowerBound += b2Vec2(std::min(d.x, 0.0f), std::min(d.y, 0.0f));
+            swept.upperBound += b2Vec2(std::max(d.x, 0.0f), std::max(d.y, 0.0f));
+            for (b2Fixture* sf : statics_) {
+                // How deep the swept box goes into the static box along the shallower axis: a
+                // foot sliding fast along the floor does not count, one stamping into it, a
+                // limb driven into a ledge or a part flying at a wall does. Thin ledges count
+                // at half their thickness.
+                const b2AABB& s = sf->GetAABB(0);
+                const b2Vec2 half = s.GetExtents();
+                const float limit = std::min(part_limit, std::min(half.x, half.y));
+                const float ox =
+                    std::min(swept.upperBound.x, s.upperBound.x) - std::max(swept.lowerBound.x, s.lowerBound.x);
+                const float oy =
+                    std::min(swept.upperBound.y, s.upperBound.y) - std::max(swept.lowerBound.y, s.lowerBound.y);
+                if (std::min(ox, oy) <= limit) continue;
+                const Collider2D* a = collider_of(f);
+                const Collider2D* c = collider_of(sf);
+                if (!a || !c || filter(*a, *c)) return true;
+            }
+        }
+    }
+    return false;
+}
+
 void PhysicsWorld::step(float dt) {
     const std::size_t simulated = RigidBody2D::begin_step(bodies_);
     b2World& world = impl_->world;
-    world.SetContinuousPhysics(continuous_ && simulated <= continuous_limit_);
+    const bool pass = simulated <= continuous_limit_ && (continuous_ || fast_body_nears_static(dt));
+    world.SetContinuousPhysics(pass);
+    continuous_steps_ += pass;
     impl_->contacts.clear();
     if (observer_ && observer_->timing()) {
         const auto t0 = std::chrono::steady_clock::now();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,6 +11,8 @@
 
 #include "platform/core/math.hpp"
 #include "platform/core/runtime.hpp"
+
+class b2Fixture;
 
 namespace ragbrawl {
 
@@ -45,7 +48,18 @@ public:
     // bullets through dynamic ones). Its cost grows with bodies times contacts, so it runs only
     // while the world simulates at most `continuous_limit` bodies; static colliders that must
     // hold crowds need to be thicker than twice Box2D's cap of 2 m of travel per step.
+    // Switched off (scene data: "continuous": false), the pass runs only in the steps where a
+    // body would otherwise sink deep into a static collider: one that moves `kSinkPerStep` (or
+    // half its size, if smaller) or more and whose path this step meets a static collider it
+    // may touch, judged from the velocity before the step times `kSpeedUpPerStep` (a joint or
+    // a blow can speed a part up within the step). That suits static colliders 2 m thick or
+    // more: through thinner ledges a part whipped faster still passes.
     void set_continuous(bool on) { continuous_ = on; }
+    bool continuous() const { return continuous_; }
+    static constexpr float kSinkPerStep = 0.25f;
+    static constexpr float kSpeedUpPerStep = 2.0f;
+    // Steps so far that ran the pass (benchmarks).
+    std::uint64_t continuous_steps() const { return continuous_steps_; }
     void set_continuous_limit(std::size_t bodies) { continuous_limit_ = bodies; }
     static constexpr std::size_t kContinuousLimit = 1000;
     // Whether the last step ran the time-of-impact pass.
@@ -60,6 +74,9 @@ public:
     // itself. Existing contacts between them are dropped at the next step.
     void ignore_collision(Collider2D& a, Collider2D& b, bool ignore = true);
     bool is_ignoring(const Collider2D& a, const Collider2D& b) const;
+    // A collision group of its own for `Collider2D::set_group` (-1, -2, ...); 0 (no group) once
+    // all 32767 are given out in this scene.
+    std::int16_t new_group() { return next_group_ > INT16_MIN ? --next_group_ : 0; }
 
     // One fixed step: the Box2D step, transforms synced from bodies, contacts recorded.
     void step(float dt);
@@ -91,6 +108,7 @@ public:
     struct Impl;
 
 private:
+    bool fast_body_nears_static(float dt);
     friend struct Box2DAccess;
     Scene& scene_;
     std::unique_ptr<Impl> impl_;
@@ -102,6 +120,9 @@ private:
     std::size_t continuous_limit_ = kContinuousLimit;
     PairCounts pairs_;
     bool tearing_down_ = false;
+    std::int16_t next_group_ = 0;
+    std::uint64_t continuous_steps_ = 0;
+    std::vector<b2Fixture*> statics_;  // scratch for fast_body_nears_static
 };
 
 // The physics world of a scene.

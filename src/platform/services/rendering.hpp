@@ -112,15 +112,16 @@ public:
     // uses its own generator so that drawing never changes the game's random draws.
     void advance(float dt, Vec2 world_gravity);
     void fill(std::vector<DrawParticle>& out) const;
-    int live_particles() const { return live_; }
+    int live_particles() const { return static_cast<int>(parts_.size()); }
+    // Bytes of particle storage held (none until the first emission).
+    std::size_t storage_bytes() const { return parts_.capacity() * sizeof(Particle); }
 
 private:
     struct Particle {
         Vec2 pos, vel;
         float age, life;
     };
-    std::array<Particle, kMaxParticles> parts_{};
-    int live_ = 0;
+    std::vector<Particle> parts_;  // the live ones; capacity kMaxParticles from the first emission
     Rng visual_rng_{12345};
 };
 
