@@ -201,6 +201,7 @@ bool App::open_url(std::string_view url) {
 }
 
 void App::play_clip(std::string_view clip, float volume, AudioSourceId source) {
+    if (resimulating_) return;
     if (played_.size() >= kMaxPlayedKept) played_.erase(played_.begin(), played_.begin() + kMaxPlayedKept / 2);
     played_.push_back({std::string(clip), volume, scene_ ? scene_->game_time() : 0.0});
     audio_.play(clip, volume, source);
@@ -216,6 +217,49 @@ void App::set_listener_volume(float v) {
 void App::set_master_volume(float v) {
     master_volume_ = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 1.0f;
     audio_.set_listener_volume(listener_volume_ * master_volume_);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Snapshots
+
+void App::save_state(AppSnapshot& into) {
+    if (!scene_) throw std::logic_error("saving the game state with no scene running");
+    into.scene.save(*scene_);
+    into.random = random();
+    into.input = input_;
+    into.pause = pause_;
+    into.time_scale = time_scale_;
+    into.frame_dt = frame_dt_;
+    into.real_dt = real_dt_;
+    into.alpha = alpha_;
+    into.listener_volume = listener_volume_;
+    into.accumulator = accumulator_;
+    into.frame_count = frame_count_;
+    into.audio_sources = audio_sources_;
+    into.slow_frames = slow_frames_;
+    into.time_scale_refused = time_scale_refused_;
+    // The memo changes at a round's end: comparing first keeps the copy (and its nodes) for then.
+    if (into.scene_memo != scene_memo_) into.scene_memo = scene_memo_;
+}
+
+void App::restore_state(AppSnapshot& from) {
+    if (!scene_ || from.scene.scene() != scene_.get())
+        throw std::logic_error("a game state is restored into the scene it was saved of");
+    from.scene.restore(*scene_);
+    random() = from.random;
+    input_ = from.input;
+    pause_ = from.pause;
+    time_scale_ = from.time_scale;
+    frame_dt_ = from.frame_dt;
+    real_dt_ = from.real_dt;
+    alpha_ = from.alpha;
+    if (listener_volume_ != from.listener_volume) set_listener_volume(from.listener_volume);
+    accumulator_ = from.accumulator;
+    frame_count_ = from.frame_count;
+    audio_sources_ = from.audio_sources;
+    slow_frames_ = from.slow_frames;
+    time_scale_refused_ = from.time_scale_refused;
+    if (scene_memo_ != from.scene_memo) scene_memo_ = from.scene_memo;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -243,9 +287,11 @@ void App::run_frame(float real_dt) {
     if (!(real_dt >= 0)) real_dt = 0;
     real_dt_ = std::min(real_dt, kMaxFrameDelta);
     frame_dt_ = real_dt_ * time_scale_;
-    ads_.update(real_dt_);
-    audio_.advance(real_dt_);
-    log_clock_ += real_dt_;
+    if (!resimulating_) {
+        ads_.update(real_dt_);
+        audio_.advance(real_dt_);
+        log_clock_ += real_dt_;
+    }
     if (log_clock_ >= kLogIntervalSeconds) {
         log_clock_ = 0;
         end_log_interval();
