@@ -82,6 +82,13 @@ const OptionRow kOptions[] = {
      [](Options& o, const std::string&, const std::string& v) { o.replay_file = v; }},
     {"--dump-state", nullptr, "FILE", "write the final object tree with every component's fields as JSON",
      [](Options& o, const std::string&, const std::string& v) { o.dump_state_file = v; }},
+    {"--rollback-check", nullptr, "K",
+     "save the game state every frame, go back K frames (1 to 600) and play them\nagain with the same inputs; "
+     "the run prints what the plain run prints",
+     [](Options& o, const std::string& a, const std::string& v) {
+         o.rollback_check = static_cast<int>(parse_count(a, v, 600));
+         if (o.rollback_check < 1) throw UsageError(a + " needs a whole number from 1 to 600, got \"" + v + "\"");
+     }},
     {"--screenshot", nullptr, "FILE", "save a frame as PNG: the last one, or the one at --at",
      [](Options& o, const std::string&, const std::string& v) { o.screenshot_file = v; }},
     {"--at", nullptr, "SECONDS", "when to take the --screenshot",
@@ -156,6 +163,7 @@ Options parse_options(const std::vector<std::string>& args) {
     if (!o.headless) {
         if (!o.replay_file.empty()) throw UsageError("--replay needs --headless");
         if (!o.dump_state_file.empty()) throw UsageError("--dump-state needs --headless");
+        if (o.rollback_check) throw UsageError("--rollback-check needs --headless");
         if (o.trace_prefs) throw UsageError("--trace-prefs needs --headless");
         if (o.stats_every) throw UsageError("--stats-every needs --headless");
     }
@@ -171,6 +179,7 @@ Play:
 Headless runs (tests, demos, measuring):
   ragbrawl --headless [--scene NAME|FILE.json] [--seconds S] [--seed N] [--input FILE]
            [--autopilot] [--record FILE | --replay FILE] [--dump-state FILE]
+           [--rollback-check K]
            [--screenshot FILE.png [--at SECONDS]] [--profile] [--data-dir DIR]
            [--trace-prefs] [--stats-every SECONDS] [--bots N]
 Saved preferences:

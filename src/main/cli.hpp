@@ -24,6 +24,7 @@ struct Options {
     bool seed_given = false;
     std::string input_file;
     std::string dump_state_file;
+    int rollback_check = 0;  // frames back; 0: off
     std::string data_dir;
     std::string settings_file;
     std::string asset_dir;

@@ -15,6 +15,7 @@
 #include "main/game_setup.hpp"
 #include "main/profile_report.hpp"
 #include "main/replay.hpp"
+#include "main/rollback_check.hpp"
 #include "platform/app/scene_loader.hpp"
 #include "platform/services/ads_default.hpp"
 #include "platform/services/audio_recording.hpp"
@@ -146,6 +147,12 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
             driver.add_input(
                 [&](std::uint64_t frame, InputState& state) { autopilot.drive(*app.active_scene(), frame, state); });
     }
+    // Before every sink that reports on a frame, so that they hear the frame played again.
+    std::optional<RollbackSink> rollback;
+    if (o.rollback_check) {
+        driver.add_sink(rollback.emplace(o.rollback_check));
+        rollback->set_app(app);
+    }
     std::optional<StatsSink> stats;
     if (o.stats_every) driver.add_sink(stats.emplace(std::max<std::uint64_t>(1, frames_in(*o.stats_every)), out));
     std::optional<ScreenshotSink> shot;
@@ -168,6 +175,9 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
     std::optional<DumpSink> dump;
     if (!o.dump_state_file.empty()) driver.add_sink(dump.emplace(o.dump_state_file, err));
     if (!driver.run(source)) return 1;
+    if (rollback)
+        err << "rollback check: " << rollback->check().rollbacks() << " times " << o.rollback_check
+            << " frames played again, " << rollback->check().state_bytes() << " bytes a saved state\n";
     // A run whose progress did not reach the disk has failed, whatever else it did; so has one the
     // app had to stop.
     const bool saved = session->save_before_exit(err);

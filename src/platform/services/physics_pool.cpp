@@ -1,9 +1,13 @@
 #include "platform/services/physics_pool.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <stdexcept>
+
+#include "platform/box2d/box2d_memory.hpp"
 
 namespace ragbrawl {
 
@@ -22,9 +26,45 @@ std::uint32_t class_of(std::size_t block) {
     return static_cast<std::uint32_t>(std::countr_zero(rounded) - std::countr_zero(kMinBlock));
 }
 
-// The world the game is working on; Box2D's hook has no other way to learn it.
-thread_local Box2DPool* g_current = nullptr;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables): the allocation hook's one context
+void* heap_block(std::size_t size) {
+    void* raw = std::malloc(sizeof(Header) + size);  // NOLINT(cppcoreguidelines-no-malloc): Box2D's memory outside a pool
+    if (!raw) throw std::bad_alloc();
+    return new (raw) Header{nullptr, 0};
+}
+
+// Box2D's hook while pooled worlds live: the current pool, or the heap with a header all the same.
+class PoolRouter final : public Box2DMemory {
+public:
+    void* allocate(std::size_t size) override;
+    void release(void* block) override { Box2DPool::release(block); }
+};
+
+// Box2D's allocation calls carry no context: the world being worked on is one pointer, and the
+// hook is held while any pooled world lives.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the allocation hook's context
+Box2DPool* g_current = nullptr;
+PoolRouter g_router;
+int g_pooled_worlds = 0;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
+
+void* PoolRouter::allocate(std::size_t size) {
+    if (g_current) return g_current->allocate(size);
+    return static_cast<Header*>(heap_block(size)) + 1;
+}
 }  // namespace
+
+bool Box2DPool::enter() {
+    if (box2d_memory() != &g_router) {
+        if (box2d_memory()) return false;
+        set_box2d_memory(&g_router);
+    }
+    ++g_pooled_worlds;
+    return true;
+}
+
+void Box2DPool::leave() {
+    if (--g_pooled_worlds == 0 && box2d_memory() == &g_router) set_box2d_memory(nullptr);
+}
 
 Box2DPool::~Box2DPool() {
     if (g_current == this) g_current = nullptr;
@@ -89,6 +129,7 @@ void Box2DPool::save(Copy& into) const {
 }
 
 void Box2DPool::restore(const Copy& from) {
+    if (from.used.size() > chunks_.size()) throw std::logic_error("a pool's copy restored into another pool");
     // Chunks added since stay, empty: a later restore of a later copy may fill them again.
     const std::byte* in = from.bytes.data();
     for (std::size_t i = 0; i < used_.size(); ++i) {
@@ -105,16 +146,5 @@ std::size_t Box2DPool::used_bytes() const {
     for (std::size_t u : used_) total += u;
     return total;
 }
-
-void* box2d_alloc(std::int32_t size) {
-    const auto n = static_cast<std::size_t>(size < 0 ? 0 : size);
-    if (Box2DPool* pool = Box2DPool::current()) return pool->allocate(n);
-    void* raw = std::malloc(sizeof(Header) + n);  // NOLINT(cppcoreguidelines-no-malloc): Box2D's own allocations
-    if (!raw) throw std::bad_alloc();
-    auto* h = new (raw) Header{nullptr, 0};
-    return h + 1;
-}
-
-void box2d_free(void* p) { Box2DPool::release(p); }
 
 }  // namespace ragbrawl

@@ -1,8 +1,9 @@
 // Box2D's memory for one world, in chunks the pool owns, so that the world's whole state (the
 // b2World itself, its bodies, fixtures, joints, contacts with their warm-start impulses, the
 // broadphase tree) can be copied out and back in place: a copy restored into the same pool keeps
-// every b2Body* and b2Fixture* that points into it valid. Every Box2D allocation carries a small
-// header naming its pool (none: the heap), so a free finds its pool whichever world is current.
+// every b2Body* and b2Fixture* that points into it valid. While any pooled world lives, Box2D's
+// allocation hook is ours: every block carries a small header naming its pool (none: the heap),
+// so a free finds its pool whichever world is current.
 #pragma once
 
 #include <array>
@@ -31,6 +32,12 @@ public:
     static Box2DPool* current();
     static void make_current(Box2DPool* pool);
 
+    // Takes Box2D's allocation hook for a world about to be built, unless another allocator holds
+    // it (a test's): then the world's memory is not pooled and false comes back. Every true is
+    // matched by one `leave` once that world is gone; the last gives the hook back.
+    static bool enter();
+    static void leave();
+
     // The pool's contents: the used part of every chunk and the allocator's own lists.
     struct Copy {
         std::vector<std::byte> bytes;
@@ -54,9 +61,5 @@ private:
     // Freed blocks by size class (16 << class bytes with the header), linked through themselves.
     std::array<void*, 32> free_lists_{};
 };
-
-// For Box2D's b2Alloc and b2Free.
-void* box2d_alloc(std::int32_t size);
-void box2d_free(void* p);
 
 }  // namespace ragbrawl
