@@ -18,14 +18,14 @@ void RollbackCheck::before_frame(const App& app, float dt, const InputState& inp
     // so no rollback reaches back over it.
     card_frame_ = app.pause_reason() == PauseReason::Card;
     ran_ = true;
-    outside_calls_ = app.outside_calls();
+    outside_changes_ = app.outside_changes();
 }
 
 void RollbackCheck::after_frame(App& app) {
     if (!app.active_scene() || !std::exchange(ran_, false)) return;
     // A snapshot is of one scene and the game's own state: a load, a frame the card held or one
     // that reached outside the game starts the ring again.
-    if (!started_ || app.scene_loads() != loads_seen_ || card_frame_ || app.outside_calls() != outside_calls_) {
+    if (!started_ || app.scene_loads() != loads_seen_ || card_frame_ || app.outside_changes() != outside_changes_) {
         started_ = true;
         loads_seen_ = app.scene_loads();
         frame_ = 0;

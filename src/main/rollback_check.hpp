@@ -48,7 +48,7 @@ private:
     bool focus_pause_ = false;
     bool card_frame_ = false;
     bool ran_ = false;  // frames in the background run no game frame
-    std::uint64_t outside_calls_ = 0;
+    std::uint64_t outside_changes_ = 0;
     std::uint64_t rollbacks_ = 0;
 };
 

@@ -53,6 +53,51 @@ struct App::PhysicsTimer final : PhysicsStepObserver {
     App& app;
 };
 
+// The ad service as the game reaches it: the same service, counting the calls that change it.
+class App::GameAds final : public InterstitialService {
+public:
+    explicit GameAds(InterstitialService& ads) : ads_(ads) {}
+    std::uint64_t changes = 0;
+
+    Handle create(std::string_view ad_unit_id) override {
+        ++changes;
+        return ads_.create(ad_unit_id);
+    }
+    AdRequest build_request() override { return ads_.build_request(); }
+    void load(Handle h, const AdRequest& request) override {
+        ++changes;
+        ads_.load(h, request);
+    }
+    bool is_loaded(Handle h) const override { return ads_.is_loaded(h); }
+    void show(Handle h) override {
+        ++changes;
+        ads_.show(h);
+    }
+    void set_pacing(const AdPacing& pacing) override {
+        ++changes;
+        ads_.set_pacing(pacing);
+    }
+    void run_ended(std::int64_t device_runs, bool scored) override {
+        ++changes;
+        ads_.run_ended(device_runs, scored);
+    }
+    void scene_changed() override {
+        ++changes;
+        ads_.scene_changed();
+    }
+    void update(double real_dt) override { ads_.update(real_dt); }
+    bool showing() const override { return ads_.showing(); }
+    void fill_card(DrawCard& card) const override { ads_.fill_card(card); }
+    bool can_close() const override { return ads_.can_close(); }
+    bool dismiss() override {
+        ++changes;
+        return ads_.dismiss();
+    }
+
+private:
+    InterstitialService& ads_;
+};
+
 App::App(ComponentRegistry& registry, PrefStore& prefs, AudioBackend& audio, InterstitialService& ads,
          AppSettings settings, std::uint32_t seed)
     : SceneHost(registry, seed),
@@ -61,7 +106,8 @@ App::App(ComponentRegistry& registry, PrefStore& prefs, AudioBackend& audio, Int
       ads_(ads),
       settings_(std::move(settings)),
       scene_audio_(std::make_unique<SceneAudio>(*this)),
-      physics_timer_(std::make_unique<PhysicsTimer>(*this)) {
+      physics_timer_(std::make_unique<PhysicsTimer>(*this)),
+      game_ads_(std::make_unique<GameAds>(ads)) {
     played_.reserve(256);
     ads_.set_pacing(settings_.ad_pacing);
 }
@@ -221,6 +267,12 @@ void App::set_master_volume(float v) {
 
 // ---------------------------------------------------------------------------------------------
 // Snapshots
+
+InterstitialService& App::ads() { return *game_ads_; }
+
+std::uint64_t App::outside_changes() const {
+    return prefs_.writes() + device_settings_.writes() + game_ads_->changes;
+}
 
 void App::save_state(AppSnapshot& into) {
     if (!scene_) throw std::logic_error("saving the game state with no scene running");

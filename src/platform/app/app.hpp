@@ -156,10 +156,7 @@ public:
     const std::vector<std::string>& opened_urls() const { return opened_urls_; }
 
     Input& input() { return input_; }
-    PrefStore& prefs() {
-        ++outside_calls_;
-        return prefs_;
-    }
+    PrefStore& prefs() { return prefs_; }
     AudioBackend& audio() { return audio_; }
     void play_clip(std::string_view clip, float volume, AudioSourceId source = 0);
     void set_source_volume(AudioSourceId source, float volume);
@@ -172,10 +169,7 @@ public:
     // the game sets, is saved among the device settings, and is not one of the game's keys.
     float master_volume() const { return master_volume_; }
     void set_master_volume(float v);
-    DeviceSettings& device_settings() {
-        ++outside_calls_;
-        return device_settings_;
-    }
+    DeviceSettings& device_settings() { return device_settings_; }
     // Values a scene keeps across reloads of itself (the duel's round score); cleared when a
     // scene with another build index loads.
     std::map<std::string, std::int32_t, std::less<>>& scene_memo() { return scene_memo_; }
@@ -187,13 +181,11 @@ public:
         return true;
 #endif
     }
-    InterstitialService& ads() {
-        ++outside_calls_;
-        return ads_;
-    }
-    // How often the saves, the device's settings and the ad service were reached: state outside
-    // the game's, which a snapshot does not hold, so frames that reached it are not played again.
-    std::uint64_t outside_calls() const { return outside_calls_; }
+    // The ad service as the game reaches it.
+    InterstitialService& ads();
+    // Changes made so far to the saves, the device's settings and the ad service: state outside
+    // the game's, which a snapshot does not hold, so a frame that changed it is not played again.
+    std::uint64_t outside_changes() const;
     const AppSettings& settings() const { return settings_; }
     FrameProfile& profile() { return profile_; }
     void set_profiling(bool on) { profiling_ = on; }
@@ -261,7 +253,8 @@ private:
     bool time_scale_refused_ = false;
     bool profiling_ = false;
     bool resimulating_ = false;
-    std::uint64_t outside_calls_ = 0;
+    class GameAds;
+    std::unique_ptr<GameAds> game_ads_;
     FrameProfile profile_;
 
     std::function<void(bool)> fixed_observer_;
