@@ -15,11 +15,16 @@ namespace {
 // In front of every block; 16 bytes keep the block aligned as malloc's are.
 struct alignas(16) Header {
     Box2DPool* owner;
-    std::uint32_t size_class;
+    std::uint32_t size_class;  // small blocks; kLarge for the others
+    std::uint32_t bytes;       // of the whole block, header included
 };
 static_assert(sizeof(Header) == 16);
 
 constexpr std::size_t kMinBlock = 16;
+// Box2D asks for few large sizes (its allocator's 16 KB chunks, the world, arrays that double),
+// so those get blocks of their exact size and a free list per size; smaller ones a power of two.
+constexpr std::size_t kMaxSmallBlock = 4096;
+constexpr std::uint32_t kLarge = UINT32_MAX;
 
 std::uint32_t class_of(std::size_t block) {
     const std::size_t rounded = std::bit_ceil(std::max(block, kMinBlock));
@@ -29,7 +34,7 @@ std::uint32_t class_of(std::size_t block) {
 void* heap_block(std::size_t size) {
     void* raw = std::malloc(sizeof(Header) + size);  // NOLINT(cppcoreguidelines-no-malloc): Box2D's memory outside a pool
     if (!raw) throw std::bad_alloc();
-    return new (raw) Header{nullptr, 0};
+    return new (raw) Header{nullptr, 0, 0};
 }
 
 // Box2D's hook while pooled worlds live: the current pool, or the heap with a header all the same.
@@ -90,16 +95,50 @@ void* Box2DPool::take_from_chunks(std::size_t block) {
 }
 
 void* Box2DPool::allocate(std::size_t size) {
-    const std::uint32_t cls = class_of(size + sizeof(Header));
-    if (cls >= free_lists_.size()) throw std::bad_alloc();
+    const std::size_t need = size + sizeof(Header);
+    if (need > kMaxSmallBlock) {
+        const std::size_t bytes = (need + 63) & ~std::size_t{63};
+        if (bytes > UINT32_MAX) throw std::bad_alloc();
+        void* block = nullptr;
+        for (LargeList& l : large_lists_)
+            if (l.bytes == bytes && l.head) {
+                block = l.head;
+                std::memcpy(&l.head, block, sizeof(void*));
+                break;
+            }
+        if (!block) block = take_from_chunks(bytes);
+        auto* h = new (block) Header{this, kLarge, static_cast<std::uint32_t>(bytes)};
+        return h + 1;
+    }
+    const std::uint32_t cls = class_of(need);
     void* block = free_lists_[cls];
     if (block) {
         std::memcpy(&free_lists_[cls], block, sizeof(void*));
     } else {
         block = take_from_chunks(kMinBlock << cls);
     }
-    auto* h = new (block) Header{this, cls};
+    auto* h = new (block) Header{this, cls, static_cast<std::uint32_t>(kMinBlock << cls)};
     return h + 1;
+}
+
+void Box2DPool::free_large(void* block, std::uint32_t bytes) {
+    LargeList* list = nullptr;
+    for (LargeList& l : large_lists_)
+        if (l.bytes == bytes) {
+            list = &l;
+            break;
+        }
+    if (!list)
+        for (LargeList& l : large_lists_)
+            if (!l.head) {
+                l.bytes = bytes;
+                list = &l;
+                break;
+            }
+    // With every list taken by other sizes the block stays unused: the pool goes with its world.
+    if (!list) return;
+    std::memcpy(block, &list->head, sizeof(void*));
+    list->head = block;
 }
 
 void Box2DPool::release(void* p) {
@@ -111,21 +150,52 @@ void Box2DPool::release(void* p) {
         return;
     }
     const std::uint32_t cls = h->size_class;
+    if (cls == kLarge) {
+        pool->free_large(h, h->bytes);
+        return;
+    }
     std::memcpy(static_cast<void*>(h), &pool->free_lists_[cls], sizeof(void*));
     pool->free_lists_[cls] = h;
 }
 
-void Box2DPool::save(Copy& into) const {
-    std::size_t total = 0;
-    for (std::size_t u : used_) total += u;
-    into.bytes.resize(total);
-    std::byte* out = into.bytes.data();
+void Box2DPool::set_scratch(const void* begin, std::size_t bytes) {
+    const auto* b = static_cast<const std::byte*>(begin);
     for (std::size_t i = 0; i < chunks_.size(); ++i) {
-        std::memcpy(out, chunks_[i].memory.get(), used_[i]);
-        out += used_[i];
+        const std::byte* c = chunks_[i].memory.get();
+        if (b >= c && b + bytes <= c + used_[i]) {
+            scratch_ = b;
+            scratch_bytes_ = bytes;
+            scratch_chunk_ = i;
+            return;
+        }
     }
+    throw std::logic_error("a pool's scratch lies outside its blocks");
+}
+
+// Copies chunk `i`'s used bytes between `pool` and `copy`, around the scratch.
+template <class F>
+void Box2DPool::each_part(std::size_t i, std::size_t used, F&& part) const {
+    std::byte* c = chunks_[i].memory.get();
+    if (i != scratch_chunk_ || !scratch_) {
+        part(c, used);
+        return;
+    }
+    const auto before = static_cast<std::size_t>(scratch_ - c);
+    part(c, std::min(before, used));
+    if (used > before + scratch_bytes_) part(c + before + scratch_bytes_, used - before - scratch_bytes_);
+}
+
+void Box2DPool::save(Copy& into) const {
+    into.bytes.resize(copy_bytes());
+    std::byte* out = into.bytes.data();
+    for (std::size_t i = 0; i < chunks_.size(); ++i)
+        each_part(i, used_[i], [&](const std::byte* from, std::size_t n) {
+            std::memcpy(out, from, n);
+            out += n;
+        });
     into.used = used_;
     into.free_lists = free_lists_;
+    into.large_lists = large_lists_;
 }
 
 void Box2DPool::restore(const Copy& from) {
@@ -134,11 +204,14 @@ void Box2DPool::restore(const Copy& from) {
     const std::byte* in = from.bytes.data();
     for (std::size_t i = 0; i < used_.size(); ++i) {
         const std::size_t n = i < from.used.size() ? from.used[i] : 0;
-        std::memcpy(chunks_[i].memory.get(), in, n);
-        in += n;
+        each_part(i, n, [&](std::byte* to, std::size_t part) {
+            std::memcpy(to, in, part);
+            in += part;
+        });
         used_[i] = n;
     }
     free_lists_ = from.free_lists;
+    large_lists_ = from.large_lists;
 }
 
 std::size_t Box2DPool::used_bytes() const {

@@ -38,16 +38,26 @@ public:
     static bool enter();
     static void leave();
 
+    // Freed large blocks of one size, linked through themselves.
+    struct LargeList {
+        std::size_t bytes = 0;
+        void* head = nullptr;
+    };
     // The pool's contents: the used part of every chunk and the allocator's own lists.
     struct Copy {
         std::vector<std::byte> bytes;
         std::vector<std::size_t> used;
-        std::array<void*, 32> free_lists{};
+        std::array<void*, 9> free_lists{};
+        std::array<LargeList, 24> large_lists{};
     };
     // Copying into the same Copy again reuses its buffer.
     void save(Copy& into) const;
     void restore(const Copy& from);
     std::size_t used_bytes() const;
+    // Bytes in the pool whose contents matter only inside a step (Box2D's stack allocator), left
+    // out of copies. At most one range, inside one block.
+    void set_scratch(const void* begin, std::size_t bytes);
+    std::size_t copy_bytes() const { return used_bytes() - scratch_bytes_; }
 
 private:
     struct Chunk {
@@ -55,11 +65,18 @@ private:
         std::size_t capacity = 0;
     };
     void* take_from_chunks(std::size_t block);
+    void free_large(void* block, std::uint32_t bytes);
+    template <class F>
+    void each_part(std::size_t chunk, std::size_t used, F&& part) const;
     // Chunks stay where they are for the pool's whole life; `used_` says how much of each is in use.
     std::vector<Chunk> chunks_;
     std::vector<std::size_t> used_;
-    // Freed blocks by size class (16 << class bytes with the header), linked through themselves.
-    std::array<void*, 32> free_lists_{};
+    // Freed small blocks by size class (16 << class bytes with the header), linked through themselves.
+    std::array<void*, 9> free_lists_{};
+    std::array<LargeList, 24> large_lists_{};
+    const std::byte* scratch_ = nullptr;
+    std::size_t scratch_bytes_ = 0;
+    std::size_t scratch_chunk_ = 0;
 };
 
 }  // namespace ragbrawl

@@ -5,6 +5,7 @@
 
 #include <new>
 #include <stdexcept>
+#include <type_traits>
 
 #include "platform/core/snapshot.hpp"
 #include "platform/services/physics_box2d.hpp"
@@ -16,12 +17,27 @@ namespace ragbrawl {
 // The Box2D world with our contact filter and destruction listener. The pool is declared first,
 // then the recorder, so that both outlive the world, which lives in the pool and reports to the
 // recorder until it is gone.
+namespace {
+// Box2D's stack allocator serves a step's islands and solver and is empty between steps, so its
+// 100 KB stay out of a snapshot. It is the world's second member and its buffer the allocator's
+// first: for standard-layout classes members lie in order, each at the next offset its alignment
+// allows.
+static_assert(std::is_standard_layout_v<b2World> && std::is_standard_layout_v<b2StackAllocator>);
+const void* stack_data(const b2World* world) {
+    constexpr std::size_t align = alignof(b2StackAllocator);
+    constexpr std::size_t at = (sizeof(b2BlockAllocator) + align - 1) / align * align;
+    static_assert(at + sizeof(b2StackAllocator) <= sizeof(b2World));
+    return reinterpret_cast<const char*>(world) + at;
+}
+}  // namespace
+
 struct PhysicsWorld::Impl final : b2ContactFilter, b2DestructionListener {
     explicit Impl(PhysicsWorld& w) : owner(w), pooled(Box2DPool::enter()) {
         const b2Vec2 gravity(0.0f, -9.81f);
         if (pooled) {
             Box2DPool::make_current(&pool);
             world = new (pool.allocate(sizeof(b2World))) b2World(gravity);
+            pool.set_scratch(stack_data(world), b2_stackSize);
         } else {
             world = new b2World(gravity);
         }
