@@ -47,11 +47,12 @@ if(NOT box2d_stamp_old STREQUAL box2d_stamp_text)
   file(WRITE ${box2d_stamp} "${box2d_stamp_text}")
 endif()
 
-# The project's side of Box2D, seen by Box2D and by whoever links it: a folder of links, so that
-# linking box2d::box2d opens no more of src/ than this.
+# The project's side of Box2D, seen by Box2D and by whoever links it: a folder of links (the
+# settings, the hook, the maths), so that linking box2d::box2d opens no more of src/ than this.
 set(box2d_links ${CMAKE_BINARY_DIR}/layers/box2d)
 file(REMOVE_RECURSE ${box2d_links})
-file(MAKE_DIRECTORY ${box2d_links}/platform)
+file(MAKE_DIRECTORY ${box2d_links}/platform/core)
+file(CREATE_LINK ${RAGBRAWL_ROOT}/src/platform/core/math.hpp ${box2d_links}/platform/core/math.hpp SYMBOLIC)
 file(CREATE_LINK ${RAGBRAWL_ROOT}/src/platform/box2d ${box2d_links}/platform/box2d SYMBOLIC)
 file(CREATE_LINK ${RAGBRAWL_ROOT}/src/platform/box2d/b2_user_settings.h ${box2d_links}/b2_user_settings.h SYMBOLIC)
 

@@ -239,7 +239,8 @@ TEST(Snapshot, RefusesAnotherSceneAndAnEmptySnapshot) {
     EXPECT_THROW(a.app->restore_state(of_a), std::logic_error) << "the scene it was saved of is gone";
 }
 
-// The option on the command line: every line the plain run prints, and its final dump, again.
+// The option on the command line: every line the plain run prints (a digest of the state after
+// every frame among them), and its final dump, again.
 class RollbackCli : public ::testing::TestWithParam<SceneCase> {
 protected:
     fs::path dir = fs::temp_directory_path() / ("ragbrawl-rollback-" + std::to_string(::getpid()) + "-" +
@@ -252,7 +253,7 @@ protected:
     RunResult run(const std::string& name, const std::string& extra) {
         const fs::path data = dir / (name + "-data");
         return run_shell("env -u DISPLAY -u WAYLAND_DISPLAY " + shell_quote(RAGBRAWL_BINARY) +
-                             " --headless --autopilot --seconds 20 --seed 5 --scene " + std::to_string(GetParam().index) +
+                              " --headless --autopilot --seconds 20 --seed 5 --hash-every 1 --scene " + std::to_string(GetParam().index) +
                              " --data-dir " + shell_quote(data.string()) + " --dump-state " +
                              shell_quote((dir / (name + ".json")).string()) + " " + extra,
                          dir / (name + ".out"), dir / (name + ".err"), std::chrono::seconds(120));
@@ -264,6 +265,7 @@ TEST_P(RollbackCli, LinesAndDumpEqualThePlainRun) {
     const RunResult rolled = run("rolled", "--rollback-check 8");
     ASSERT_EQ(plain.code, 0) << plain.err;
     ASSERT_EQ(rolled.code, 0) << rolled.err;
+    EXPECT_NE(plain.out.find("frame 1200 hash "), std::string::npos) << plain.out;
     EXPECT_EQ(rolled.out, plain.out);
     EXPECT_EQ(slurp(dir / "rolled.json"), slurp(dir / "plain.json"));
     EXPECT_NE(rolled.err.find("rollback check: "), std::string::npos) << rolled.err;

@@ -16,6 +16,7 @@
 #include "main/profile_report.hpp"
 #include "main/replay.hpp"
 #include "main/rollback_check.hpp"
+#include "main/state_hash.hpp"
 #include "platform/app/scene_loader.hpp"
 #include "platform/services/ads_default.hpp"
 #include "platform/services/audio_recording.hpp"
@@ -53,6 +54,21 @@ public:
 
 private:
     std::uint64_t every_;
+    std::ostream& out_;
+};
+
+// --hash-every: "frame F hash H" every so many frames.
+class HashSink : public FrameSink {
+public:
+    HashSink(std::uint32_t every, std::ostream& out) : every_(every), out_(out) {}
+    bool frame_done(FrameDriver& driver, double) override {
+        if (driver.frames() % every_ != 0) return true;
+        out_ << "frame " << driver.frames() << " hash " << hash_text(state_hash(driver.app())) << '\n';
+        return true;
+    }
+
+private:
+    std::uint32_t every_;
     std::ostream& out_;
 };
 
@@ -155,6 +171,8 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
     }
     std::optional<StatsSink> stats;
     if (o.stats_every) driver.add_sink(stats.emplace(std::max<std::uint64_t>(1, frames_in(*o.stats_every)), out));
+    std::optional<HashSink> hashes;
+    if (o.hash_every) driver.add_sink(hashes.emplace(o.hash_every, out));
     std::optional<ScreenshotSink> shot;
     if (!o.screenshot_file.empty()) {
         const std::uint64_t at = o.screenshot_at ? frames_in(*o.screenshot_at) : frames;
