@@ -207,6 +207,11 @@ std::size_t SceneSnapshot::bytes() const {
     for (const std::vector<SlotId>* list : {&roots_, &order_, &frame_order_, &fixed_order_, &pending_starts_})
         n += list->capacity() * sizeof(SlotId);
     for (std::size_t i = 0; i < class_lists_; ++i) n += by_class_[i].ids.capacity() * sizeof(SlotId);
+    return n + service_bytes();
+}
+
+std::size_t SceneSnapshot::service_bytes() const {
+    std::size_t n = 0;
     for (const auto& s : services_)
         if (s) n += s->bytes();
     return n;

@@ -47,6 +47,8 @@ public:
     const Scene* scene() const { return scene_; }
     // Bytes held by the copies (the instances and the tables, not their heap strings).
     std::size_t bytes() const;
+    // Of those, the services' own (the physics world's pool).
+    std::size_t service_bytes() const;
 
 private:
     struct ObjectSlot {
