@@ -1,5 +1,7 @@
 // Snapshots of a running scene: restoring one gives back exactly the state saved, so a game that
 // goes back some frames and plays them again with the same inputs ends where the plain run ends.
+#include "platform/core/snapshot.hpp"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,7 +12,6 @@
 #include "main/autopilot.hpp"
 #include "main/rollback_check.hpp"
 #include "platform/core/scene_dump.hpp"
-#include "platform/core/snapshot.hpp"
 #include "platform/services/physics.hpp"
 #include "platform/services/rendering.hpp"
 #include "process_support.hpp"
@@ -243,8 +244,8 @@ TEST(Snapshot, RefusesAnotherSceneAndAnEmptySnapshot) {
 // every frame among them), and its final dump, again.
 class RollbackCli : public ::testing::TestWithParam<SceneCase> {
 protected:
-    fs::path dir = fs::temp_directory_path() / ("ragbrawl-rollback-" + std::to_string(::getpid()) + "-" +
-                                                 GetParam().name);
+    fs::path dir =
+        fs::temp_directory_path() / ("ragbrawl-rollback-" + std::to_string(::getpid()) + "-" + GetParam().name);
     void SetUp() override {
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -253,9 +254,9 @@ protected:
     RunResult run(const std::string& name, const std::string& extra) {
         const fs::path data = dir / (name + "-data");
         return run_shell("env -u DISPLAY -u WAYLAND_DISPLAY " + shell_quote(RAGBRAWL_BINARY) +
-                              " --headless --autopilot --seconds 20 --seed 5 --hash-every 1 --scene " + std::to_string(GetParam().index) +
-                             " --data-dir " + shell_quote(data.string()) + " --dump-state " +
-                             shell_quote((dir / (name + ".json")).string()) + " " + extra,
+                             " --headless --autopilot --seconds 20 --seed 5 --hash-every 1 --scene " +
+                             std::to_string(GetParam().index) + " --data-dir " + shell_quote(data.string()) +
+                             " --dump-state " + shell_quote((dir / (name + ".json")).string()) + " " + extra,
                          dir / (name + ".out"), dir / (name + ".err"), std::chrono::seconds(120));
     }
 };

@@ -270,9 +270,7 @@ void App::set_master_volume(float v) {
 
 InterstitialService& App::ads() { return *game_ads_; }
 
-std::uint64_t App::outside_changes() const {
-    return prefs_.writes() + device_settings_.writes() + game_ads_->changes;
-}
+std::uint64_t App::outside_changes() const { return prefs_.writes() + device_settings_.writes() + game_ads_->changes; }
 
 void App::save_state(AppSnapshot& into) {
     if (!scene_) throw std::logic_error("saving the game state with no scene running");

@@ -52,7 +52,7 @@ struct ComponentType {
     std::string name;
     std::uint32_t hooks = 0;  // HookBits
     std::type_index cpp_type = typeid(void);
-    std::size_t size = 0;  // of an instance
+    std::size_t size = 0;       // of an instance
     const void* key = nullptr;  // class_key of the class
     // Whether the class derives from another registered class: only its instances can answer a
     // lookup for a class other than their own, so only they pay a dynamic_cast.
@@ -231,9 +231,7 @@ void ComponentRegistry::add() {
     type->create = [] { return std::make_unique<T>(); };
     type->reset = [](Component& c) { static_cast<T&>(c) = T(); };
     static_assert(std::is_copy_assignable_v<T>, "a snapshot copies components whole");
-    type->copy_state = [](const Component& from, Component& to) {
-        static_cast<T&>(to) = static_cast<const T&>(from);
-    };
+    type->copy_state = [](const Component& from, Component& to) { static_cast<T&>(to) = static_cast<const T&>(from); };
     type->collect = [](Component& c, FieldCollector& fc) { static_cast<T&>(c).describe(fc); };
     // A hook the class does not override still names Component's own member.
     using B = Component;

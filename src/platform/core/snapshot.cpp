@@ -26,8 +26,9 @@ std::ptrdiff_t find_at(const std::vector<std::unique_ptr<T>>& pool, const std::v
 }  // namespace
 
 Component* ComponentMoves::find(const Component* saved) const {
-    auto it = std::lower_bound(moved_.begin(), moved_.end(), saved,
-                               [](const auto& m, const Component* c) { return std::less<const Component*>{}(m.first, c); });
+    auto it = std::lower_bound(moved_.begin(), moved_.end(), saved, [](const auto& m, const Component* c) {
+        return std::less<const Component*>{}(m.first, c);
+    });
     if (it != moved_.end() && it->first == saved) return it->second;
     return const_cast<Component*>(saved);  // NOLINT(cppcoreguidelines-pro-type-const-cast): it did not move
 }
@@ -200,7 +201,8 @@ std::size_t SceneSnapshot::bytes() const {
                     components_.capacity() * sizeof(ComponentSlot) + calls_.capacity() * sizeof(DelayedCall);
     for (const ObjectSlot& o : objects_)
         if (o.copy)
-            n += sizeof(GameObject) + (o.copy->child_ids().capacity() + o.copy->component_ids().capacity()) * sizeof(SlotId);
+            n += sizeof(GameObject) +
+                 (o.copy->child_ids().capacity() + o.copy->component_ids().capacity()) * sizeof(SlotId);
     for (const ComponentSlot& c : components_)
         if (c.copy) n += c.type->size;
     n += (free_objects_.capacity() + free_components_.capacity()) * sizeof(std::uint32_t);

@@ -32,7 +32,8 @@ std::uint32_t class_of(std::size_t block) {
 }
 
 void* heap_block(std::size_t size) {
-    void* raw = std::malloc(sizeof(Header) + size);  // NOLINT(cppcoreguidelines-no-malloc): Box2D's memory outside a pool
+    void* raw =
+        std::malloc(sizeof(Header) + size);  // NOLINT(cppcoreguidelines-no-malloc): Box2D's memory outside a pool
     if (!raw) throw std::bad_alloc();
     return new (raw) Header{nullptr, 0, 0};
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-
 #include <new>
 #include <stdexcept>
 #include <type_traits>
@@ -203,7 +202,7 @@ struct PhysicsState final : ServiceState {
     std::size_t continuous_limit = 0;
     std::size_t bytes() const override {
         return sizeof(*this) + pool.bytes.capacity() + pool.used.capacity() * sizeof(std::size_t) +
-               bodies.capacity() * sizeof(RigidBody2D*);
+               bodies.capacity() * sizeof(void*);
     }
 };
 
@@ -243,7 +242,8 @@ void PhysicsWorld::restore_state(const ServiceState& from, const ComponentMoves&
         relocate<RigidBody2D>(b->GetUserData(), moves);
         for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) relocate<Collider2D>(f->GetUserData(), moves);
     }
-    for (b2Joint* j = impl_->world->GetJointList(); j; j = j->GetNext()) relocate<HingeJoint2D>(j->GetUserData(), moves);
+    for (b2Joint* j = impl_->world->GetJointList(); j; j = j->GetNext())
+        relocate<HingeJoint2D>(j->GetUserData(), moves);
 }
 
 }  // namespace ragbrawl
