@@ -35,6 +35,25 @@ Component* ComponentMoves::find(const Component* saved) const {
 
 SceneSnapshot::~SceneSnapshot() = default;
 
+// Components come and go in other slots (hit flashes), so a slot's copy may need another class:
+// the old copy waits among the spares for a slot of its own class.
+std::unique_ptr<Component> SceneSnapshot::copy_of(const ComponentType& type, std::unique_ptr<Component> old) {
+    constexpr std::size_t kSpareCopies = 64;
+    std::unique_ptr<Component> copy;
+    for (auto& spare : spare_copies_)
+        if (&spare->type() == &type) {
+            copy = std::move(spare);
+            spare = std::move(spare_copies_.back());
+            spare_copies_.pop_back();
+            break;
+        }
+    if (old && spare_copies_.size() < kSpareCopies) {
+        if (spare_copies_.capacity() == 0) spare_copies_.reserve(kSpareCopies);
+        spare_copies_.push_back(std::move(old));
+    }
+    return copy ? std::move(copy) : type.create();
+}
+
 void SceneSnapshot::save(Scene& scene) {
     if (!scene.classes_to_prune_.empty() || scene.loading_)
         throw std::logic_error("a scene is saved between frames, not while it loads or removes components");
@@ -57,7 +76,7 @@ void SceneSnapshot::save(Scene& scene) {
         c.at = slot.item.get();
         if (!slot.item) continue;
         const ComponentType& type = slot.item->type();
-        if (!c.copy || c.type != &type) c.copy = type.create();
+        if (!c.copy || c.type != &type) c.copy = copy_of(type, std::move(c.copy));
         c.type = &type;
         type.copy_state(*slot.item, *c.copy);
     }

@@ -67,6 +67,7 @@ private:
         std::vector<SlotId> ids;
     };
     void restore_components(Scene& scene);
+    std::unique_ptr<Component> copy_of(const ComponentType& type, std::unique_ptr<Component> old);
     void restore_objects(Scene& scene);
 
     Scene* scene_ = nullptr;
@@ -81,6 +82,7 @@ private:
     double game_time_ = 0;
     std::size_t live_objects_ = 0;
     std::vector<std::unique_ptr<ServiceState>> services_;
+    std::vector<std::unique_ptr<Component>> spare_copies_;
     // Scratch of a restore, kept for the next.
     std::vector<std::unique_ptr<Component>> loose_;
     std::vector<std::unique_ptr<GameObject>> loose_objects_;
