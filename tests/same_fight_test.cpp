@@ -21,8 +21,8 @@ struct FightCase {
 
 class SameFight : public ::testing::TestWithParam<FightCase> {
 protected:
-    fs::path dir = fs::temp_directory_path() /
-                   ("ragbrawl-same-fight-" + std::to_string(::getpid()) + "-" + GetParam().name);
+    fs::path dir =
+        fs::temp_directory_path() / ("ragbrawl-same-fight-" + std::to_string(::getpid()) + "-" + GetParam().name);
     void SetUp() override {
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -44,13 +44,13 @@ std::string node_build_missing() {
 }
 
 // Fails the test where the browser tests are on (the build must be there), else skips it.
-#define REQUIRE_NODE_BUILD()                                                                          \
-    do {                                                                                              \
-        const std::string missing = node_build_missing();                                             \
-        if (!missing.empty()) {                                                                       \
-            if (RAGBRAWL_WEB_NODE_REQUIRED) FAIL() << missing << " (tools/web.sh --node builds it)";  \
+#define REQUIRE_NODE_BUILD()                                                                              \
+    do {                                                                                                  \
+        const std::string missing = node_build_missing();                                                 \
+        if (!missing.empty()) {                                                                           \
+            if (RAGBRAWL_WEB_NODE_REQUIRED) FAIL() << missing << " (tools/web.sh --node builds it)";      \
             GTEST_SKIP() << missing << ": build it with tools/web.sh --node (the browser tests are off)"; \
-        }                                                                                             \
+        }                                                                                                 \
     } while (false)
 
 TEST_P(SameFight, NodeBuildPrintsTheDesktopsLines) {
@@ -92,9 +92,9 @@ TEST(NodeBuild, RefusesWhatNeedsTheDesktopsSavesAndWindow) {
         {"--headless --hash-every 0", "--hash-every needs a whole number of frames from 1"},
     };
     for (const auto& c : cases) {
-        const RunResult r = run_shell(shell_quote(RAGBRAWL_NODE_PROGRAM) + " " + shell_quote(RAGBRAWL_WEB_NODE_JS) + " " +
-                                          c.args,
-                                      dir / "out", dir / "err");
+        const RunResult r =
+            run_shell(shell_quote(RAGBRAWL_NODE_PROGRAM) + " " + shell_quote(RAGBRAWL_WEB_NODE_JS) + " " + c.args,
+                      dir / "out", dir / "err");
         EXPECT_EQ(r.code, 2) << c.args << ": " << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
     }
