@@ -121,12 +121,16 @@ inline double cos_kernel(double x) {
                                z * (2.08757232129817482790e-09 + z * -1.13596475577881948265e-11)))));
 }
 
-// x = k * pi/2 + r with |r| <= pi/4 (a hair more at the edges); returns k mod 4.
+// x = k * pi/2 + r with |r| <= pi/4 (a hair more at the edges); returns k mod 4. k is rounded
+// by truncating (one instruction, where floor is a library call on baseline x86-64): exact, as
+// |x| < 2^20 here.
 inline int reduce(double x, double& r) {
     if (!(std::fabs(x) < 1048576.0)) x = std::fmod(x, kTwoPi);
-    const double k = std::floor(x * kInvPio2 + 0.5);
-    r = (x - k * kPio2Hi) - k * kPio2Lo;
-    return static_cast<int>(static_cast<long long>(k) & 3);
+    const double t = x * kInvPio2;
+    const auto k = static_cast<long long>(t < 0 ? t - 0.5 : t + 0.5);
+    const auto kd = static_cast<double>(k);
+    r = (x - kd * kPio2Hi) - kd * kPio2Lo;
+    return static_cast<int>(k & 3);
 }
 
 // atan(x) for x >= 0 (infinity included), in five intervals around atan(0.5), atan(1), atan(1.5).
@@ -199,6 +203,36 @@ inline float cos(float a) {
     }
 }
 
+// Both at once, one reduction for the two (rotations want both): the same values as sin and cos.
+inline void sincos(float a, float& s, float& c) {
+    if (!std::isfinite(a)) {
+        s = c = a - a;
+        return;
+    }
+    if (a == 0) {
+        s = a;
+        c = 1;
+        return;
+    }
+    double r = 0;
+    const int quadrant = trig_detail::reduce(a, r);
+    const double sr = trig_detail::sin_kernel(r), cr = trig_detail::cos_kernel(r);
+    switch (quadrant) {
+        case 0:
+            s = static_cast<float>(sr), c = static_cast<float>(cr);
+            break;
+        case 1:
+            s = static_cast<float>(cr), c = static_cast<float>(-sr);
+            break;
+        case 2:
+            s = static_cast<float>(-sr), c = static_cast<float>(-cr);
+            break;
+        default:
+            s = static_cast<float>(-cr), c = static_cast<float>(sr);
+            break;
+    }
+}
+
 // The angle of (x, y) in -pi..pi, with the C library's signs for zeros and infinities.
 inline float atan2(float y, float x) {
     if (std::isnan(x) || std::isnan(y)) return x + y;
@@ -220,7 +254,8 @@ inline float atan2(float y, float x) {
 // Counter-clockwise rotation by `a` radians; unrotated frames (most parents) skip the trig.
 inline Vec2 rotate(Vec2 v, float a) {
     if (a == 0) return v;
-    const float c = mathx::cos(a), s = mathx::sin(a);
+    float s = 0, c = 1;
+    mathx::sincos(a, s, c);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 
