@@ -108,7 +108,8 @@ private:
 
 }  // namespace
 
-int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out, std::ostream& err) {
+int run_headless(const Options& o, const HeadlessHooks& hooks, const std::function<SessionSaves()>& open_saves,
+                 std::ostream& out, std::ostream& err) {
     RecordingAudio audio;
     DefaultInterstitialService ads;
     std::unique_ptr<GameSession> session;
@@ -127,7 +128,7 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
             run.seed = replay.seed;
             run.scene = replay.scene;
         }
-        session = GameSession::start(run, audio, ads, err);
+        session = GameSession::start(run, open_saves, audio, ads, err);
     } catch (const DataDirError& e) {
         err << "ragbrawl: " << e.what() << "\n";
         return 2;

@@ -1,7 +1,7 @@
 #include "main/state_hash.hpp"
 
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "platform/app/app.hpp"
@@ -28,8 +28,17 @@ public:
     }
     void u32(std::uint32_t v) { u64(v); }
     // A NaN's payload may differ between machines; every NaN counts as one value.
-    void f32(float v) { u32(std::isnan(v) ? 0x7fc00000u : std::bit_cast<std::uint32_t>(v)); }
-    void f64(double v) { u64(std::isnan(v) ? 0x7ff8000000000000ULL : std::bit_cast<std::uint64_t>(v)); }
+    // (memcpy: the browser build's library has no std::bit_cast.)
+    void f32(float v) {
+        std::uint32_t bits = 0x7fc00000u;
+        if (!std::isnan(v)) std::memcpy(&bits, &v, sizeof bits);
+        u32(bits);
+    }
+    void f64(double v) {
+        std::uint64_t bits = 0x7ff8000000000000ULL;
+        if (!std::isnan(v)) std::memcpy(&bits, &v, sizeof bits);
+        u64(bits);
+    }
     void text(const std::string& s) {
         u64(s.size());
         bytes(s.data(), s.size());
@@ -59,12 +68,23 @@ void add_json(Digest& d, const nlohmann::ordered_json& j) {
             d.u64(j.size());
             for (const auto& value : j) add_json(d, value);
             break;
-        case nlohmann::ordered_json::value_t::string: d.text(j.get_ref<const std::string&>()); break;
-        case nlohmann::ordered_json::value_t::boolean: d.u32(j.get<bool>() ? 1 : 0); break;
-        case nlohmann::ordered_json::value_t::number_integer: d.u64(static_cast<std::uint64_t>(j.get<std::int64_t>())); break;
-        case nlohmann::ordered_json::value_t::number_unsigned: d.u64(j.get<std::uint64_t>()); break;
-        case nlohmann::ordered_json::value_t::number_float: d.f64(j.get<double>()); break;
-        default: break;  // null, discarded, binary: the type says it all
+        case nlohmann::ordered_json::value_t::string:
+            d.text(j.get_ref<const std::string&>());
+            break;
+        case nlohmann::ordered_json::value_t::boolean:
+            d.u32(j.get<bool>() ? 1 : 0);
+            break;
+        case nlohmann::ordered_json::value_t::number_integer:
+            d.u64(static_cast<std::uint64_t>(j.get<std::int64_t>()));
+            break;
+        case nlohmann::ordered_json::value_t::number_unsigned:
+            d.u64(j.get<std::uint64_t>());
+            break;
+        case nlohmann::ordered_json::value_t::number_float:
+            d.f64(j.get<double>());
+            break;
+        default:
+            break;  // null, discarded, binary: the type says it all
     }
 }
 
