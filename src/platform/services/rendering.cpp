@@ -36,6 +36,7 @@ void TrailRenderer::fill(DrawTrail& out) const {
 void ParticleSystem::play() {
     ++plays;
     const int count = std::clamp<int>(burst_count, 0, kMaxParticles);
+    parts_.reserve(kMaxParticles);  // an instance that never started (a restore made it)
     emitted += count;
     const Vec2 origin = object().position().xy();
     const float speed = start_speed * (std::isfinite(start_speed_multiplier) ? start_speed_multiplier : 0.0f);
@@ -48,8 +49,8 @@ void ParticleSystem::play() {
         p.vel = {std::cos(a) * v, std::sin(a) * v};
         p.age = 0;
         p.life = lifetime * visual_rng_.range(0.6f, 1.0f);
-        if (live_ < kMaxParticles) {
-            parts_[static_cast<std::size_t>(live_++)] = p;
+        if (parts_.size() < kMaxParticles) {
+            parts_.push_back(p);
         } else {
             parts_[static_cast<std::size_t>(visual_rng_.index(kMaxParticles))] = p;  // replace a random old one
         }
@@ -57,11 +58,12 @@ void ParticleSystem::play() {
 }
 
 void ParticleSystem::advance(float dt, Vec2 world_gravity) {
-    for (int i = 0; i < live_;) {
-        Particle& p = parts_[static_cast<std::size_t>(i)];
+    for (std::size_t i = 0; i < parts_.size();) {
+        Particle& p = parts_[i];
         p.age += dt;
         if (p.age >= p.life) {
-            p = parts_[static_cast<std::size_t>(--live_)];
+            p = parts_.back();
+            parts_.pop_back();
             continue;
         }
         p.vel += world_gravity * (gravity * dt);
@@ -71,8 +73,7 @@ void ParticleSystem::advance(float dt, Vec2 world_gravity) {
 }
 
 void ParticleSystem::fill(std::vector<DrawParticle>& out) const {
-    for (int i = 0; i < live_; ++i) {
-        const Particle& p = parts_[static_cast<std::size_t>(i)];
+    for (const Particle& p : parts_) {
         const float t = p.life > 0 ? p.age / p.life : 1;
         DrawParticle d;
         d.center = p.pos;

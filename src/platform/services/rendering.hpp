@@ -99,6 +99,7 @@ public:
     // Emits the burst at the object's current position.
     void play();
     void on_start() override {
+        parts_.reserve(kMaxParticles);  // emitting never allocates once the system runs
         if (play_on_start) play();
     }
 
@@ -110,16 +111,17 @@ public:
     // uses its own generator so that drawing never changes the game's random draws.
     void advance(float dt, Vec2 world_gravity);
     void fill(std::vector<DrawParticle>& out) const;
-    int live_particles() const { return live_; }
+    int live_particles() const { return static_cast<int>(parts_.size()); }
 
 private:
     struct Particle {
         Vec2 pos, vel;
         float age, life;
     };
-    std::array<Particle, kMaxParticles> parts_{};
-    int live_ = 0;
-    Rng visual_rng_{12345};
+    // The live particles only: a copy (a snapshot's) holds what is on screen, not the whole
+    // budget, while a running system keeps the budget's capacity through copies into it.
+    std::vector<Particle> parts_;
+    EffectRng visual_rng_{12345};
 };
 
 class Camera : public Component {
