@@ -192,4 +192,45 @@ static void BM_AllocationsInAPile(benchmark::State& state) {
 }
 BENCHMARK(BM_AllocationsInAPile)->Arg(400)->Iterations(50)->Unit(benchmark::kMillisecond);
 
+// A rollback keeps a ring of saved states and saves into it after every frame: in steady frames
+// (no spawn for 50 frames, no reload for 250) those saves reuse their buffers.
+static void BM_AllocationsSavingEveryFrame(benchmark::State& state) {
+    BenchGame game;
+    game.load("0");
+    game.add_bots(4);
+    Autopilot pilot;
+    InputState input;
+    std::uint64_t frame = 0;
+    std::vector<AppSnapshot> ring(9);
+    std::uint64_t saves = 0, steady_saves = 0, steady_allocs = 0;
+    std::uint64_t loads_seen = game.app->scene_loads(), since_load = 0, copies_seen = 0, since_copy = 0;
+    auto step = [&] {
+        pilot.drive(game.scene(), frame++, input);
+        game.app->input().begin_frame(input);
+        game.app->run_frame(App::kFixedStep);
+        if (game.app->scene_loads() != loads_seen) {
+            loads_seen = game.app->scene_loads();
+            since_load = 0;
+            copies_seen = game.scene().copies_made();
+        }
+        if (game.scene().copies_made() != copies_seen) {
+            copies_seen = game.scene().copies_made();
+            since_copy = 0;
+        }
+        const bool steady = ++since_load > 250 && ++since_copy > 50;
+        StepAllocations counter;
+        if (steady) counter.begin();
+        game.app->save_state(ring[static_cast<std::size_t>(saves++ % ring.size())]);
+        if (steady) {
+            steady_allocs += counter.end();
+            ++steady_saves;
+        }
+    };
+    for (int i = 0; i < 300; ++i) step();
+    for (auto _ : state) step();
+    state.counters["steady_allocs_per_save"] = per(steady_allocs, steady_saves);
+    state.counters["steady_saves"] = static_cast<double>(steady_saves);
+}
+BENCHMARK(BM_AllocationsSavingEveryFrame)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK_MAIN();

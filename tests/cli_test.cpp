@@ -213,8 +213,9 @@ TEST_F(CliTest, AReplayedFocusPausePausesTheRunAndIsRecordedAgain) {
 // Every option --help lists is one the parser takes, flag or value as listed: each row parses
 // with a sample of the value it names.
 TEST(CommandLine, EveryOptionInTheHelpParsesAsListed) {
-    const std::map<std::string, std::string> samples{{"N", "3"},   {"S", "2"},         {"SECONDS", "1"}, {"W", "800"},
-                                                     {"H", "600"}, {"FILE", "x.json"}, {"DIR", "d"},     {"NAME", "0"}};
+    const std::map<std::string, std::string> samples{{"N", "3"},         {"K", "8"},   {"S", "2"},
+                                                     {"SECONDS", "1"},   {"W", "800"}, {"H", "600"},
+                                                     {"FILE", "x.json"}, {"DIR", "d"}, {"NAME", "0"}};
     const std::string help = usage_text();
     std::istringstream rows(help.substr(help.find("\nOptions:\n") + 10));
     std::string row;

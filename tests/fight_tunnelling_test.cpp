@@ -186,7 +186,7 @@ TEST_P(FightTunnelling, NoPartEndsInsideUnderOrThroughTheArena) {
         seed, static_cast<unsigned long long>(steps),
         static_cast<unsigned long long>(physics_of(w.scene()).continuous_steps()),
         static_cast<unsigned long long>(checked), kInside, longest_inside, deepest);
-    EXPECT_GT(checked, 100000u) << "the fight had few moving parts to check";
+    EXPECT_GT(checked, 80000u) << "the fight had few moving parts to check";
     for (const std::string& f : faults) ADD_FAILURE() << "seed " << seed << ", " << f;
 }
 

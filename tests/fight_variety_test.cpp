@@ -119,6 +119,10 @@ TEST(KOBeat, ClosesInOnTheKillingBlowAndLeavesTheSimulationAlone) {
     // Twin fights of the same seed and input, one without the beat: every bot the player kills
     // closes the drawn view in for a moment, and the fights stay the same to the last field.
     ShippedScene beat, plain;
+    for (ShippedScene* s : {&beat, &plain}) {
+        s->app->device_settings().set("runs", 3);  // past the calm first runs, on the scene's own field
+        s->load(0);
+    }
     Autopilot pilot_a, pilot_b;
     float min_ratio = 1;
     int beats_over = 0;

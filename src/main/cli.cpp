@@ -82,6 +82,13 @@ const OptionRow kOptions[] = {
      [](Options& o, const std::string&, const std::string& v) { o.replay_file = v; }},
     {"--dump-state", nullptr, "FILE", "write the final object tree with every component's fields as JSON",
      [](Options& o, const std::string&, const std::string& v) { o.dump_state_file = v; }},
+    {"--rollback-check", nullptr, "K",
+     "save the game state every frame, go back K frames (1 to 600) and play them\nagain with the same inputs; "
+     "the run prints what the plain run prints",
+     [](Options& o, const std::string& a, const std::string& v) {
+         o.rollback_check = static_cast<int>(parse_count(a, v, 600));
+         if (o.rollback_check < 1) throw UsageError(a + " needs a whole number from 1 to 600, got \"" + v + "\"");
+     }},
     {"--screenshot", nullptr, "FILE", "save a frame as PNG: the last one, or the one at --at",
      [](Options& o, const std::string&, const std::string& v) { o.screenshot_file = v; }},
     {"--at", nullptr, "SECONDS", "when to take the --screenshot",
@@ -100,6 +107,13 @@ const OptionRow kOptions[] = {
     {"--stats-every", nullptr, "S",
      "print \"stats t=.. objects=.. components=.. rss_kb=..\" every S seconds of the run",
      [](Options& o, const std::string& a, const std::string& v) { o.stats_every = parse_number(a, v, 0.01, 1e7); }},
+    {"--hash-every", nullptr, "N",
+     "print \"frame F hash H\" every N frames: a digest of the bodies and the game\nstate, equal between runs and "
+     "builds that simulate alike",
+     [](Options& o, const std::string& a, const std::string& v) {
+         o.hash_every = parse_count(a, v, UINT32_MAX);
+         if (o.hash_every == 0) throw UsageError(a + " needs a whole number of frames from 1, got \"" + v + "\"");
+     }},
     {"--bots", nullptr, "N", "add N bots to the first scene, spread over the arena (crowds, measuring)",
      [](Options& o, const std::string& a, const std::string& v) { o.bots = static_cast<int>(parse_count(a, v, 500)); }},
     {"--frame-stats", nullptr, nullptr, "in a window: print the median and 95th percentile frame times at the end",
@@ -156,8 +170,10 @@ Options parse_options(const std::vector<std::string>& args) {
     if (!o.headless) {
         if (!o.replay_file.empty()) throw UsageError("--replay needs --headless");
         if (!o.dump_state_file.empty()) throw UsageError("--dump-state needs --headless");
+        if (o.rollback_check) throw UsageError("--rollback-check needs --headless");
         if (o.trace_prefs) throw UsageError("--trace-prefs needs --headless");
         if (o.stats_every) throw UsageError("--stats-every needs --headless");
+        if (o.hash_every) throw UsageError("--hash-every needs --headless");
     }
     return o;
 }
@@ -171,8 +187,9 @@ Play:
 Headless runs (tests, demos, measuring):
   ragbrawl --headless [--scene NAME|FILE.json] [--seconds S] [--seed N] [--input FILE]
            [--autopilot] [--record FILE | --replay FILE] [--dump-state FILE]
+           [--rollback-check K]
            [--screenshot FILE.png [--at SECONDS]] [--profile] [--data-dir DIR]
-           [--trace-prefs] [--stats-every SECONDS] [--bots N]
+           [--trace-prefs] [--stats-every SECONDS] [--hash-every N] [--bots N]
 Saved preferences:
   ragbrawl prefs list | get KEY | set KEY VALUE   [--data-dir DIR]
            get and set take the keys the game saves, set only a VALUE in the key's range:

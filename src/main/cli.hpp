@@ -24,6 +24,7 @@ struct Options {
     bool seed_given = false;
     std::string input_file;
     std::string dump_state_file;
+    int rollback_check = 0;  // frames back; 0: off
     std::string data_dir;
     std::string settings_file;
     std::string asset_dir;
@@ -35,6 +36,7 @@ struct Options {
     bool profile = false;
     bool trace_prefs = false;           // print "pref KEY VALUE" after each committed write
     std::optional<double> stats_every;  // print a "stats ..." line every so many seconds of the run
+    std::uint32_t hash_every = 0;       // print "frame F hash H" every so many frames; 0: never
     int bots = 0;                       // extra bots added to the first scene (crowd runs)
     bool frame_stats = false;           // window runs: print frame-time percentiles at the end
     bool fullscreen = false;

@@ -15,6 +15,8 @@
 #include "main/game_setup.hpp"
 #include "main/profile_report.hpp"
 #include "main/replay.hpp"
+#include "main/rollback_check.hpp"
+#include "main/state_hash.hpp"
 #include "platform/app/scene_loader.hpp"
 #include "platform/services/ads_default.hpp"
 #include "platform/services/audio_recording.hpp"
@@ -55,6 +57,21 @@ private:
     std::ostream& out_;
 };
 
+// --hash-every: "frame F hash H" every so many frames.
+class HashSink : public FrameSink {
+public:
+    HashSink(std::uint32_t every, std::ostream& out) : every_(every), out_(out) {}
+    bool frame_done(FrameDriver& driver, double) override {
+        if (driver.frames() % every_ != 0) return true;
+        out_ << "frame " << driver.frames() << " hash " << hash_text(state_hash(driver.app())) << '\n';
+        return true;
+    }
+
+private:
+    std::uint32_t every_;
+    std::ostream& out_;
+};
+
 // The closing lines of a run: what ran, the score, the profile.
 class SummarySink : public FrameSink {
 public:
@@ -91,7 +108,8 @@ private:
 
 }  // namespace
 
-int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out, std::ostream& err) {
+int run_headless(const Options& o, const HeadlessHooks& hooks, const std::function<SessionSaves()>& open_saves,
+                 std::ostream& out, std::ostream& err) {
     RecordingAudio audio;
     DefaultInterstitialService ads;
     std::unique_ptr<GameSession> session;
@@ -110,7 +128,7 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
             run.seed = replay.seed;
             run.scene = replay.scene;
         }
-        session = GameSession::start(run, audio, ads, err);
+        session = GameSession::start(run, open_saves, audio, ads, err);
     } catch (const DataDirError& e) {
         err << "ragbrawl: " << e.what() << "\n";
         return 2;
@@ -146,8 +164,16 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
             driver.add_input(
                 [&](std::uint64_t frame, InputState& state) { autopilot.drive(*app.active_scene(), frame, state); });
     }
+    // Before every sink that reports on a frame, so that they hear the frame played again.
+    std::optional<RollbackSink> rollback;
+    if (o.rollback_check) {
+        driver.add_sink(rollback.emplace(o.rollback_check));
+        rollback->set_app(app);
+    }
     std::optional<StatsSink> stats;
     if (o.stats_every) driver.add_sink(stats.emplace(std::max<std::uint64_t>(1, frames_in(*o.stats_every)), out));
+    std::optional<HashSink> hashes;
+    if (o.hash_every) driver.add_sink(hashes.emplace(o.hash_every, out));
     std::optional<ScreenshotSink> shot;
     if (!o.screenshot_file.empty()) {
         const std::uint64_t at = o.screenshot_at ? frames_in(*o.screenshot_at) : frames;
@@ -168,6 +194,9 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
     std::optional<DumpSink> dump;
     if (!o.dump_state_file.empty()) driver.add_sink(dump.emplace(o.dump_state_file, err));
     if (!driver.run(source)) return 1;
+    if (rollback)
+        err << "rollback check: " << rollback->check().rollbacks() << " times " << o.rollback_check
+            << " frames played again, " << rollback->check().state_bytes() << " bytes a saved state\n";
     // A run whose progress did not reach the disk has failed, whatever else it did; so has one the
     // app had to stop.
     const bool saved = session->save_before_exit(err);

@@ -53,6 +53,51 @@ struct App::PhysicsTimer final : PhysicsStepObserver {
     App& app;
 };
 
+// The ad service as the game reaches it: the same service, counting the calls that change it.
+class App::GameAds final : public InterstitialService {
+public:
+    explicit GameAds(InterstitialService& ads) : ads_(ads) {}
+    std::uint64_t changes = 0;
+
+    Handle create(std::string_view ad_unit_id) override {
+        ++changes;
+        return ads_.create(ad_unit_id);
+    }
+    AdRequest build_request() override { return ads_.build_request(); }
+    void load(Handle h, const AdRequest& request) override {
+        ++changes;
+        ads_.load(h, request);
+    }
+    bool is_loaded(Handle h) const override { return ads_.is_loaded(h); }
+    void show(Handle h) override {
+        ++changes;
+        ads_.show(h);
+    }
+    void set_pacing(const AdPacing& pacing) override {
+        ++changes;
+        ads_.set_pacing(pacing);
+    }
+    void run_ended(std::int64_t device_runs, bool scored) override {
+        ++changes;
+        ads_.run_ended(device_runs, scored);
+    }
+    void scene_changed() override {
+        ++changes;
+        ads_.scene_changed();
+    }
+    void update(double real_dt) override { ads_.update(real_dt); }
+    bool showing() const override { return ads_.showing(); }
+    void fill_card(DrawCard& card) const override { ads_.fill_card(card); }
+    bool can_close() const override { return ads_.can_close(); }
+    bool dismiss() override {
+        ++changes;
+        return ads_.dismiss();
+    }
+
+private:
+    InterstitialService& ads_;
+};
+
 App::App(ComponentRegistry& registry, PrefStore& prefs, AudioBackend& audio, InterstitialService& ads,
          AppSettings settings, std::uint32_t seed)
     : SceneHost(registry, seed),
@@ -61,7 +106,8 @@ App::App(ComponentRegistry& registry, PrefStore& prefs, AudioBackend& audio, Int
       ads_(ads),
       settings_(std::move(settings)),
       scene_audio_(std::make_unique<SceneAudio>(*this)),
-      physics_timer_(std::make_unique<PhysicsTimer>(*this)) {
+      physics_timer_(std::make_unique<PhysicsTimer>(*this)),
+      game_ads_(std::make_unique<GameAds>(ads)) {
     played_.reserve(256);
     ads_.set_pacing(settings_.ad_pacing);
 }
@@ -201,6 +247,7 @@ bool App::open_url(std::string_view url) {
 }
 
 void App::play_clip(std::string_view clip, float volume, AudioSourceId source) {
+    if (resimulating_) return;
     if (played_.size() >= kMaxPlayedKept) played_.erase(played_.begin(), played_.begin() + kMaxPlayedKept / 2);
     played_.push_back({std::string(clip), volume, scene_ ? scene_->game_time() : 0.0});
     audio_.play(clip, volume, source);
@@ -223,6 +270,53 @@ void App::note_input(const RawInput& raw) {
         if (e.id != 0) touch_seen_ = true;
     for (const KeyEvent& e : raw.keys)
         if (e.pad == kKeyboard && e.down) keys_seen_ = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Snapshots
+
+InterstitialService& App::ads() { return *game_ads_; }
+
+std::uint64_t App::outside_changes() const { return prefs_.writes() + device_settings_.writes() + game_ads_->changes; }
+
+void App::save_state(AppSnapshot& into) {
+    if (!scene_) throw std::logic_error("saving the game state with no scene running");
+    into.scene.save(*scene_);
+    into.random = random();
+    into.input = input_;
+    into.pause = pause_;
+    into.time_scale = time_scale_;
+    into.frame_dt = frame_dt_;
+    into.real_dt = real_dt_;
+    into.alpha = alpha_;
+    into.listener_volume = listener_volume_;
+    into.accumulator = accumulator_;
+    into.frame_count = frame_count_;
+    into.audio_sources = audio_sources_;
+    into.slow_frames = slow_frames_;
+    into.time_scale_refused = time_scale_refused_;
+    // The memo changes at a round's end: comparing first keeps the copy (and its nodes) for then.
+    if (into.scene_memo != scene_memo_) into.scene_memo = scene_memo_;
+}
+
+void App::restore_state(AppSnapshot& from) {
+    if (!scene_ || from.scene.scene() != scene_.get())
+        throw std::logic_error("a game state is restored into the scene it was saved of");
+    from.scene.restore(*scene_);
+    random() = from.random;
+    input_ = from.input;
+    pause_ = from.pause;
+    time_scale_ = from.time_scale;
+    frame_dt_ = from.frame_dt;
+    real_dt_ = from.real_dt;
+    alpha_ = from.alpha;
+    if (listener_volume_ != from.listener_volume) set_listener_volume(from.listener_volume);
+    accumulator_ = from.accumulator;
+    frame_count_ = from.frame_count;
+    audio_sources_ = from.audio_sources;
+    slow_frames_ = from.slow_frames;
+    time_scale_refused_ = from.time_scale_refused;
+    if (scene_memo_ != from.scene_memo) scene_memo_ = from.scene_memo;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -250,9 +344,11 @@ void App::run_frame(float real_dt) {
     if (!(real_dt >= 0)) real_dt = 0;
     real_dt_ = std::min(real_dt, kMaxFrameDelta);
     frame_dt_ = real_dt_ * time_scale_;
-    ads_.update(real_dt_);
-    audio_.advance(real_dt_);
-    log_clock_ += real_dt_;
+    if (!resimulating_) {
+        ads_.update(real_dt_);
+        audio_.advance(real_dt_);
+        log_clock_ += real_dt_;
+    }
     if (log_clock_ >= kLogIntervalSeconds) {
         log_clock_ = 0;
         end_log_interval();

@@ -18,6 +18,7 @@
 #include "platform/core/random.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/device/backend.hpp"
+#include "platform/core/snapshot.hpp"
 #include "platform/services/ads.hpp"
 #include "platform/services/audio.hpp"
 #include "platform/services/device_settings.hpp"
@@ -59,6 +60,25 @@ enum class PauseReason : std::uint8_t { None, Player, Focus, Card, Hold };
 struct FrameProfile {
     double input = 0, fixed_hooks = 0, physics = 0, box2d = 0, contacts = 0, frame_hooks = 0, delayed = 0, render = 0;
     std::uint64_t frames = 0, fixed_steps = 0;
+};
+
+// The whole game state of a running scene: the scene's snapshot and what the app keeps for the
+// game (the generator, time and its scale, the pause, the frame's input, audio source names, the
+// scene's memo). Buffers are kept, so saving into the same one every frame allocates nothing in a
+// steady fight.
+struct AppSnapshot {
+    SceneSnapshot scene;
+    Rng random;
+    Input input;
+    PauseReason pause = PauseReason::None;
+    float time_scale = 1, frame_dt = 0, real_dt = 0, alpha = 0, listener_volume = 1;
+    double accumulator = 0;
+    std::uint64_t frame_count = 0;
+    std::uint64_t audio_sources = 0;
+    int slow_frames = 0;
+    bool time_scale_refused = false;
+    std::map<std::string, std::int32_t, std::less<>> scene_memo;
+    std::size_t bytes() const { return sizeof(*this) + scene.bytes(); }
 };
 
 // The registry, the context delta time, the random generator and the debug log come with the
@@ -174,11 +194,23 @@ public:
     // Whether hints may name keys: the device has them, one was used, and no finger was seen
     // (a phone's Back button is a key too).
     bool key_hints() const { return has_keyboard() && keys_seen_ && !touch_seen_; }
-    InterstitialService& ads() { return ads_; }
+    // The ad service as the game reaches it.
+    InterstitialService& ads();
+    // Changes made so far to the saves, the device's settings and the ad service: state outside
+    // the game's, which a snapshot does not hold, so a frame that changed it is not played again.
+    std::uint64_t outside_changes() const;
     const AppSettings& settings() const { return settings_; }
     FrameProfile& profile() { return profile_; }
     void set_profiling(bool on) { profiling_ = on; }
     bool profiling() const { return profiling_; }
+
+    // -- snapshots, between frames: the game state of the active scene.
+    void save_state(AppSnapshot& into);
+    // Back to `from`, saved of the scene still active (std::logic_error otherwise).
+    void restore_state(AppSnapshot& from);
+    // Frames run again after a restore were heard and seen already: while this is on, the
+    // device side of a frame (sounds, the ad card's clock, the log's interval) stays out of them.
+    void set_resimulating(bool on) { resimulating_ = on; }
 
     // -- the loop: one frame with the given real delta time (input already begun).
     void run_frame(float real_dt);
@@ -237,6 +269,9 @@ private:
     float log_clock_ = 0;
     bool time_scale_refused_ = false;
     bool profiling_ = false;
+    bool resimulating_ = false;
+    class GameAds;
+    std::unique_ptr<GameAds> game_ads_;
     FrameProfile profile_;
 
     std::function<void(bool)> fixed_observer_;

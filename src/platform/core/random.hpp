@@ -7,9 +7,11 @@
 
 namespace ragbrawl {
 
-class Rng {
+// The draws over any engine of 32-bit outputs.
+template <class Engine>
+class BasicRng {
 public:
-    explicit Rng(std::uint32_t seed = 1) : gen_(seed) {}
+    explicit BasicRng(std::uint32_t seed = 1) : gen_(seed) {}
     void reseed(std::uint32_t seed) { gen_.seed(seed); }
 
     // Uniform in [a, b], both ends reachable (24-bit resolution).
@@ -34,7 +36,19 @@ public:
     int index(int n) { return n <= 1 ? 0 : upto(n - 1); }
 
 private:
-    std::mt19937 gen_;
+    Engine gen_;
+};
+
+class Rng : public BasicRng<std::mt19937> {
+public:
+    using BasicRng::BasicRng;
+};
+
+// For what only shows (particles): four bytes of state instead of the game generator's five
+// thousand, so the many effects of a scene cost a snapshot little. Not for game rules.
+class EffectRng : public BasicRng<std::linear_congruential_engine<std::uint32_t, 1664525u, 1013904223u, 0u>> {
+public:
+    using BasicRng::BasicRng;
 };
 
 }  // namespace ragbrawl

@@ -430,7 +430,6 @@ std::unique_ptr<Component> Scene::make_component(const ComponentType& type) {
 }
 
 void Scene::release_component(std::unique_ptr<Component> c) {
-    constexpr std::size_t kMaxSpares = 32;
     if (!c) return;
     std::vector<SlotId>* ids = &by_class_[c->type_];
     if (std::find(classes_to_prune_.begin(), classes_to_prune_.end(), ids) == classes_to_prune_.end())

@@ -52,6 +52,7 @@ struct ComponentType {
     std::string name;
     std::uint32_t hooks = 0;  // HookBits
     std::type_index cpp_type = typeid(void);
+    std::size_t size = 0;       // of an instance
     const void* key = nullptr;  // class_key of the class
     // Whether the class derives from another registered class: only its instances can answer a
     // lookup for a class other than their own, so only they pay a dynamic_cast.
@@ -60,6 +61,10 @@ struct ComponentType {
     std::function<std::unique_ptr<Component>()> create;
     // Returns a used instance to the state of a new one, so scenes can reuse it.
     std::function<void(Component&)> reset;
+    // Makes `to` (an instance of this class) a copy of `from`, every member described or not: what a
+    // snapshot keeps of a component. Assignment reuses `to`'s storage, so saving into kept
+    // instances allocates nothing once their lists have grown.
+    void (*copy_state)(const Component& from, Component& to) = nullptr;
     std::function<void(Component&, FieldCollector&)> collect;
     std::vector<StepInfo> steps;
 
@@ -105,11 +110,30 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Seams to the layers above
 
+class ComponentMoves;  // snapshot.hpp
+
+// What a scene service keeps of its own in a snapshot of the scene; the service makes and reads it.
+class ServiceState {
+public:
+    virtual ~ServiceState() = default;
+    virtual std::size_t bytes() const = 0;
+};
+
 // A service that a layer above attaches to each scene it makes (the physics world is one). The
-// scene owns it and tells it when code moves an object and when the scene unloads.
+// scene owns it and tells it when code moves an object and when the scene unloads, and a
+// snapshot of the scene asks it for its own state.
 class SceneService {
 public:
     virtual ~SceneService() = default;
+    // Copies what the service keeps beyond the scene's objects into `into`, which holds what it
+    // made at an earlier save (null the first time) for it to reuse.
+    virtual void save_state(std::unique_ptr<ServiceState>& into) { (void)into; }
+    // Goes back to a state it saved, after the objects and components are back; `moves` names the
+    // components now at another address than when saved.
+    virtual void restore_state(const ServiceState& from, const ComponentMoves& moves) {
+        (void)from;
+        (void)moves;
+    }
     // Code moved `obj` (a transform setter, not a body's own motion); called for every object of
     // the moved subtree, parents first.
     virtual void on_object_moved(GameObject& obj) { (void)obj; }
@@ -201,10 +225,13 @@ void ComponentRegistry::add() {
     auto type = std::make_unique<ComponentType>();
     type->name = T::kTypeName;
     type->cpp_type = typeid(T);
+    type->size = sizeof(T);
     type->key = class_key<T>();
     type->is_a = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
     type->create = [] { return std::make_unique<T>(); };
     type->reset = [](Component& c) { static_cast<T&>(c) = T(); };
+    static_assert(std::is_copy_assignable_v<T>, "a snapshot copies components whole");
+    type->copy_state = [](const Component& from, Component& to) { static_cast<T&>(to) = static_cast<const T&>(from); };
     type->collect = [](Component& c, FieldCollector& fc) { static_cast<T&>(c).describe(fc); };
     // A hook the class does not override still names Component's own member.
     using B = Component;
@@ -440,6 +467,7 @@ public:
 
 private:
     friend class GameObject;
+    friend class SceneSnapshot;
 
     SlotId alloc_object();
     SlotId alloc_component(std::unique_ptr<Component> c);
@@ -483,6 +511,7 @@ private:
     // Instances of removed components kept for reuse: components added and removed during play
     // (hit flashes) then cost no allocation.
     std::unordered_map<const ComponentType*, std::vector<std::unique_ptr<Component>>> spares_;
+    static constexpr std::size_t kMaxSpares = 32;
     std::uint64_t call_seq_ = 0;
     std::uint64_t copies_made_ = 0;
     double game_time_ = 0;

@@ -70,6 +70,7 @@ double DeviceSettings::get(std::string_view key, double fallback) const {
 }
 
 bool DeviceSettings::set(std::string_view key, double value) {
+    ++writes_;
     if (!std::isfinite(value)) {
         last_error_ = "device setting \"" + std::string(key) + "\" must be a finite number";
         return false;

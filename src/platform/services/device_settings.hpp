@@ -8,6 +8,7 @@
 // A damaged file or value is set aside and reported, and the defaults apply.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -32,6 +33,8 @@ public:
     double get(std::string_view key, double fallback) const;
     // Saves a finite number; a NaN or infinity is refused (returns false) and nothing changes.
     bool set(std::string_view key, double value);
+    // Calls of `set` so far, refused ones included.
+    std::uint64_t writes() const { return writes_; }
 
     const std::string& last_error() const { return last_error_; }
 
@@ -45,6 +48,7 @@ private:
     std::string area_key_;
     std::map<std::string, double, std::less<>> values_;
     std::string last_error_;
+    std::uint64_t writes_ = 0;
 };
 
 }  // namespace ragbrawl

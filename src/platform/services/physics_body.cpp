@@ -79,6 +79,7 @@ bool RigidBody2D::restore_if_not_finite() {
     const Vec2 vel = from_b2(body_->GetLinearVelocity());
     if (finite(pos) && finite(vel) && std::isfinite(body_->GetAngle()) && std::isfinite(body_->GetAngularVelocity()))
         return false;
+    Box2DAccess::work_on(physics_of(scene()));
     body_->SetTransform(to_b2(prev_pos_), prev_angle_);
     body_->SetLinearVelocity({0, 0});
     body_->SetAngularVelocity(0);
@@ -109,6 +110,7 @@ void RigidBody2D::end_step(const std::vector<RigidBody2D*>& bodies) {
 
 void RigidBody2D::teleport(Vec2 pos, float ang) {
     if (!body_ || !finite(pos) || !std::isfinite(ang) || physics_of(scene()).locked()) return;
+    Box2DAccess::work_on(physics_of(scene()));
     body_->SetTransform(to_b2(pos), ang);
     body_->SetAwake(true);
     prev_pos_ = pos;
@@ -116,7 +118,9 @@ void RigidBody2D::teleport(Vec2 pos, float ang) {
 }
 
 void RigidBody2D::on_active_changed(bool active) {
-    if (body_ && !physics_of(scene()).locked()) body_->SetEnabled(active);
+    if (!body_ || physics_of(scene()).locked()) return;
+    Box2DAccess::work_on(physics_of(scene()));
+    body_->SetEnabled(active);
 }
 
 void RigidBody2D::on_destroy() {

@@ -19,6 +19,10 @@ inline HingeJoint2D* hinge_of(b2Joint* j) { return reinterpret_cast<HingeJoint2D
 // What the components own in Box2D; null while not built.
 struct Box2DAccess {
     static b2World& world(PhysicsWorld& w);
+    // Box2D allocates from the world being worked on, and a body or fixture call does not say
+    // which: calls that may allocate (a move or a refilter grows the broad-phase buffers, a new
+    // fixture takes the world's blocks) come after this, or another scene's world would lend it.
+    static void work_on(PhysicsWorld& w);
     static b2Body* body(const RigidBody2D& rb) { return rb.body_; }
     static b2Fixture* fixture(const Collider2D& c) { return c.fixture_; }
 };

@@ -26,6 +26,7 @@ void Collider2D::set_enabled(bool on) {
 
 void Collider2D::refilter() {
     if (!fixture_) return;
+    Box2DAccess::work_on(physics_of(scene()));
     fixture_->Refilter();
     // A sleeping body would never find an overlap that is already there.
     if (!physics_of(scene()).locked()) fixture_->GetBody()->SetAwake(true);
@@ -124,6 +125,7 @@ void Collider2D::attach() {
     fd.restitution = restitution;
     fd.isSensor = is_trigger;
     fd.userData.pointer = reinterpret_cast<std::uintptr_t>(this);
+    Box2DAccess::work_on(pw);
     fixture_ = b->CreateFixture(&fd);
     if (body_ && fd.density > 0) body_->refresh_mass();
     if (!effective()) refilter();

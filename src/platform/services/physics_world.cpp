@@ -3,24 +3,71 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <new>
+#include <stdexcept>
+#include <type_traits>
 
+#include "platform/core/snapshot.hpp"
 #include "platform/services/physics_box2d.hpp"
 #include "platform/services/physics_contacts.hpp"
+#include "platform/services/physics_pool.hpp"
 
 namespace ragbrawl {
 
-// The Box2D world with our contact filter and destruction listener. The recorder is declared
-// first so that it outlives the world, which reports to it until it is gone.
+// The Box2D world with our contact filter and destruction listener. The pool is declared first,
+// then the recorder, so that both outlive the world, which lives in the pool and reports to the
+// recorder until it is gone.
+namespace {
+// Box2D's stack allocator serves a step's islands and solver and is empty between steps, so its
+// 100 KB stay out of a snapshot. It is the world's second member and its buffer the allocator's
+// first: for standard-layout classes members lie in order, each at the next offset its alignment
+// allows.
+static_assert(std::is_standard_layout_v<b2World> && std::is_standard_layout_v<b2StackAllocator>);
+const void* stack_data(const b2World* world) {
+    constexpr std::size_t align = alignof(b2StackAllocator);
+    constexpr std::size_t at = (sizeof(b2BlockAllocator) + align - 1) / align * align;
+    static_assert(at + sizeof(b2StackAllocator) <= sizeof(b2World));
+    return reinterpret_cast<const char*>(world) + at;
+}
+}  // namespace
+
 struct PhysicsWorld::Impl final : b2ContactFilter, b2DestructionListener {
-    explicit Impl(PhysicsWorld& w) : owner(w), world(b2Vec2(0.0f, -9.81f)) {
-        world.SetContactListener(&contacts);
-        world.SetContactFilter(this);
-        world.SetDestructionListener(this);
+    explicit Impl(PhysicsWorld& w) : owner(w), pooled(Box2DPool::enter()) {
+        const b2Vec2 gravity(0.0f, -9.81f);
+        if (pooled) {
+            Box2DPool::make_current(&pool);
+            world = new (pool.allocate(sizeof(b2World))) b2World(gravity);
+            pool.set_scratch(stack_data(world), b2_stackSize);
+        } else {
+            world = new b2World(gravity);
+        }
+        world->SetContactListener(&contacts);
+        world->SetContactFilter(this);
+        world->SetDestructionListener(this);
+    }
+    ~Impl() override {
+        if (pooled) {
+            world->~b2World();
+            Box2DPool::release(world);
+            Box2DPool::leave();
+        } else {
+            delete world;
+        }
+    }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    // The world being worked on takes Box2D's allocations.
+    b2World& use() {
+        if (pooled) Box2DPool::make_current(&pool);
+        return *world;
     }
 
     PhysicsWorld& owner;
+    const bool pooled;
+    Box2DPool pool;
     ContactRecorder contacts;
-    b2World world;
+    b2World* world = nullptr;
 
     bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
         const Collider2D* a = collider_of(fa);
@@ -40,7 +87,8 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2DestructionListener {
     }
 };
 
-b2World& Box2DAccess::world(PhysicsWorld& w) { return w.impl_->world; }
+b2World& Box2DAccess::world(PhysicsWorld& w) { return w.impl_->use(); }
+void Box2DAccess::work_on(PhysicsWorld& w) { w.impl_->use(); }
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), impl_(std::make_unique<Impl>(*this)) {
     layer_mask_.fill(0xFFFFFFFFu);
@@ -53,14 +101,14 @@ PhysicsWorld::~PhysicsWorld() {
     impl_.reset();
 }
 
-bool PhysicsWorld::locked() const { return impl_->world.IsLocked(); }
+bool PhysicsWorld::locked() const { return impl_->world->IsLocked(); }
 
 void PhysicsWorld::set_gravity(Vec2 g) {
-    if (mathx::finite(g)) impl_->world.SetGravity(to_b2(g));
+    if (mathx::finite(g)) impl_->world->SetGravity(to_b2(g));
 }
-Vec2 PhysicsWorld::gravity() const { return from_b2(impl_->world.GetGravity()); }
-bool PhysicsWorld::continuous_active() const { return impl_->world.GetContinuousPhysics(); }
-std::size_t PhysicsWorld::contact_count() const { return static_cast<std::size_t>(impl_->world.GetContactCount()); }
+Vec2 PhysicsWorld::gravity() const { return from_b2(impl_->world->GetGravity()); }
+bool PhysicsWorld::continuous_active() const { return impl_->world->GetContinuousPhysics(); }
+std::size_t PhysicsWorld::contact_count() const { return static_cast<std::size_t>(impl_->world->GetContactCount()); }
 
 void PhysicsWorld::set_layer_collision(int a, int b, bool collide) {
     if (a < 0 || a > 31 || b < 0 || b > 31) return;
@@ -123,7 +171,7 @@ std::size_t PhysicsWorld::simulated_body_count() const {
 }
 
 bool PhysicsWorld::fast_body_nears_static(float dt) {
-    b2World& world = impl_->world;
+    b2World& world = *impl_->world;  // step() made this world current
     // The solid static fixtures: a handful (the floor, walls), gathered afresh each step.
     statics_.clear();
     for (b2Body* b = world.GetBodyList(); b; b = b->GetNext())
@@ -172,7 +220,7 @@ bool PhysicsWorld::fast_body_nears_static(float dt) {
 
 void PhysicsWorld::step(float dt) {
     const std::size_t simulated = RigidBody2D::begin_step(bodies_);
-    b2World& world = impl_->world;
+    b2World& world = impl_->use();
     const bool pass = simulated <= continuous_limit_ && (continuous_ || fast_body_nears_static(dt));
     world.SetContinuousPhysics(pass);
     continuous_steps_ += pass;
@@ -194,6 +242,63 @@ void PhysicsWorld::on_object_moved(GameObject& obj) {
     for (SlotId c : obj.component_ids())
         if (auto* rb = dynamic_cast<RigidBody2D*>(scene_.component_at(c)); rb && rb->has_body())
             rb->teleport(obj.position().xy(), obj.rotation());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Snapshots: Box2D's whole memory, copied in place, and our own lists.
+
+namespace {
+struct PhysicsState final : ServiceState {
+    Box2DPool::Copy pool;
+    std::vector<RigidBody2D*> bodies;
+    std::array<std::uint32_t, 32> layer_mask{};
+    int vel_iters = 0, pos_iters = 0;
+    bool continuous = true;
+    std::size_t continuous_limit = 0;
+    std::size_t bytes() const override {
+        return sizeof(*this) + pool.bytes.capacity() + pool.used.capacity() * sizeof(std::size_t) +
+               bodies.capacity() * sizeof(void*);
+    }
+};
+
+template <class T, class U>
+void relocate(U& data, const ComponentMoves& moves) {
+    if (data.pointer) data.pointer = reinterpret_cast<std::uintptr_t>(moves.find(reinterpret_cast<T*>(data.pointer)));
+}
+}  // namespace
+
+void PhysicsWorld::save_state(std::unique_ptr<ServiceState>& into) {
+    if (!impl_->pooled)
+        throw std::logic_error("this physics world's memory is not its own (another allocator held Box2D's hook)");
+    if (!into) into = std::make_unique<PhysicsState>();
+    auto& s = static_cast<PhysicsState&>(*into);
+    impl_->pool.save(s.pool);
+    s.bodies = bodies_;
+    s.layer_mask = layer_mask_;
+    s.vel_iters = vel_iters_;
+    s.pos_iters = pos_iters_;
+    s.continuous = continuous_;
+    s.continuous_limit = continuous_limit_;
+}
+
+void PhysicsWorld::restore_state(const ServiceState& from, const ComponentMoves& moves) {
+    const auto& s = static_cast<const PhysicsState&>(from);
+    impl_->pool.restore(s.pool);
+    bodies_ = s.bodies;
+    layer_mask_ = s.layer_mask;
+    vel_iters_ = s.vel_iters;
+    pos_iters_ = s.pos_iters;
+    continuous_ = s.continuous;
+    continuous_limit_ = s.continuous_limit;
+    if (moves.empty()) return;
+    // Box2D points at the components that own its bodies, fixtures and joints.
+    for (RigidBody2D*& rb : bodies_) rb = static_cast<RigidBody2D*>(moves.find(rb));
+    for (b2Body* b = impl_->world->GetBodyList(); b; b = b->GetNext()) {
+        relocate<RigidBody2D>(b->GetUserData(), moves);
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) relocate<Collider2D>(f->GetUserData(), moves);
+    }
+    for (b2Joint* j = impl_->world->GetJointList(); j; j = j->GetNext())
+        relocate<HingeJoint2D>(j->GetUserData(), moves);
 }
 
 }  // namespace ragbrawl

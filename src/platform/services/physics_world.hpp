@@ -101,6 +101,11 @@ public:
     void on_object_moved(GameObject& obj) override;
     // The scene unloads with everything in it: nothing is destroyed body by body any more.
     void on_unload() override { tearing_down_ = true; }
+    // Snapshots: Box2D's memory is the world's own pool, copied whole and put back in place, so the
+    // bodies, contacts and their warm-start impulses come back exactly; Box2D's pointers to
+    // components follow the ones the restore moved.
+    void save_state(std::unique_ptr<ServiceState>& into) override;
+    void restore_state(const ServiceState& from, const ComponentMoves& moves) override;
     std::size_t body_count() const { return bodies_.size(); }
     // Bodies the world moves: enabled and not static.
     std::size_t simulated_body_count() const;

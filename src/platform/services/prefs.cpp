@@ -49,6 +49,7 @@ bool PrefStore::unsaved(std::string_view key) const {
 }
 
 void PrefStore::set_int(std::string_view key, std::int32_t value) {
+    ++writes_;
     if (const PrefRange* range = range_of(key)) value = range->nearest(value);
     auto it = entries_.find(key);
     if (it == entries_.end()) it = entries_.emplace(std::string(key), Entry{}).first;

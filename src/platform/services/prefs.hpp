@@ -124,6 +124,9 @@ public:
     // which writes a crash must not lose.
     using WriteObserver = std::function<void(std::string_view key, std::int32_t value)>;
     void set_write_observer(WriteObserver observer) { write_observer_ = std::move(observer); }
+    // Writes asked for so far (committed or not): the game state's snapshots hold no saves, so
+    // a frame that wrote is one they cannot play again.
+    std::uint64_t writes() const { return writes_; }
 
     const std::filesystem::path& path() const { return path_; }
     // Non-empty when opening had to move a damaged file aside, or saved values were out of range.
@@ -167,6 +170,7 @@ private:
     Clock::time_point last_failure_{};
     std::chrono::milliseconds retry_interval_ = kDefaultRetryInterval;
     WriteObserver write_observer_;
+    std::uint64_t writes_ = 0;
     std::vector<PrefRange> ranges_;
 };
 

@@ -38,8 +38,9 @@ void ParticleSystem::play() {
     const int count = std::clamp<int>(burst_count, 0, kMaxParticles);
     emitted += count;
     // Storage is taken when the emitter first emits, whole, so later bursts never allocate: most
-    // emitters (a figure carries a dozen) never emit at all.
-    if (count > 0 && parts_.capacity() == 0) parts_.reserve(kMaxParticles);
+    // emitters (a figure carries a dozen) never emit at all. A restored copy holds only its live
+    // particles and takes the rest of the budget here too.
+    if (count > 0 && parts_.capacity() < static_cast<std::size_t>(kMaxParticles)) parts_.reserve(kMaxParticles);
     const Vec2 origin = object().position().xy();
     const float speed = start_speed * (std::isfinite(start_speed_multiplier) ? start_speed_multiplier : 0.0f);
     const float half = mathx::deg_to_rad(std::clamp(spread, 0.0f, 360.0f)) * 0.5f;

@@ -121,8 +121,10 @@ private:
         Vec2 pos, vel;
         float age, life;
     };
-    std::vector<Particle> parts_;  // the live ones; capacity kMaxParticles from the first emission
-    Rng visual_rng_{12345};
+    // The live particles only: a copy (a snapshot's) holds what is on screen, not the whole
+    // budget, while a running system keeps the budget's capacity through copies into it.
+    std::vector<Particle> parts_;
+    EffectRng visual_rng_{12345};
 };
 
 class Camera : public Component {
