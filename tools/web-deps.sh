@@ -12,7 +12,7 @@ jobs=$(($(nproc 2>/dev/null || echo 2) < 6 ? $(nproc 2>/dev/null || echo 2) : 6)
 export NODE_PATH=/usr/share/nodejs  # emcc's JavaScript optimiser needs acorn from here
 
 # Debian source package -> the folder `apt-get source` unpacks it into (version from apt).
-packages=(box2d libsdl2 libsdl2-ttf libsdl2-mixer libsdl2-image freetype)
+packages=(box2d libsdl2 libsdl2-ttf libsdl2-mixer libsdl2-image freetype zlib)
 
 source_index_ready() {
   # grep reads all of it (-q would stop early and break the pipe, failing under pipefail).
@@ -50,7 +50,10 @@ source_dir() {  # package
   if [ ! -d "$dir" ]; then
     mkdir -p "$src"
     echo "web-deps: fetching the source of $1 $version" >&2
-    (cd "$src" && apt-get source -qq "$1=$version" >/dev/null 2>"$src/$1.log") || {
+    # apt wants the version with its epoch (zlib has one), which the file name leaves out.
+    local full
+    full=$(apt-cache showsrc "$1" | awk -v v="$version" '$1 == "Version:" { x = $2; sub(/^[0-9]+:/, "", x); if (x == v && !found) { print $2; found = 1 } }')
+    (cd "$src" && apt-get source -qq "$1=${full:-$version}" >/dev/null 2>"$src/$1.log") || {
       echo "web-deps: apt-get source $1 failed:" >&2
       cat "$src/$1.log" >&2
       exit 1
@@ -108,6 +111,10 @@ build_cmake sdl2_mixer "${dirs[libsdl2-mixer]}" -DCMAKE_BUILD_TYPE=MinSizeRel -D
 build_cmake sdl2_image "${dirs[libsdl2-image]}" -DCMAKE_BUILD_TYPE=MinSizeRel -DSDL2IMAGE_SAMPLES=OFF \
   -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_AVIF=OFF \
   -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_JPG_SAVE=OFF
+
+# Replays are deflate streams; only the static library is used (the shared one and the examples are
+# built by zlib's own script anyway and left unused).
+build_cmake zlib "${dirs[zlib]}" -DCMAKE_BUILD_TYPE=MinSizeRel
 
 # nlohmann-json is header-only and the same on every target: the desktop's Debian headers serve.
 if [ ! -e "$prefix/include/nlohmann/json.hpp" ]; then

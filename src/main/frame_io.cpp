@@ -6,6 +6,7 @@
 
 #include "platform/app/input_bindings.hpp"
 #include "platform/core/scene_dump.hpp"
+#include "run/saved_keys.hpp"
 
 namespace ragbrawl {
 
@@ -42,10 +43,12 @@ bool ScreenshotSink::frame_done(FrameDriver& driver, double) { return taken_ || 
 
 bool ScreenshotSink::finish(FrameDriver& driver) { return taken_ || !at_end_ || take(driver); }
 
-RecordingSink::RecordingSink(std::uint32_t seed, std::string scene, std::string file, std::ostream& err)
+RecordingSink::RecordingSink(std::uint32_t seed, std::string scene, const PrefStore& prefs, std::string file,
+                             std::ostream& err)
     : file_(std::move(file)), err_(err) {
     record_.seed = seed;
     record_.scene = std::move(scene);
+    for (const PrefRange& key : kSavedKeys) record_.progress.emplace_back(key.key, prefs.get_int(key.key));
 }
 
 bool RecordingSink::finish(FrameDriver&) {

@@ -12,6 +12,7 @@
 #include "main/frame_driver.hpp"
 #include "main/replay.hpp"
 #include "platform/services/input_script.hpp"
+#include "platform/services/prefs.hpp"
 
 namespace ragbrawl {
 
@@ -55,10 +56,11 @@ private:
     std::ostream& err_;
 };
 
-// Records every frame the game ran, and writes the replay at the end.
+// Records every frame the game ran, and writes the replay at the end. The saved progress the
+// run starts from is read from `prefs` when the sink is made (before the first frame).
 class RecordingSink : public FrameSink {
 public:
-    RecordingSink(std::uint32_t seed, std::string scene, std::string file, std::ostream& err);
+    RecordingSink(std::uint32_t seed, std::string scene, const PrefStore& prefs, std::string file, std::ostream& err);
     void ran(float dt, const InputState& input, bool focus_pause) override { record_.add(dt, input, focus_pause); }
     bool finish(FrameDriver& driver) override;
 

@@ -1,11 +1,15 @@
-// Recorded runs: the seed, the scene and every frame's delta time and input, so a windowed or
-// headless run can be played back to the identical end state. Files are versioned and checked.
+// Recorded runs: the seed, the scene, the saved progress the run started from and every frame's
+// delta time and input, so a windowed or headless run can be played back to the identical end
+// state. Written in the compact format (replay_codec); the older JSON replays still read. Files
+// are versioned and checked.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/services/input.hpp"
@@ -29,14 +33,19 @@ struct Replay {
 
     std::uint32_t seed = 1;
     std::string scene;  // as given to --scene ("" = build index 0)
+    // The saved keys and their values when the run started; empty in JSON replays, which play
+    // from whatever progress the player has.
+    std::vector<std::pair<std::string, std::int32_t>> progress;
     std::vector<ReplayFrame> frames;
 
     void add(float dt, const InputState& input, bool focus_pause = false) {
         frames.push_back({dt, input, focus_pause});
     }
-    std::string to_text() const;
-    void save(const std::filesystem::path& file) const;  // throws ReplayError
-    static Replay parse(const std::string& text, const std::string& source);
+    std::string to_text() const;   // the JSON form (no saved progress)
+    std::string to_bytes() const;  // the compact form; throws ReplayError
+    void save(const std::filesystem::path& file) const;  // the compact form; throws ReplayError
+    // Either form, told apart by the first bytes; throws ReplayError naming `source`.
+    static Replay parse(std::string_view bytes, const std::string& source);
     static Replay load(const std::filesystem::path& file);
 };
 
