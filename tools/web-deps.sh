@@ -50,10 +50,17 @@ source_dir() {  # package
   if [ ! -d "$dir" ]; then
     mkdir -p "$src"
     echo "web-deps: fetching the source of $1 $version" >&2
-    # apt wants the version with its epoch (zlib has one), which the file name leaves out.
-    local full
-    full=$(apt-cache showsrc "$1" | awk -v v="$version" '$1 == "Version:" { x = $2; sub(/^[0-9]+:/, "", x); if (x == v && !found) { print $2; found = 1 } }')
-    (cd "$src" && apt-get source -qq "$1=${full:-$version}" >/dev/null 2>"$src/$1.log") || {
+    # apt wants versions with their epoch (zlib has one), which the file name leaves out. A mirror
+    # can lack the candidate (a security update it does not carry): then the next version apt
+    # knows of the same upstream release, newest first.
+    local v fetched=0
+    for v in $(apt-cache showsrc "$1" | awk -v u="$upstream" '$1 == "Version:" { x = $2; sub(/^[0-9]+:/, "", x); sub(/-[^-]*$/, "", x); if (x == u) print $2 }' | sort -V -r -u); do
+      if (cd "$src" && apt-get source -qq "$1=$v" >/dev/null 2>>"$src/$1.log"); then
+        fetched=1
+        break
+      fi
+    done
+    [ "$fetched" -eq 1 ] || {
       echo "web-deps: apt-get source $1 failed:" >&2
       cat "$src/$1.log" >&2
       exit 1
@@ -112,9 +119,25 @@ build_cmake sdl2_image "${dirs[libsdl2-image]}" -DCMAKE_BUILD_TYPE=MinSizeRel -D
   -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_AVIF=OFF \
   -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_JPG_SAVE=OFF
 
-# Replays are deflate streams; only the static library is used (the shared one and the examples are
-# built by zlib's own script anyway and left unused).
-build_cmake zlib "${dirs[zlib]}" -DCMAKE_BUILD_TYPE=MinSizeRel
+# Replays are deflate streams. zlib's CMake script wants Windows files Debian's source leaves out,
+# so its own configure script builds the static library, in a copy of the source.
+build_zlib() {  # source-dir
+  local dir=$1 stamp="$root/stamps/zlib" want emcc_version
+  emcc_version=$(emcc --version)
+  want="$(basename "$dir") ${emcc_version%%$'\n'*} -Os --static"
+  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
+    return 0
+  fi
+  echo "web-deps: building zlib ($(basename "$dir"))" >&2
+  local build="$root/build/zlib"
+  rm -rf "$build"
+  cp -a "$dir" "$build"
+  (cd "$build" && CFLAGS=-Os emconfigure ./configure --static --prefix="$prefix" &&
+    emmake make -j "$jobs" libz.a && emmake make install) \
+    >"$root/logs/zlib.build.log" 2>&1 || { tail -40 "$root/logs/zlib.build.log" >&2; exit 1; }
+  echo "$want" >"$stamp"
+}
+build_zlib "${dirs[zlib]}"
 
 # nlohmann-json is header-only and the same on every target: the desktop's Debian headers serve.
 if [ ! -e "$prefix/include/nlohmann/json.hpp" ]; then

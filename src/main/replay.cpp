@@ -96,8 +96,10 @@ Replay Replay::load(const std::filesystem::path& file) {
 }
 
 Replay Replay::parse(std::string_view bytes, const std::string& source) {
-    // The magic number's first byte is never the start of JSON text.
-    if (replay_codec::starts_like_compact(bytes)) return replay_codec::decode(bytes, source);
+    // JSON starts with text; the magic number with a byte that is not. Other binary files go to
+    // the compact reader too, which names their first bytes.
+    const auto text_start = [](unsigned char c) { return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c < 0x7f); };
+    if (!bytes.empty() && !text_start(static_cast<unsigned char>(bytes[0]))) return replay_codec::decode(bytes, source);
     return parse_json_replay(std::string(bytes), source);
 }
 

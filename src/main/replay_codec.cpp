@@ -260,11 +260,6 @@ void decode_inputs(std::string_view bytes, std::uint64_t frames, Replay& r, cons
 
 }  // namespace
 
-bool starts_like_compact(std::string_view bytes) {
-    const std::size_t n = std::min(bytes.size(), sizeof kMagic);
-    return n > 0 && std::memcmp(bytes.data(), kMagic, n) == 0;
-}
-
 std::string encode(const Replay& r) {
     if (r.frames.size() > kMaxFrames)
         throw ReplayError("the run has " + std::to_string(r.frames.size()) + " frames, more than a replay holds (" +

@@ -22,8 +22,6 @@ inline constexpr std::size_t kMaxTaps = 64;  // per frame
 inline constexpr std::size_t kMaxTapBytes = 1024;
 inline constexpr std::uint64_t kMaxInputBytes = 256ull << 20;
 
-// True when `bytes` start with the magic number (or are a cut-off start of it).
-bool starts_like_compact(std::string_view bytes);
 // Throws ReplayError when the replay does not fit the format's bounds (too many frames).
 std::string encode(const Replay& replay);
 // Throws ReplayError naming `source` and what is wrong: truncated, bad magic number, newer
