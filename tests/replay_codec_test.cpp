@@ -137,6 +137,16 @@ std::string handmade(std::uint64_t frames, const std::string& inputs, std::int64
     return out + deflated(inputs);
 }
 
+// An input stream of sections by hand, in their order: events, deltas, the four stick axes,
+// buttons, taps; those left out are empty.
+std::string sections(std::vector<std::string> parts) {
+    parts.resize(8);
+    std::string out;
+    for (const std::string& p : parts) put_varint(out, p.size());
+    for (const std::string& p : parts) out += p;
+    return out;
+}
+
 Replay with(const std::function<void(Replay&)>& change) {
     Replay r = sample();
     change(r);
@@ -172,14 +182,20 @@ TEST(CompactReplay, DamagedFilesAreRefusedSayingWhatIsWrong) {
         {"a stream longer than declared", handmade(1, std::string("\x00\x02\x01\x01", 4), 2), {"longer than the 2"}},
         {"a stream shorter than declared", handmade(1, std::string("\x00\x02\x01\x01", 4), 9), {"4 bytes where"}},
         {"no stream at all", handmade(0, "").substr(0, 11), {"truncated", "input stream"}},
-        {"more frames than the stream holds", handmade(5, std::string("\x02", 1)), {"truncated", "input stream"}},
+        {"more frames than the stream holds", handmade(5, sections({"\x02"})), {"truncated", "input stream's events"}},
         {"more frames than a replay holds", handmade(replay_codec::kMaxFrames + 1, ""), {"frame count", "more than"}},
-        {"frames left over", handmade(1, std::string("\x01\x01", 2)), {"1 bytes after the last frame"}},
-        {"a repeat past the end", handmade(2, std::string("\x03", 1)), {"repeat count 3 is more than 2"}},
-        {"unknown change bits", handmade(1, std::string("\x00\x40", 2)), {"frame 0", "unknown change bits"}},
-        {"unknown button bits", handmade(1, std::string("\x00\x08\x80\x01", 4)), {"unknown button bits"}},
-        {"a varint of 11 bytes", handmade(1, std::string("\x00\x02", 2) + std::string(10, '\xff') + '\x01'),
-         {"does not fit 64 bits"}},
+        {"frames left over", handmade(1, sections({"\x01\x01"})), {"events", "1 bytes after the last frame"}},
+        {"values left over", handmade(1, sections({std::string("\x00\x01", 2), "\x01\x01"})),
+         {"deltas", "1 bytes after the last frame"}},
+        {"a section beyond the stream", handmade(1, std::string("\x09", 1) + std::string(7, '\0') + "\x01"),
+         {"truncated", "input stream's table", "a section"}},
+        {"bytes after the sections", handmade(1, sections({"\x01"}) + "zz"), {"2 bytes after the last section"}},
+        {"a repeat past the end", handmade(2, sections({"\x03"})), {"repeat count 3 is more than 2"}},
+        {"unknown change bits", handmade(1, sections({std::string("\x00\x40", 2)})), {"frame 0", "unknown change bits"}},
+        {"unknown button bits", handmade(1, sections({std::string("\x00\x08", 2), "", "", "", "", "", "\x80"})),
+         {"buttons", "unknown button bits"}},
+        {"a varint of 11 bytes", handmade(1, sections({std::string("\x00\x02", 2), "", std::string(10, '\xff') + '\x01'})),
+         {"player 1 stick x", "does not fit 64 bits"}},
         {"a stick beyond its range", with([](Replay& r) { r.frames[3].input.joystick[1].y = 1.5f; }).to_bytes(),
          {"joystick y 1.5", "between -1"}},
         {"a dt that is not a number", with([](Replay& r) { r.frames[7].dt = std::nanf(""); }).to_bytes(),

@@ -56,16 +56,26 @@ private:
     std::ostream& err_;
 };
 
-// Records every frame the game ran, and writes the replay at the end. The saved progress the
-// run starts from is read from `prefs` when the sink is made (before the first frame).
-class RecordingSink : public FrameSink {
+// Records every frame the game ran, from the progress in `prefs` when the recorder is made
+// (before the first frame).
+class ReplayRecorder : public FrameSink {
 public:
-    RecordingSink(std::uint32_t seed, std::string scene, const PrefStore& prefs, std::string file, std::ostream& err);
+    ReplayRecorder(std::uint32_t seed, std::string scene, const PrefStore& prefs);
     void ran(float dt, const InputState& input, bool focus_pause) override { record_.add(dt, input, focus_pause); }
-    bool finish(FrameDriver& driver) override;
+    const Replay& replay() const { return record_; }
 
 private:
     Replay record_;
+};
+
+// A recorder that writes the replay to `file` at the end.
+class RecordingSink : public ReplayRecorder {
+public:
+    RecordingSink(std::uint32_t seed, std::string scene, const PrefStore& prefs, std::string file, std::ostream& err)
+        : ReplayRecorder(seed, std::move(scene), prefs), file_(std::move(file)), err_(err) {}
+    bool finish(FrameDriver& driver) override;
+
+private:
     std::string file_;
     std::ostream& err_;
 };

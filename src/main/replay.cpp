@@ -74,7 +74,7 @@ std::string Replay::to_text() const {
 std::string Replay::to_bytes() const { return replay_codec::encode(*this); }
 
 void Replay::save(const std::filesystem::path& file) const {
-    const std::string bytes = to_bytes();
+    const std::string bytes = file.extension() == ".json" ? to_text() : to_bytes();
     // Write beside and rename, so a crash never leaves half a replay under the real name.
     const std::filesystem::path tmp = file.string() + ".tmp";
     {

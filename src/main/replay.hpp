@@ -43,7 +43,9 @@ struct Replay {
     }
     std::string to_text() const;   // the JSON form (no saved progress)
     std::string to_bytes() const;  // the compact form; throws ReplayError
-    void save(const std::filesystem::path& file) const;  // the compact form; throws ReplayError
+    // The compact form, or the JSON one for a name ending in ".json" (readable, several times
+    // bigger, without the saved progress); throws ReplayError.
+    void save(const std::filesystem::path& file) const;
     // Either form, told apart by the first bytes; throws ReplayError naming `source`.
     static Replay parse(std::string_view bytes, const std::string& source);
     static Replay load(const std::filesystem::path& file);

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "platform/core/json_values.hpp"
 #include "run/saved_keys.hpp"
@@ -42,8 +42,20 @@ unsigned buttons_of(const ReplayFrame& f) {
            (f.input.fire2_down ? kFire2 : 0u) | (f.focus_pause ? kFocusPause : 0u);
 }
 
+std::uint32_t bits_of(float v) {
+    std::uint32_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+float float_of(std::uint32_t b) {
+    float v = 0;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
+
 unsigned changes(const ReplayFrame& prev, const ReplayFrame& f) {
-    const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    const auto bits = bits_of;
     const auto stick_changed = [&](std::size_t p) {
         return bits(prev.input.joystick[p].x) != bits(f.input.joystick[p].x) ||
                bits(prev.input.joystick[p].y) != bits(f.input.joystick[p].y);
@@ -74,15 +86,39 @@ void put_string(std::string& out, std::string_view s) {
     out.append(s);
 }
 
-// Floats are kept bit for bit (a rounded stick would steer another fight): the change of the
-// bit pattern, small for a value that moves a little.
-void put_float_delta(std::string& out, float prev, float now) {
-    put_varint(out, zigzag(static_cast<std::int64_t>(std::bit_cast<std::uint32_t>(now)) -
-                           static_cast<std::int64_t>(std::bit_cast<std::uint32_t>(prev))));
-}
+// The input stream is in sections, so that deflate finds like next to like: the events (runs of
+// unchanged frames, and what changed in the frame after), then the values of each kind in frame
+// order. The table before them gives each section's size.
+enum Section : std::size_t { kEvents, kDts, kStick0X, kStick0Y, kStick1X, kStick1Y, kButtonBytes, kTapNames, kSections };
+constexpr const char* kSectionNames[kSections] = {
+    "input stream's events",         "input stream's deltas",         "input stream's player 1 stick x",
+    "input stream's player 1 stick y", "input stream's player 2 stick x", "input stream's player 2 stick y",
+    "input stream's buttons",        "input stream's taps"};
+
+// Floats are kept bit for bit (a rounded stick would steer another fight), as the difference of
+// their bit pattern from a prediction: the last value for deltas, the last value moved on by
+// its last change for sticks, which sweep smoothly under a finger.
+struct Track {
+    std::int64_t last = 0, before = 0;
+    bool linear = false;
+    std::int64_t predict() const { return linear ? 2 * last - before : last; }
+    void take(std::int64_t b) {
+        before = last;
+        last = b;
+    }
+};
 
 std::string encode_inputs(const Replay& r) {
-    std::string out;
+    std::string part[kSections];
+    Track track[kButtonBytes];
+    for (std::size_t k = kStick0X; k <= kStick1Y; ++k) track[k].linear = true;
+    track[kDts].take(bits_of(start_frame().dt));
+    track[kDts].take(bits_of(start_frame().dt));
+    const auto put_float = [&](std::size_t k, float v) {
+        const std::int64_t b = bits_of(v);
+        put_varint(part[k], zigzag(b - track[k].predict()));
+        track[k].take(b);
+    };
     ReplayFrame prev = start_frame();
     std::uint64_t repeats = 0;
     for (const ReplayFrame& f : r.frames) {
@@ -91,24 +127,27 @@ std::string encode_inputs(const Replay& r) {
             ++repeats;
             continue;
         }
-        put_varint(out, repeats);
+        put_varint(part[kEvents], repeats);
         repeats = 0;
-        out.push_back(static_cast<char>(mask));
-        if (mask & kDt) put_float_delta(out, prev.dt, f.dt);
+        part[kEvents].push_back(static_cast<char>(mask));
+        if (mask & kDt) put_float(kDts, f.dt);
         for (std::size_t p = 0; p < 2; ++p)
             if (mask & (p == 0 ? kStick0 : kStick1)) {
-                put_float_delta(out, prev.input.joystick[p].x, f.input.joystick[p].x);
-                put_float_delta(out, prev.input.joystick[p].y, f.input.joystick[p].y);
+                put_float(kStick0X + 2 * p, f.input.joystick[p].x);
+                put_float(kStick0Y + 2 * p, f.input.joystick[p].y);
             }
-        if (mask & kButtons) out.push_back(static_cast<char>(buttons_of(f)));
+        if (mask & kButtons) part[kButtonBytes].push_back(static_cast<char>(buttons_of(f)));
         if (mask & kTaps) {
-            put_varint(out, f.input.taps.size());
-            for (const std::string& t : f.input.taps) put_string(out, t);
+            put_varint(part[kTapNames], f.input.taps.size());
+            for (const std::string& t : f.input.taps) put_string(part[kTapNames], t);
         }
         prev = f;
         prev.input.taps.clear();
     }
-    if (repeats > 0) put_varint(out, repeats);
+    if (repeats > 0) put_varint(part[kEvents], repeats);
+    std::string out;
+    for (const std::string& p : part) put_varint(out, p.size());
+    for (const std::string& p : part) out += p;
     return out;
 }
 
@@ -154,15 +193,22 @@ public:
         at_ += n;
         return s;
     }
-    float float_delta(const char* what, float prev, float lo, float hi) {
-        const std::int64_t bits = static_cast<std::int64_t>(std::bit_cast<std::uint32_t>(prev)) + unzigzag(varint(what));
+    float float_value(const char* what, Track& track, float lo, float hi) {
+        const std::int64_t bits = track.predict() + unzigzag(varint(what));
         if (bits < 0 || bits > static_cast<std::int64_t>(std::numeric_limits<std::uint32_t>::max()))
             fail(std::string(what) + " is not a 32-bit float");
-        const float v = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+        track.take(bits);
+        const float v = float_of(static_cast<std::uint32_t>(bits));
         if (!(v >= lo && v <= hi))  // NaN fails too
             fail(std::string(what) + " " + std::to_string(v) + " is not between " + std::to_string(lo) + " and " +
                  std::to_string(hi));
         return v;
+    }
+    std::string_view take_bytes(std::size_t n, const char* what) {
+        if (bytes_.size() - at_ < n) truncated(what);
+        const std::string_view s = bytes_.substr(at_, n);
+        at_ += n;
+        return s;
     }
     std::string_view rest() const { return bytes_.substr(at_); }
 
@@ -221,26 +267,40 @@ std::string inflate_inputs(std::string_view deflated, std::uint64_t expected, co
 }
 
 void decode_inputs(std::string_view bytes, std::uint64_t frames, Replay& r, const std::string& source) {
-    Reader in(bytes, source, "input stream");
+    Reader table(bytes, source, "input stream's table");
+    std::size_t sizes[kSections] = {};
+    for (std::size_t& n : sizes) n = static_cast<std::size_t>(table.count("a section's size", bytes.size()));
+    std::vector<Reader> in;
+    in.reserve(kSections);
+    for (std::size_t k = 0; k < kSections; ++k) in.emplace_back(table.take_bytes(sizes[k], "a section"), source, kSectionNames[k]);
+    if (!table.done()) table.fail(std::to_string(table.rest().size()) + " bytes after the last section");
+    Track track[kButtonBytes];
+    for (std::size_t k = kStick0X; k <= kStick1Y; ++k) track[k].linear = true;
     ReplayFrame prev = start_frame();
+    track[kDts].take(bits_of(prev.dt));
+    track[kDts].take(bits_of(prev.dt));
+    Reader& events = in[kEvents];
     r.frames.reserve(static_cast<std::size_t>(frames));
     while (r.frames.size() < frames) {
-        const std::uint64_t repeats = in.count("repeat count", frames - r.frames.size());
+        const std::uint64_t repeats = events.count("repeat count", frames - r.frames.size());
         for (std::uint64_t i = 0; i < repeats; ++i) r.frames.push_back(prev);
         if (r.frames.size() == frames) break;
         const std::string where = "frame " + std::to_string(r.frames.size());
-        const unsigned mask = in.byte("a frame's changes");
-        if (mask & ~static_cast<unsigned>(kAllChanges)) in.fail(where + ": unknown change bits " + std::to_string(mask));
+        const unsigned mask = events.byte("a frame's changes");
+        if (mask & ~static_cast<unsigned>(kAllChanges))
+            events.fail(where + ": unknown change bits " + std::to_string(mask));
         ReplayFrame f = prev;
-        if (mask & kDt) f.dt = in.float_delta("dt", prev.dt, 0, 1);
+        if (mask & kDt) f.dt = in[kDts].float_value("dt", track[kDts], 0, 1);
         for (std::size_t p = 0; p < 2; ++p)
             if (mask & (p == 0 ? kStick0 : kStick1)) {
-                f.input.joystick[p].x = in.float_delta("joystick x", prev.input.joystick[p].x, -1, 1);
-                f.input.joystick[p].y = in.float_delta("joystick y", prev.input.joystick[p].y, -1, 1);
+                const std::size_t x = kStick0X + 2 * p, y = x + 1;
+                f.input.joystick[p].x = in[x].float_value("joystick x", track[x], -1, 1);
+                f.input.joystick[p].y = in[y].float_value("joystick y", track[y], -1, 1);
             }
         if (mask & kButtons) {
-            const unsigned b = in.byte("buttons");
-            if (b & ~static_cast<unsigned>(kAllButtons)) in.fail(where + ": unknown button bits " + std::to_string(b));
+            const unsigned b = in[kButtonBytes].byte("buttons");
+            if (b & ~static_cast<unsigned>(kAllButtons))
+                in[kButtonBytes].fail(where + ": unknown button bits " + std::to_string(b));
             f.input.fire1_held = {(b & kFire0) != 0, (b & kFire1) != 0};
             f.input.space_down = (b & kSpace) != 0;
             f.input.escape_down = (b & kEscape) != 0;
@@ -248,14 +308,16 @@ void decode_inputs(std::string_view bytes, std::uint64_t frames, Replay& r, cons
             f.focus_pause = (b & kFocusPause) != 0;
         }
         if (mask & kTaps) {
-            const auto n = in.count("tap count", kMaxTaps);
-            for (std::uint64_t t = 0; t < n; ++t) f.input.taps.push_back(in.text("tap", kMaxTapBytes));
+            Reader& taps = in[kTapNames];
+            const auto n = taps.count("tap count", kMaxTaps);
+            for (std::uint64_t t = 0; t < n; ++t) f.input.taps.push_back(taps.text("tap", kMaxTapBytes));
         }
         r.frames.push_back(f);
         prev = std::move(f);
         prev.input.taps.clear();
     }
-    if (!in.done()) in.fail(std::to_string(in.rest().size()) + " bytes after the last frame");
+    for (const Reader& section : in)
+        if (!section.done()) section.fail(std::to_string(section.rest().size()) + " bytes after the last frame");
 }
 
 }  // namespace
