@@ -106,18 +106,6 @@ for p in "${packages[@]}"; do dirs[$p]=$(source_dir "$p"); done
 build_cmake box2d "${dirs[box2d]}" -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O2" \
   -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_DOCS=OFF
 build_cmake sdl2 "${dirs[libsdl2]}" -DCMAKE_BUILD_TYPE=MinSizeRel -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
-build_cmake freetype "${dirs[freetype]}" -DCMAKE_BUILD_TYPE=MinSizeRel \
-  -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-build_cmake sdl2_ttf "${dirs[libsdl2-ttf]}" -DCMAKE_BUILD_TYPE=MinSizeRel -DSDL2TTF_SAMPLES=OFF \
-  -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
-# Sounds are synthesised as WAV in memory: the mixer needs no codec library.
-build_cmake sdl2_mixer "${dirs[libsdl2-mixer]}" -DCMAKE_BUILD_TYPE=MinSizeRel -DSDL2MIXER_SAMPLES=OFF \
-  -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF \
-  -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF
-# Images through the bundled stb_image and miniz; no external codec.
-build_cmake sdl2_image "${dirs[libsdl2-image]}" -DCMAKE_BUILD_TYPE=MinSizeRel -DSDL2IMAGE_SAMPLES=OFF \
-  -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_AVIF=OFF \
-  -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_JPG_SAVE=OFF
 
 # Replays are deflate streams. zlib's CMake script wants Windows files Debian's source leaves out,
 # so its own configure script builds the static library, in a copy of the source.
@@ -138,6 +126,19 @@ build_zlib() {  # source-dir
   echo "$want" >"$stamp"
 }
 build_zlib "${dirs[zlib]}"
+# FreeType over that zlib: with none it compiles in a copy of its own, whose symbols clash.
+build_cmake freetype "${dirs[freetype]}" -DCMAKE_BUILD_TYPE=MinSizeRel -DFT_REQUIRE_ZLIB=ON \
+  -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+build_cmake sdl2_ttf "${dirs[libsdl2-ttf]}" -DCMAKE_BUILD_TYPE=MinSizeRel -DSDL2TTF_SAMPLES=OFF \
+  -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
+# Sounds are synthesised as WAV in memory: the mixer needs no codec library.
+build_cmake sdl2_mixer "${dirs[libsdl2-mixer]}" -DCMAKE_BUILD_TYPE=MinSizeRel -DSDL2MIXER_SAMPLES=OFF \
+  -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF \
+  -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_VORBIS=OFF
+# Images through the bundled stb_image and miniz; no external codec.
+build_cmake sdl2_image "${dirs[libsdl2-image]}" -DCMAKE_BUILD_TYPE=MinSizeRel -DSDL2IMAGE_SAMPLES=OFF \
+  -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_AVIF=OFF \
+  -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_JPG_SAVE=OFF
 
 # nlohmann-json is header-only and the same on every target: the desktop's Debian headers serve.
 if [ ! -e "$prefix/include/nlohmann/json.hpp" ]; then

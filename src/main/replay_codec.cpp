@@ -153,6 +153,12 @@ std::string encode_inputs(const Replay& r) {
 
 // -- reading
 
+std::string shown(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+    return buf;
+}
+
 class Reader {
 public:
     Reader(std::string_view bytes, const std::string& source, const char* part)
@@ -200,8 +206,7 @@ public:
         track.take(bits);
         const float v = float_of(static_cast<std::uint32_t>(bits));
         if (!(v >= lo && v <= hi))  // NaN fails too
-            fail(std::string(what) + " " + std::to_string(v) + " is not between " + std::to_string(lo) + " and " +
-                 std::to_string(hi));
+            fail(std::string(what) + " " + shown(v) + " is not between " + shown(lo) + " and " + shown(hi));
         return v;
     }
     std::string_view take_bytes(std::size_t n, const char* what) {
