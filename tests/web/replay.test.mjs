@@ -1,0 +1,164 @@
+// Replays in the browser: one recorded on the desktop plays to the desktop's end; bad ones are
+// named in a notice and the game starts as usual; "Share replay" hands over the run, which opens
+// again from the file picker under the "Replay" label, touches no saved progress, and "Back to
+// the game" returns to the player's own game.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, test } from 'node:test';
+import { browser, desktop, openGame, pageStatus, query, root, server, useBrowser, waitQuery, waitState } from './harness.mjs';
+
+useBrowser();
+
+const binary = process.env.RAGBRAWL_BINARY || join(root, 'build', 'ragbrawl');
+const work = mkdtempSync(join(tmpdir(), 'ragbrawl-replay-web-'));
+after(() => rmSync(work, { recursive: true, force: true }));
+
+// A headless desktop run, with its deadline.
+function desktopRun(args) {
+  const r = spawnSync(binary, [...args, '--data-dir', join(work, 'data-' + Math.random().toString(36).slice(2))],
+    { timeout: 120000, encoding: 'utf8' });
+  assert.equal(r.status, 0, `${binary} ${args.join(' ')}: ${r.error || r.stderr}`);
+  return r;
+}
+
+// The page fetches the replay from its own site; the test answers for the server.
+async function serveReplay(ctx, name, body, status = 200) {
+  await ctx.route(`**/replays/${name}`, (route) => route.fulfill({ status, body, contentType: 'application/octet-stream' }));
+}
+
+// Six seconds of the autopiloted duel, recorded on the desktop once: the replay file and its dump.
+let duel = null;
+function duelReplay() {
+  if (!duel) {
+    duel = { file: join(work, 'duel.rbr'), dump: join(work, 'duel.json') };
+    desktopRun(['--headless', '--scene', '2', '--seconds', '6', '--seed', '4', '--autopilot', '--record', duel.file,
+      '--dump-state', duel.dump]);
+  }
+  return duel;
+}
+
+function positions(dump, paths) {
+  const found = {};
+  const walk = (o) => {
+    if (paths.includes(o.path)) found[o.path] = o.position.slice(0, 2).map(Math.fround);
+    (o.children || []).forEach(walk);
+  };
+  dump.objects.forEach(walk);
+  return found;
+}
+
+test('a replay recorded on the desktop ends in the browser where it ended on the desktop', async (t) => {
+  const { file, dump: dumpFile } = duelReplay();
+  const paths = ['player_0/torso (0)', 'player_1/torso (0)', 'camera'];
+  const want = positions(JSON.parse(readFileSync(dumpFile, 'utf8')), paths);
+  assert.equal(Object.keys(want).length, paths.length, 'the dump names the fighters');
+
+  const ctx = await browser.newContext(desktop);
+  await ctx.addInitScript(() => localStorage.setItem('ragbrawl/prefs', JSON.stringify({ format: 1, prefs: { coins: 999 } })));
+  await serveReplay(ctx, 'duel.rbr', readFileSync(file));
+  const { page, problems } = await openGame(browser, server, { context: ctx, query: '?replay=replays/duel.rbr' });
+  try {
+    const end = await waitState(page, (s) => s && s.replay && s.replay.ended, 'the replay\'s end', 60000);
+    assert.equal(end.replay.frames, 360);
+    assert.equal(end.scene, '2');
+    assert.match(await page.textContent('#replay-label'), /Replay/);
+    const got = {};
+    for (const p of paths) {
+      const o = await query(page, `object:${p}`);
+      got[p] = [Math.fround(o.x), Math.fround(o.y)];
+    }
+    // The two builds' maths libraries round sine and cosine differently until the simulation
+    // brings its own; the state hash comes with that.
+    if (end.hash === undefined) t.todo('this build has no state hash yet: its simulation differs from the desktop\'s');
+    assert.deepEqual(got, want, 'the same positions, bit for bit');
+    if (end.hash !== undefined) {
+      const lines = desktopRun(['--headless', '--replay', file, '--hash-every', '360']).stdout.trim().split('\n');
+      assert.equal(`frame 360 hash ${end.hash}`, lines.find((l) => l.startsWith('frame 360 ')));
+    }
+    assert.equal(await page.evaluate(() => localStorage.getItem('ragbrawl/prefs')),
+      JSON.stringify({ format: 1, prefs: { coins: 999 } }), 'watching a replay saves nothing');
+    assert.deepEqual(problems, []);
+  } finally {
+    await ctx.close();
+  }
+});
+
+test('a file that is no replay is named in a notice, and the game starts as usual', async () => {
+  const good = readFileSync(duelReplay().file);
+  const cases = [
+    { name: 'cut short', file: 'cut.rbr', body: good.subarray(0, good.length - 50), says: /cut\.rbr: truncated/ },
+    { name: 'another kind of file', file: 'photo.rbr', body: Buffer.from('89504e470d0a1a0a0000', 'hex'),
+      says: /photo\.rbr: not a replay: bad magic number/ },
+    { name: 'a newer version', file: 'new.rbr', body: Buffer.concat([good.subarray(0, 4), Buffer.from([9]), good.subarray(5)]),
+      says: /new\.rbr: version 9 is newer than this game reads/ },
+    { name: 'not on the server', file: 'gone.rbr', body: 'no such file', status: 404, says: /gone\.rbr: the server answered 404/ },
+  ];
+  for (const c of cases) {
+    const ctx = await browser.newContext(desktop);
+    await serveReplay(ctx, c.file, c.body, c.status);
+    const { page } = await openGame(browser, server, { context: ctx, query: `?replay=replays/${c.file}` });
+    try {
+      await page.waitForFunction(() => window.ragbrawlStatus.notice !== null, null, { timeout: 10000 });
+      const status = await pageStatus(page);
+      assert.match(status.notice, /^This replay cannot be played: /, c.name);
+      assert.match(status.notice, c.says, c.name);
+      const s = await waitState(page, (st) => st && st.frames > 5, 'the game running');
+      assert.equal(s.replay, undefined, `${c.name}: the player's own game runs`);
+      assert.equal(await page.isHidden('#replay-bar'), true, `${c.name}: no "Replay" label`);
+    } finally {
+      await ctx.close();
+    }
+  }
+});
+
+test('"Share replay" on the game-over card hands over the run, which plays again from the file picker', async () => {
+  const ctx = await browser.newContext({ ...desktop, acceptDownloads: true });
+  const { page, problems } = await openGame(browser, server, { context: ctx, query: '?seed=3' });
+  try {
+    // Nobody steers: the bots end the fight.
+    await waitState(page, (s) => s.hold, 'the game-over card', 150000);
+    const rect = await waitQuery(page, 'ui:game_over/share', (r) => r && r.w > 0, 'the "Share replay" button');
+    assert.ok(rect.w >= 44 && rect.h >= 44, `a button a finger can hit: ${JSON.stringify(rect)}`);
+    const saved = await page.evaluate(() => localStorage.getItem('ragbrawl/prefs'));
+    const framesAtShare = (await query(page, 'state')).frames;
+    // Game time stands while the card is up: where the fighter lies is where the replay ends.
+    const lying = await query(page, 'object:player/torso (0)');
+    const [download] = await Promise.all([
+      page.waitForEvent('download', { timeout: 10000 }),
+      page.mouse.click(rect.x + rect.w / 2, rect.y + rect.h / 2),
+    ]);
+    assert.match(download.suggestedFilename(), /^ragbrawl-replay-\d{8}-\d{4}\.rbr$/);
+    const file = join(work, 'shared.rbr');
+    await download.saveAs(file);
+    const bytes = readFileSync(file);
+    assert.deepEqual([...bytes.subarray(0, 4)], [0x89, 0x52, 0x42, 0x52], 'a compact replay');
+
+    // The desktop plays the shared run to its end.
+    const played = desktopRun(['--headless', '--replay', file]);
+    assert.match(played.stdout, /with seed 3:/);
+
+    // Opened from the picker (offered on the game-over card), the page reloads into it.
+    await page.waitForSelector('#replay-open', { state: 'visible', timeout: 5000 });
+    await Promise.all([page.waitForEvent('load'), page.setInputFiles('#replay-file', file)]);
+    const s = await waitState(page, (st) => st && st.replay && st.replay.frame > 30, 'the replay playing', 30000);
+    assert.ok(s.replay.frames >= framesAtShare, `the whole run: ${s.replay.frames} frames, the card up at frame ${framesAtShare}`);
+    assert.match(await page.textContent('#replay-label'), /^Replay \d+:\d\d \/ \d+:\d\d$/);
+    assert.equal(await page.isHidden('#replay-open'), true, 'no picker during a replay');
+
+    const end = await waitState(page, (st) => st.replay.ended, 'the replay\'s end', 120000);
+    assert.equal(end.replay.frame, end.replay.frames);
+    assert.deepEqual(await query(page, 'object:player/torso (0)'), lying, 'the browser plays its own run back exactly');
+    assert.equal(await page.textContent('#replay-label'), 'Replay – ended');
+
+    await Promise.all([page.waitForEvent('load'), page.click('#replay-back')]);
+    const back = await waitState(page, (st) => st && st.frames > 5, 'the player\'s own game');
+    assert.equal(back.replay, undefined);
+    assert.equal(await page.evaluate(() => localStorage.getItem('ragbrawl/prefs')), saved, 'the replay saved nothing');
+    assert.deepEqual(problems, []);
+  } finally {
+    await ctx.close();
+  }
+});
