@@ -129,9 +129,10 @@ std::string deflated(const std::string& raw) {
 // A file made by hand: seed 1, scene "2", no saved keys, `frames` frames whose input stream is
 // `inputs`, declared as `declared` bytes (its real size by default).
 std::string handmade(std::uint64_t frames, const std::string& inputs, std::int64_t declared = -1) {
-    std::string out("\x89RBR\x01\x01\x01"
-                    "2\x00",
-                    9);
+    std::string out(
+        "\x89RBR\x01\x01\x01"
+        "2\x00",
+        9);
     put_varint(out, frames);
     put_varint(out, declared < 0 ? inputs.size() : static_cast<std::uint64_t>(declared));
     return out + deflated(inputs);
@@ -185,30 +186,40 @@ TEST(CompactReplay, DamagedFilesAreRefusedSayingWhatIsWrong) {
         {"more frames than the stream holds", handmade(5, sections({"\x02"})), {"truncated", "input stream's events"}},
         {"more frames than a replay holds", handmade(replay_codec::kMaxFrames + 1, ""), {"frame count", "more than"}},
         {"frames left over", handmade(1, sections({"\x01\x01"})), {"events", "1 bytes after the last frame"}},
-        {"values left over", handmade(1, sections({std::string("\x00\x01", 2), "\x01\x01"})),
+        {"values left over",
+         handmade(1, sections({std::string("\x00\x01", 2), "\x01\x01"})),
          {"deltas", "1 bytes after the last frame"}},
-        {"a section beyond the stream", handmade(1, std::string("\x09", 1) + std::string(7, '\0') + "\x01"),
+        {"a section beyond the stream",
+         handmade(1, std::string("\x09", 1) + std::string(7, '\0') + "\x01"),
          {"truncated", "input stream's table", "a section"}},
         {"bytes after the sections", handmade(1, sections({"\x01"}) + "zz"), {"2 bytes after the last section"}},
         {"a repeat past the end", handmade(2, sections({"\x03"})), {"repeat count 3 is more than 2"}},
-        {"unknown change bits", handmade(1, sections({std::string("\x00\x40", 2)})), {"frame 0", "unknown change bits"}},
-        {"unknown button bits", handmade(1, sections({std::string("\x00\x08", 2), "", "", "", "", "", "\x80"})),
+        {"unknown change bits",
+         handmade(1, sections({std::string("\x00\x40", 2)})),
+         {"frame 0", "unknown change bits"}},
+        {"unknown button bits",
+         handmade(1, sections({std::string("\x00\x08", 2), "", "", "", "", "", "\x80"})),
          {"buttons", "unknown button bits"}},
-        {"a varint of 11 bytes", handmade(1, sections({std::string("\x00\x02", 2), "", std::string(10, '\xff') + '\x01'})),
+        {"a varint of 11 bytes",
+         handmade(1, sections({std::string("\x00\x02", 2), "", std::string(10, '\xff') + '\x01'})),
          {"player 1 stick x", "does not fit 64 bits"}},
-        {"a stick beyond its range", with([](Replay& r) { r.frames[3].input.joystick[1].y = 1.5f; }).to_bytes(),
+        {"a stick beyond its range",
+         with([](Replay& r) { r.frames[3].input.joystick[1].y = 1.5f; }).to_bytes(),
          {"joystick y 1.5", "between -1"}},
-        {"a dt that is not a number", with([](Replay& r) { r.frames[7].dt = std::nanf(""); }).to_bytes(),
-         {"dt nan"}},
+        {"a dt that is not a number", with([](Replay& r) { r.frames[7].dt = std::nanf(""); }).to_bytes(), {"dt nan"}},
         {"a negative dt", with([](Replay& r) { r.frames[7].dt = -0.01f; }).to_bytes(), {"dt -0.01"}},
-        {"a key the game does not save", with([](Replay& r) { r.progress.emplace_back("gems", 1); }).to_bytes(),
+        {"a key the game does not save",
+         with([](Replay& r) { r.progress.emplace_back("gems", 1); }).to_bytes(),
          {"\"gems\" is not one the game saves"}},
-        {"a saved key twice", with([](Replay& r) { r.progress.emplace_back("coins", 1); }).to_bytes(),
+        {"a saved key twice",
+         with([](Replay& r) { r.progress.emplace_back("coins", 1); }).to_bytes(),
          {"\"coins\" twice"}},
-        {"a saved value out of range", with([](Replay& r) { r.progress[2].second = 2; }).to_bytes(),
+        {"a saved value out of range",
+         with([](Replay& r) { r.progress[2].second = 2; }).to_bytes(),
          {"saved soundOnOff 2 is not between 0 and 1"}},
         {"negative coins", with([](Replay& r) { r.progress[0].second = -5; }).to_bytes(), {"saved coins -5"}},
-        {"a tap too long", with([](Replay& r) { r.frames[9].input.taps = {std::string(2000, 'a')}; }).to_bytes(),
+        {"a tap too long",
+         with([](Replay& r) { r.frames[9].input.taps = {std::string(2000, 'a')}; }).to_bytes(),
          {"tap 2000 is more than 1024"}},
     };
     for (const Damage& c : cases) {

@@ -98,7 +98,9 @@ Replay Replay::load(const std::filesystem::path& file) {
 Replay Replay::parse(std::string_view bytes, const std::string& source) {
     // JSON starts with text; the magic number with a byte that is not. Other binary files go to
     // the compact reader too, which names their first bytes.
-    const auto text_start = [](unsigned char c) { return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c < 0x7f); };
+    const auto text_start = [](unsigned char c) {
+        return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c < 0x7f);
+    };
     if (!bytes.empty() && !text_start(static_cast<unsigned char>(bytes[0]))) return replay_codec::decode(bytes, source);
     return parse_json_replay(std::string(bytes), source);
 }
@@ -117,8 +119,8 @@ Replay parse_json_replay(const std::string& text, const std::string& source) {
     const json& version = member(j, "version", source);
     if (read_at(source, "\"version\"", [&] { return read_integer(version, INT64_MIN, INT64_MAX); }) != Replay::kVersion)
         fail(source, "\"version\"",
-             "version " + version.dump() + " is not supported (this game reads version " + std::to_string(Replay::kVersion) +
-                 ")");
+             "version " + version.dump() + " is not supported (this game reads version " +
+                 std::to_string(Replay::kVersion) + ")");
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "format" && it.key() != "version" && it.key() != "seed" && it.key() != "scene" &&
             it.key() != "frames")

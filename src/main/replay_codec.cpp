@@ -89,11 +89,21 @@ void put_string(std::string& out, std::string_view s) {
 // The input stream is in sections, so that deflate finds like next to like: the events (runs of
 // unchanged frames, and what changed in the frame after), then the values of each kind in frame
 // order. The table before them gives each section's size.
-enum Section : std::size_t { kEvents, kDts, kStick0X, kStick0Y, kStick1X, kStick1Y, kButtonBytes, kTapNames, kSections };
-constexpr const char* kSectionNames[kSections] = {
-    "input stream's events",         "input stream's deltas",         "input stream's player 1 stick x",
-    "input stream's player 1 stick y", "input stream's player 2 stick x", "input stream's player 2 stick y",
-    "input stream's buttons",        "input stream's taps"};
+enum Section : std::size_t {
+    kEvents,
+    kDts,
+    kStick0X,
+    kStick0Y,
+    kStick1X,
+    kStick1Y,
+    kButtonBytes,
+    kTapNames,
+    kSections
+};
+constexpr const char* kSectionNames[kSections] = {"input stream's events",           "input stream's deltas",
+                                                  "input stream's player 1 stick x", "input stream's player 1 stick y",
+                                                  "input stream's player 2 stick x", "input stream's player 2 stick y",
+                                                  "input stream's buttons",          "input stream's taps"};
 
 // Floats are kept bit for bit (a rounded stick would steer another fight), as the difference of
 // their bit pattern from a prediction: the last value for deltas, the last value moved on by
@@ -235,12 +245,15 @@ std::string hex_bytes(std::string_view b) {
 }
 
 std::string inflate_inputs(std::string_view deflated, std::uint64_t expected, const std::string& source) {
-    const auto corrupt = [&](const std::string& what) { return ReplayError(source + ": corrupt input stream: " + what); };
+    const auto corrupt = [&](const std::string& what) {
+        return ReplayError(source + ": corrupt input stream: " + what);
+    };
     std::string out(static_cast<std::size_t>(expected), '\0');
     z_stream z{};
     if (inflateInit(&z) != Z_OK) throw ReplayError(source + ": cannot start decompressing");
     // Our own buffers; zlib's interface takes them non-const.
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(deflated.data()));  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+    z.next_in =
+        reinterpret_cast<Bytef*>(const_cast<char*>(deflated.data()));  // NOLINT(cppcoreguidelines-pro-type-const-cast)
     z.avail_in = static_cast<uInt>(deflated.size());
     z.next_out = reinterpret_cast<Bytef*>(out.data());
     z.avail_out = static_cast<uInt>(out.size());
@@ -277,7 +290,8 @@ void decode_inputs(std::string_view bytes, std::uint64_t frames, Replay& r, cons
     for (std::size_t& n : sizes) n = static_cast<std::size_t>(table.count("a section's size", bytes.size()));
     std::vector<Reader> in;
     in.reserve(kSections);
-    for (std::size_t k = 0; k < kSections; ++k) in.emplace_back(table.take_bytes(sizes[k], "a section"), source, kSectionNames[k]);
+    for (std::size_t k = 0; k < kSections; ++k)
+        in.emplace_back(table.take_bytes(sizes[k], "a section"), source, kSectionNames[k]);
     if (!table.done()) table.fail(std::to_string(table.rest().size()) + " bytes after the last section");
     Track track[kButtonBytes];
     for (std::size_t k = kStick0X; k <= kStick1Y; ++k) track[k].linear = true;
@@ -362,9 +376,8 @@ Replay decode(std::string_view bytes, const std::string& source) {
                               " or is a JSON replay)");
     const unsigned version = in.byte("the version");
     if (static_cast<int>(version) > kVersion)
-        throw ReplayError(source + ": version " + std::to_string(version) +
-                          " is newer than this game reads (up to " + std::to_string(kVersion) +
-                          "): a newer build recorded it");
+        throw ReplayError(source + ": version " + std::to_string(version) + " is newer than this game reads (up to " +
+                          std::to_string(kVersion) + "): a newer build recorded it");
     if (version == 0) in.fail("version 0 does not exist");
     Replay r;
     r.seed = static_cast<std::uint32_t>(in.count("seed", std::numeric_limits<std::uint32_t>::max()));
@@ -372,7 +385,8 @@ Replay decode(std::string_view bytes, const std::string& source) {
     const auto entries = in.count("saved key count", kSavedKeys.size());
     for (std::uint64_t i = 0; i < entries; ++i) {
         std::string key = in.text("saved key", 64);
-        const auto range = std::find_if(kSavedKeys.begin(), kSavedKeys.end(), [&](const PrefRange& k) { return key == k.key; });
+        const auto range =
+            std::find_if(kSavedKeys.begin(), kSavedKeys.end(), [&](const PrefRange& k) { return key == k.key; });
         if (range == kSavedKeys.end()) in.fail("saved key " + in_quotes(key) + " is not one the game saves");
         if (std::any_of(r.progress.begin(), r.progress.end(), [&](const auto& e) { return e.first == key; }))
             in.fail("saved key " + in_quotes(key) + " twice");

@@ -289,7 +289,8 @@ const char* WebGame::query(std::string_view what) {
                       .dump();
         if (playback_) {
             json j = json::parse(answer_);
-            j["replay"] = {{"frame", playback_->played()}, {"frames", playback_->frames()}, {"ended", playback_->ended()}};
+            j["replay"] = {
+                {"frame", playback_->played()}, {"frames", playback_->frames()}, {"ended", playback_->ended()}};
             answer_ = j.dump();
         }
         return answer_.c_str();
