@@ -4,6 +4,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <iostream>
@@ -158,6 +159,7 @@ private:
     std::optional<Replay> replay_;
     MemoryArea replay_area_;
     std::optional<ReplayPlayback> playback_;
+    double replay_due_ = 0;  // real seconds the replay is behind
     std::optional<ReplayRecorder> recorder_;
     bool hidden_ = false;
     Autopilot autopilot_;
@@ -205,13 +207,15 @@ void WebGame::share_replay() {
 
 // One recorded frame when its time has come, at the browser's pace; its delta is the recorded one.
 void WebGame::replay_frame(double now) {
-    if (hidden_ || playback_->ended()) {
-        last_ = now;
-        return;
-    }
-    if (now - last_ < playback_->next_dt() - 0.002) return;
+    const double passed = now - last_;
     last_ = now;
-    if (!driver_->step(*playback_) && !playback_->ended()) stopped_ = true;
+    if (hidden_ || playback_->ended()) return;
+    // A slower screen gets up to four recorded frames per animation frame; a stall is not caught up.
+    replay_due_ = std::min(replay_due_ + passed, 0.1);
+    for (int i = 0; i < 4 && !playback_->ended() && replay_due_ >= playback_->next_dt() - 0.002; ++i) {
+        replay_due_ -= playback_->next_dt();
+        if (!driver_->step(*playback_) && !playback_->ended()) stopped_ = true;
+    }
     page_replay_progress(playback_->played(), playback_->frames(), playback_->ended());
 }
 
