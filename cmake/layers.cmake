@@ -9,7 +9,8 @@
 # FENCE: third-party headers (a file or a folder, as included: "box2d", "sqlite3.h") that the
 #   layer's own sources may not include, although they sit where no include path can take them
 #   away: the compiler's default include folders, or (the browser build) the one include folder
-#   of the packages beside a library the layer does use. Each is shadowed by a header that stops
+#   of the packages beside a library the layer does use, or the include folders of a library the
+#   build compiles itself, RAGBRAWL_FENCE_SEARCH (Box2D). Each is shadowed by a header that stops
 #   the compile with an error (<build>/layers/<target>-fence/).
 # What the game layer's sources may not include in either build: the game talks to physics,
 # drawing, sound and saves through the platform's services only.
@@ -52,12 +53,12 @@ function(ragbrawl_layer target)
   endif()
 endfunction()
 
-# Shadows the headers named (files or folders, relative to the compiler's default include folders
-# and to the include folders of the package roots) for the sources of one target; see FENCE above.
+# Shadows the headers named (files or folders, relative to the compiler's default include folders,
+# to the include folders of the package roots and to RAGBRAWL_FENCE_SEARCH) for the sources of one target; see FENCE above.
 function(ragbrawl_fence target)
   set(fence ${CMAKE_BINARY_DIR}/layers/${target}-fence)
   file(REMOVE_RECURSE ${fence})
-  set(search ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
+  set(search ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES} ${RAGBRAWL_FENCE_SEARCH})
   foreach(root IN LISTS CMAKE_FIND_ROOT_PATH CMAKE_PREFIX_PATH)
     list(APPEND search ${root}/include)
   endforeach()

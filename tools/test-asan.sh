@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the test suite and the game with AddressSanitizer + UndefinedBehaviorSanitizer
 # (the "asan" preset, build-asan/) and runs every test under them. Any sanitizer report fails
-# the test it happens in. Box2D and the other system libraries are not instrumented.
+# the test it happens in. Box2D, compiled by the build, is instrumented too; the other system
+# libraries are not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh

@@ -12,6 +12,7 @@ case "$web" in ON | OFF) ;; *) echo "test: RAGBRAWL_WEB_TESTS must be ON or OFF,
 if [ "$web" = ON ]; then
   tools/install-deps.sh --web-tests
   tools/web.sh --build-only
+  tools/web.sh --node  # the desktop-vs-Node.js test's runner
   # playwright-core, the driver, needs Node.js 20 (this machine image's); Debian 12's own is 18.
   if ! node -e 'process.exit(Number(process.versions.node.split(".")[0]) >= 20 ? 0 : 1)'; then
     echo "test: the browser tests need Node.js 20 or newer, found $(node --version);" \

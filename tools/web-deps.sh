@@ -11,64 +11,9 @@ prefix=$root/prefix
 jobs=$(($(nproc 2>/dev/null || echo 2) < 6 ? $(nproc 2>/dev/null || echo 2) : 6))
 export NODE_PATH=/usr/share/nodejs  # emcc's JavaScript optimiser needs acorn from here
 
-# Debian source package -> the folder `apt-get source` unpacks it into (version from apt).
-packages=(box2d libsdl2 libsdl2-ttf libsdl2-mixer libsdl2-image freetype zlib)
-
-source_index_ready() {
-  # grep reads all of it (-q would stop early and break the pipe, failing under pipefail).
-  apt-cache showsrc box2d 2>/dev/null | grep '^Package: box2d' >/dev/null
-}
-
-# Adds the deb-src twin of the binary sources, once; `apt-get update` then keeps both.
-ensure_source_index() {
-  source_index_ready && return 0
-  local sudo_cmd=()
-  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-  local list=/etc/apt/sources.list.d/debian.sources
-  if [ -f "$list" ]; then
-    sed 's/^Types: deb$/Types: deb-src/' "$list" | "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
-  else
-    grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' |
-      "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/debian-src.list >/dev/null
-  fi
-  echo "web-deps: added Debian's source index; updating package lists" >&2
-  "${sudo_cmd[@]}" apt-get update -qq
-  source_index_ready || { echo "web-deps: apt-get still knows no source packages" >&2; exit 1; }
-}
-
-# Folder of an unpacked source package, fetched (and patched by dpkg-source) when missing.
-source_dir() {  # package
-  local version upstream dir
-  # The candidate apt would fetch: its .dsc file name carries the version.
-  version=$(apt-get source --print-uris -qq "$1" | awk '$2 ~ /\.dsc$/ && !seen {print $2; seen = 1}')
-  version=${version%.dsc}
-  version=${version#*_}
-  [ -n "$version" ] || { echo "web-deps: no source package $1 in the package lists" >&2; exit 1; }
-  upstream=${version#*:}
-  upstream=${upstream%-*}
-  dir="$src/$1-$upstream"
-  if [ ! -d "$dir" ]; then
-    mkdir -p "$src"
-    echo "web-deps: fetching the source of $1 $version" >&2
-    # apt wants versions with their epoch (zlib has one), which the file name leaves out. A mirror
-    # can lack the candidate (a security update it does not carry): then the next version apt
-    # knows of the same upstream release, newest first.
-    local v fetched=0
-    for v in $(apt-cache showsrc "$1" | awk -v u="$upstream" '$1 == "Version:" { x = $2; sub(/^[0-9]+:/, "", x); sub(/-[^-]*$/, "", x); if (x == u) print $2 }' | sort -V -r -u); do
-      if (cd "$src" && apt-get source -qq "$1=$v" >/dev/null 2>>"$src/$1.log"); then
-        fetched=1
-        break
-      fi
-    done
-    [ "$fetched" -eq 1 ] || {
-      echo "web-deps: apt-get source $1 failed:" >&2
-      cat "$src/$1.log" >&2
-      exit 1
-    }
-  fi
-  [ -d "$dir" ] || { echo "web-deps: apt-get source $1 did not make $dir" >&2; exit 1; }
-  echo "$dir"
-}
+# Debian source packages, fetched and unpacked by tools/debian-source.sh. Box2D is not here: both
+# builds compile it themselves with the project's settings and patch (cmake/box2d.cmake).
+packages=(libsdl2 libsdl2-ttf libsdl2-mixer libsdl2-image freetype zlib)
 
 # Configures, builds and installs one CMake project unless its stamp matches.
 build_cmake() {  # name source-dir cmake-args...
@@ -98,13 +43,15 @@ build_cmake() {  # name source-dir cmake-args...
 
 command -v emcmake >/dev/null || { echo "web-deps: emscripten is missing (tools/install-deps.sh --web)" >&2; exit 1; }
 mkdir -p "$root/logs" "$prefix/include"
-ensure_source_index
 declare -A dirs
-for p in "${packages[@]}"; do dirs[$p]=$(source_dir "$p"); done
+mapfile -t found < <(tools/debian-source.sh "$src" "${packages[@]}")
+[ ${#found[@]} -eq ${#packages[@]} ] || exit 1
+for i in "${!packages[@]}"; do dirs[${packages[$i]}]=${found[$i]}; done
 
-# Box2D like Debian's own build: optimised, assertions kept (a failed b2Assert aborts).
-build_cmake box2d "${dirs[box2d]}" -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O2" \
-  -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_DOCS=OFF
+# A Box2D that an earlier version of this script installed here would shadow the patched one
+# the build compiles (this prefix's include folder is on the core's include path).
+rm -rf "$prefix/include/box2d" "$prefix/lib/libbox2d.a" "$prefix/lib/cmake/box2d" "$root/stamps/box2d"
+
 build_cmake sdl2 "${dirs[libsdl2]}" -DCMAKE_BUILD_TYPE=MinSizeRel -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
 
 # Replays are deflate streams. zlib's CMake script wants Windows files Debian's source leaves out,

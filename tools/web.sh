@@ -5,17 +5,22 @@
 #   tools/web.sh                      build, then serve on http://127.0.0.1:8080/
 #   tools/web.sh --build-only         build only
 #   tools/web.sh --host ADDR --port N serve elsewhere (--host 0.0.0.0: phones on your network)
+#   tools/web.sh --node               build the headless runner for Node.js instead, into
+#                                     build-web-node/ragbrawl.js: node build-web-node/ragbrawl.js
+#                                     --headless [the desktop's headless options]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 host=127.0.0.1
 port=8080
 serve=1
+node=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --build-only) serve=0 ;;
+    --node) node=1; serve=0 ;;
     --host) host="${2:?--host needs an address}"; shift ;;
     --port) port="${2:?--port needs a number}"; shift ;;
-    -h | --help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "web: unknown option '$1' (see tools/web.sh --help)" >&2; exit 2 ;;
   esac
   shift
@@ -26,6 +31,16 @@ tools/install-deps.sh --web
 prefix=$(tools/web-deps.sh)
 export NODE_PATH=/usr/share/nodejs
 jobs=$(($(nproc 2>/dev/null || echo 2) < 6 ? $(nproc 2>/dev/null || echo 2) : 6))
+if [ "$node" -eq 1 ]; then
+  if [ ! -f build-web-node/build.ninja ]; then
+    log=build-web-deps/logs/web-node-configure.log
+    emcmake cmake -S web -B build-web-node -G Ninja -DCMAKE_BUILD_TYPE=Release -DRAGBRAWL_WEB_NODE=ON \
+      -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH=/ >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
+  fi
+  cmake --build build-web-node -j "$jobs"
+  echo "web: built build-web-node/ragbrawl.js (run: node build-web-node/ragbrawl.js --headless ...)"
+  exit 0
+fi
 if [ ! -f build-web/build.ninja ]; then
   log=build-web-deps/logs/web-configure.log
   emcmake cmake -S web -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -27,7 +27,7 @@ void Hit_Shake::on_frame() {
     clock_ += real;
     const float k = left_ / duration;
     const float a = amplitude * strength_ * k * k;
-    c.shake_offset = {a * std::sin(clock_ * 71.0f), a * std::cos(clock_ * 53.0f)};
+    c.shake_offset = {a * mathx::sin(clock_ * 71.0f), a * mathx::cos(clock_ * 53.0f)};
 }
 
 }  // namespace ragbrawl

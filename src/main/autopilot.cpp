@@ -83,7 +83,7 @@ void Autopilot::drive(Scene& scene, std::uint64_t frame, InputState& state) {
     const Vec2 side{-dir.y, dir.x};
     const float t = static_cast<float>(frame) / 60.0f;
     const float weave = best < 6 ? 0.9f : 0.35f;
-    Vec2 stick = dir + side * (weave * std::sin(t * 2 * mathx::kPi * 0.8f));
+    Vec2 stick = dir + side * (weave * mathx::sin(t * 2 * mathx::kPi * 0.8f));
     // Stay clear of the arena's edges and of the floor.
     if (me.y < 1.5f) stick.y += 0.6f;
     if (me.x > 35) stick.x -= 0.8f;

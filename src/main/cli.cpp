@@ -100,6 +100,12 @@ const OptionRow kOptions[] = {
     {"--stats-every", nullptr, "S",
      "print \"stats t=.. objects=.. components=.. rss_kb=..\" every S seconds of the run",
      [](Options& o, const std::string& a, const std::string& v) { o.stats_every = parse_number(a, v, 0.01, 1e7); }},
+    {"--hash-every", nullptr, "N",
+     "print \"frame F hash H\" every N frames: a digest of the bodies and the game\nstate, equal between runs and builds that simulate alike",
+     [](Options& o, const std::string& a, const std::string& v) {
+         o.hash_every = parse_count(a, v, UINT32_MAX);
+         if (o.hash_every == 0) throw UsageError(a + " needs a whole number of frames from 1, got \"" + v + "\"");
+     }},
     {"--bots", nullptr, "N", "add N bots to the first scene, spread over the arena (crowds, measuring)",
      [](Options& o, const std::string& a, const std::string& v) { o.bots = static_cast<int>(parse_count(a, v, 500)); }},
     {"--frame-stats", nullptr, nullptr, "in a window: print the median and 95th percentile frame times at the end",
@@ -158,6 +164,7 @@ Options parse_options(const std::vector<std::string>& args) {
         if (!o.dump_state_file.empty()) throw UsageError("--dump-state needs --headless");
         if (o.trace_prefs) throw UsageError("--trace-prefs needs --headless");
         if (o.stats_every) throw UsageError("--stats-every needs --headless");
+        if (o.hash_every) throw UsageError("--hash-every needs --headless");
     }
     return o;
 }
@@ -172,7 +179,7 @@ Headless runs (tests, demos, measuring):
   ragbrawl --headless [--scene NAME|FILE.json] [--seconds S] [--seed N] [--input FILE]
            [--autopilot] [--record FILE | --replay FILE] [--dump-state FILE]
            [--screenshot FILE.png [--at SECONDS]] [--profile] [--data-dir DIR]
-           [--trace-prefs] [--stats-every SECONDS] [--bots N]
+           [--trace-prefs] [--stats-every SECONDS] [--hash-every N] [--bots N]
 Saved preferences:
   ragbrawl prefs list | get KEY | set KEY VALUE   [--data-dir DIR]
            get and set take the keys the game saves, set only a VALUE in the key's range:

@@ -35,6 +35,7 @@ struct Options {
     bool profile = false;
     bool trace_prefs = false;           // print "pref KEY VALUE" after each committed write
     std::optional<double> stats_every;  // print a "stats ..." line every so many seconds of the run
+    std::uint32_t hash_every = 0;       // print "frame F hash H" every so many frames; 0: never
     int bots = 0;                       // extra bots added to the first scene (crowd runs)
     bool frame_stats = false;           // window runs: print frame-time percentiles at the end
     bool fullscreen = false;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "main/game_session.hpp"
+#include "main/headless.hpp"
 #include "platform/services/device_settings.hpp"
 
 namespace ragbrawl {
@@ -22,6 +23,11 @@ std::unique_ptr<GameSession> GameSession::start(const Options& options, AudioBac
                                                 std::ostream& err) {
     return start(
         options, [&options] { return data_dir_saves(options); }, audio, ads, err);
+}
+
+int run_headless(const Options& options, const HeadlessHooks& hooks, std::ostream& out, std::ostream& err) {
+    return run_headless(
+        options, hooks, [&options] { return data_dir_saves(options); }, out, err);
 }
 
 }  // namespace ragbrawl

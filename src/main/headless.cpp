@@ -15,6 +15,7 @@
 #include "main/game_setup.hpp"
 #include "main/profile_report.hpp"
 #include "main/replay.hpp"
+#include "main/state_hash.hpp"
 #include "platform/app/scene_loader.hpp"
 #include "platform/device/key_value_area.hpp"
 #include "platform/services/ads_default.hpp"
@@ -54,6 +55,21 @@ public:
 
 private:
     std::uint64_t every_;
+    std::ostream& out_;
+};
+
+// --hash-every: "frame F hash H" every so many frames.
+class HashSink : public FrameSink {
+public:
+    HashSink(std::uint32_t every, std::ostream& out) : every_(every), out_(out) {}
+    bool frame_done(FrameDriver& driver, double) override {
+        if (driver.frames() % every_ != 0) return true;
+        out_ << "frame " << driver.frames() << " hash " << hash_text(state_hash(driver.app())) << '\n';
+        return true;
+    }
+
+private:
+    std::uint32_t every_;
     std::ostream& out_;
 };
 
@@ -101,7 +117,8 @@ SessionSaves replay_saves(const Replay& replay, MemoryArea& area) {
 
 }  // namespace
 
-int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out, std::ostream& err) {
+int run_headless(const Options& o, const HeadlessHooks& hooks, const std::function<SessionSaves()>& open_saves,
+                 std::ostream& out, std::ostream& err) {
     RecordingAudio audio;
     DefaultInterstitialService ads;
     std::unique_ptr<GameSession> session;
@@ -122,7 +139,7 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
             run.scene = replay.scene;
         }
         if (replay.progress.empty()) {
-            session = GameSession::start(run, audio, ads, err);
+            session = GameSession::start(run, open_saves, audio, ads, err);
         } else {
             // A replay plays from the progress it was recorded with, in memory: the player's own
             // saves are neither read nor written.
@@ -166,6 +183,8 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, std::ostream& out
     }
     std::optional<StatsSink> stats;
     if (o.stats_every) driver.add_sink(stats.emplace(std::max<std::uint64_t>(1, frames_in(*o.stats_every)), out));
+    std::optional<HashSink> hashes;
+    if (o.hash_every) driver.add_sink(hashes.emplace(o.hash_every, out));
     std::optional<ScreenshotSink> shot;
     if (!o.screenshot_file.empty()) {
         const std::uint64_t at = o.screenshot_at ? frames_in(*o.screenshot_at) : frames;

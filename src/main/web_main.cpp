@@ -21,6 +21,7 @@
 #include "main/game_session.hpp"
 #include "main/page_options.hpp"
 #include "main/replay.hpp"
+#include "main/state_hash.hpp"
 #include "main/web_replay.hpp"
 #include "main/window_io.hpp"
 #include "platform/device/card_layout.hpp"
@@ -292,7 +293,9 @@ const char* WebGame::query(std::string_view what) {
                        {"stopped", stopped_}}
                       .dump();
         if (playback_) {
+            // A replay's digest, to compare with the desktop's --hash-every (a few ms: replays only).
             json j = json::parse(answer_);
+            j["hash"] = hash_text(state_hash(app));
             j["replay"] = {
                 {"frame", playback_->played()}, {"frames", playback_->frames()}, {"ended", playback_->ended()}};
             answer_ = j.dump();
@@ -312,6 +315,8 @@ const char* WebGame::query(std::string_view what) {
             const ScreenRect s = r->screen_rect(window_.width(), window_.height());
             answer_ = json{{"x", s.x}, {"y", s.y}, {"w", s.w}, {"h", s.h}}.dump();
         }
+    } else if (kind == "hash") {
+        answer_ = json(hash_text(state_hash(app))).dump();
     } else if (kind == "pref") {
         answer_ = std::to_string(prefs.get_int(arg));
     } else if (kind == "stored") {

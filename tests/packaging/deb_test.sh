@@ -28,11 +28,12 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version is \"$(field Version)\""
 [ "$(field Section)" = games ] || fail "Section is \"$(field Section)\""
 depends=$(field Depends)
-for p in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libsdl2-image-2.0-0 libbox2d2 libsqlite3-0 \
+for p in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libsdl2-image-2.0-0 libsqlite3-0 \
          libfontconfig1 fonts-dejavu-core; do
   grep -qE "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
-for p in libgtest libbenchmark -dev; do
+# Box2D is compiled into the game with its own settings: the system's library would be a stranger.
+for p in libgtest libbenchmark libbox2d -dev; do
   grep -qF -- "$p" <<<"$depends" && fail "Depends names a build-only package ($p): $depends"
 done
 

@@ -88,7 +88,7 @@ bool build_body_shape(const Collider2D& c, const b2Body& body, BodyShape& out) {
     auto to_body = [&](Vec2 local) { return body.GetLocalPoint(to_b2(o.transform_point(local))); };
     const float rad = mathx::deg_to_rad(c.angle);
     auto rot = [&](Vec2 v) {
-        const float cs = std::cos(rad), sn = std::sin(rad);
+        const float cs = mathx::cos(rad), sn = mathx::sin(rad);
         return Vec2{v.x * cs - v.y * sn, v.x * sn + v.y * cs};
     };
     const Vec2 offset = c.offset;
