@@ -17,6 +17,7 @@
 #include "fighters/ignore_coll.hpp"
 #include "fighters/stats.hpp"
 #include "fighters_test_helpers.hpp"
+#include "pickups/item.hpp"
 #include "test_support.hpp"
 
 using namespace ragbrawl;
@@ -256,6 +257,62 @@ TEST(Weapon, SoftHitTakesSpeedTimesDamageAndThreeTimesOnTheHead) {
         ASSERT_NE(part.get<Body_Hit_Color>(), nullptr);
         EXPECT_EQ(part.get<Body_Hit_Color>()->blood_Color, kBlood);
         EXPECT_EQ(a.sparks->plays, 0);
+    }
+}
+
+TEST(Weapon, TheHitSoundTellsAHitThePlayerDealtFromOneTaken) {
+    // Whose weapon and whose part: the struck figure, the holder's own figure (the holder part
+    // carries its Stats, as a figure's root carries it above its hands) or a caught item's holder.
+    enum class Player { None, Struck, Holder, ItemHolder, HolderWithoutClips };
+    struct Case {
+        const char* name;
+        Player player;
+        const char* clip;
+    };
+    const Case cases[] = {
+        {"no player named: the plain hit", Player::None, "hit_0"},
+        {"the player is struck: taken", Player::Struck, "hit_taken_0"},
+        {"the player's own weapon: dealt", Player::Holder, "hit_dealt_0"},
+        {"a weapon the player caught: dealt", Player::ItemHolder, "hit_dealt_0"},
+        {"no dealt clips: the plain hit stands in", Player::HolderWithoutClips, "hit_0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Arena a;
+        Body_Hit_Audio& audio = *a.w.scene().find_path("fx/body_Hit_Audio")->get<Body_Hit_Audio>();
+        audio.body_Hit_Dealt_Audio = {"hit_dealt_0"};
+        audio.body_Hit_Taken_Audio = {"hit_taken_0"};
+        Stats* player = nullptr;
+        switch (c.player) {
+            case Player::None:
+                break;
+            case Player::Struck:
+                player = a.stats;
+                break;
+            case Player::Holder:
+            case Player::HolderWithoutClips:
+                player = &a.holder->add<Stats>();
+                break;
+            case Player::ItemHolder: {
+                GameObject& me = a.w.make("me", a.root);
+                player = &me.add<Stats>();
+                player->hp = 100;
+                Item& item = a.holder->add<Item>();
+                item.rbs = {a.holder_rb};
+                item.Stats_ = player;
+                break;
+            }
+        }
+        if (c.player == Player::HolderWithoutClips) audio.body_Hit_Dealt_Audio.clear();
+        if (player && player != a.stats) player->hp = 100;
+        audio.player_Stats = player;
+        a.start();
+        ASSERT_TRUE(a.strike(*a.torso, 20));
+        EXPECT_EQ(plays_of(a.w, c.clip, 0.3f), 1);
+        for (const char* other : {"hit_0", "hit_dealt_0", "hit_taken_0"}) {
+            if (std::string(other) == c.clip) continue;
+            EXPECT_EQ(plays_of(a.w, other), 0) << other;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "camera/camera_conn.hpp"
 #include "camera/hit_shake.hpp"
+#include "camera/ko_beat.hpp"
 #include "camera/multiplayer_cam_target.hpp"
 
 namespace ragbrawl {
@@ -10,6 +11,7 @@ void register_camera(ComponentRegistry& r) {
     r.add<Camera_Conn>();
     r.add<Multiplayer_Cam_Target>();
     r.add<Hit_Shake>();
+    r.add<KO_Beat>();
 }
 
 }  // namespace ragbrawl

@@ -8,6 +8,7 @@
 #include "combat/body_hit_color.hpp"
 #include "fighters/conn_obj.hpp"
 #include "fighters/stats.hpp"
+#include "pickups/item.hpp"
 
 namespace ragbrawl {
 
@@ -138,9 +139,21 @@ void Weapon::resolve_soft(const Contact2D& contact) {
     const bool head = part.name() == "head";
     if (head) stats.take_damage(2 * hit_Damage);
 
-    play(kHitVolume, &Body_Hit_Audio::body_Hit_Audio);
+    Body_Hit_Audio& audio = *Body_Hit_Audio_;
+    audio.audio_Source->set_volume(kHitVolume);
+    audio.PlayRandomAudio(audio.hit_clips(&stats, holder_figure()));
 
     if (stats.dead() && hit_Speed > kSeverSpeed) invoke(head ? &Weapon::Head_Off : &Weapon::Limb_Off, kSeverDelay);
+}
+
+const Stats* Weapon::holder_figure() const {
+    // A figure's own weapon sits under one of its parts; a caught one under a loose item, whose
+    // Item names the figure holding it.
+    for (const GameObject* o = object().parent(); o; o = o->parent()) {
+        if (const Stats* s = o->get<Stats>()) return s;
+        if (const Item* item = o->get<Item>()) return item->Stats_.get();
+    }
+    return nullptr;
 }
 
 void Weapon::flash(GameObject& part) {

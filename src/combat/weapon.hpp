@@ -85,6 +85,9 @@ private:
     // Puts a new hit flash on `part` in the blood colour of its figure.
     void flash(GameObject& part);
     void play(float volume, const AudioClipList Body_Hit_Audio::*list);
+    // The figure whose weapon this is: the nearest figure above it, or the holder of the loose
+    // item it belongs to; null when nobody holds it.
+    const Stats* holder_figure() const;
 };
 
 }  // namespace ragbrawl

@@ -77,7 +77,7 @@ void collect_draw_list(Scene& scene, float alpha, int width, int height, DrawLis
     each_shown<Camera>(scene, [&](const Camera& cam) {
         if (std::exchange(have_camera, true)) return;
         out.view_center = render_pose(cam.object(), alpha).pos + cam.shake_offset;
-        out.view_half_height = cam.orthographic_size;
+        out.view_half_height = cam.orthographic_size * cam.view_zoom;
         out.background = cam.background;
     });
     each_shown<SpriteRenderer>(scene, [&](const SpriteRenderer& sr) {

@@ -224,6 +224,146 @@ Buffer whoosh(float rate) {
     return b;
 }
 
+// A hit the player deals: a bright, tight smack that reads as success over the fight.
+Buffer hit_dealt(int variant, float rate) {
+    const float f0 = variant == 0 ? 240.0f : 280.0f;
+    Buffer b = buffer(variant == 0 ? 0.20f : 0.18f, rate);
+    add_thump(b, rate, f0, 80, 0.02f, 0.05f, 0.8f);
+    Noise noise(variant == 0 ? 707u : 808u);
+    OnePole hp(1800, rate);
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        const float t = i / rate;
+        b[i] += 1.1f * hp.high(noise.next()) * decay(t, 0.010f) * attack(t, 0.0004f);
+    }
+    for (float& s : b) s = std::tanh(2.0f * s);
+    finish(b, rate, 0.9f);
+    return b;
+}
+
+// A hit the player takes: low, dull and longer, with a falling groan under it, so it is told
+// apart from a hit dealt without looking.
+Buffer hit_taken(int variant, float rate) {
+    const float f0 = variant == 0 ? 95.0f : 80.0f;
+    Buffer b = buffer(0.42f, rate);
+    add_thump(b, rate, f0, 32, 0.06f, 0.16f, 1.0f);
+    Noise noise(variant == 0 ? 909u : 1010u);
+    OnePole lp(700, rate);
+    float phase = 0;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        const float t = i / rate;
+        b[i] += 1.4f * lp.low(noise.next()) * decay(t, 0.05f) * attack(t, 0.002f);
+        phase += kTwoPi * (190.0f - 90.0f * std::min(t / 0.3f, 1.0f)) / rate;
+        b[i] += 0.25f * std::sin(phase) * decay(t, 0.12f) * attack(t, 0.02f);
+    }
+    for (float& s : b) s = std::tanh(1.4f * s);
+    finish(b, rate, 0.9f);
+    return b;
+}
+
+// Adds a plucked-bell note: a few harmonics decaying at `tau`, from `start` seconds.
+void add_note(Buffer& b, float rate, float start, float f, float tau, float gain) {
+    const std::size_t last = std::min(b.size(), static_cast<std::size_t>((start + 8 * tau) * rate));  // e^-8 left
+    for (auto i = static_cast<std::size_t>(start * rate); i < last; ++i) {
+        const float t = i / rate - start;
+        const float env = gain * decay(t, tau) * attack(t, 0.003f);
+        b[i] += env *
+                (std::sin(kTwoPi * f * t) + 0.4f * std::sin(kTwoPi * 2 * f * t) + 0.15f * std::sin(kTwoPi * 3 * f * t));
+    }
+}
+
+// The K.O.: a rising major arpeggio over a punch.
+Buffer ko_sting(float rate) {
+    Buffer b = buffer(1.1f, rate);
+    add_thump(b, rate, 160, 50, 0.03f, 0.08f, 0.9f);
+    add_note(b, rate, 0.00f, 523.25f, 0.10f, 0.6f);  // C5
+    add_note(b, rate, 0.07f, 659.26f, 0.10f, 0.6f);  // E5
+    add_note(b, rate, 0.14f, 783.99f, 0.12f, 0.7f);  // G5
+    add_note(b, rate, 0.21f, 1046.5f, 0.30f, 0.9f);  // C6, rings on
+    finish(b, rate, 0.85f);
+    return b;
+}
+
+// The end of a run: three slow falling notes of a minor chord, the last one long.
+Buffer game_over_sting(float rate) {
+    Buffer b = buffer(1.45f, rate);
+    add_note(b, rate, 0.00f, 392.00f, 0.22f, 0.8f);  // G4
+    add_note(b, rate, 0.26f, 311.13f, 0.22f, 0.8f);  // Eb4
+    add_note(b, rate, 0.52f, 261.63f, 0.45f, 1.0f);  // C4
+    add_note(b, rate, 0.52f, 130.81f, 0.45f, 0.6f);  // C3 under it
+    finish(b, rate, 0.8f);
+    return b;
+}
+
+// Lub-dub: two soft low thumps, the second a little weaker.
+Buffer heartbeat(float rate) {
+    Buffer b = buffer(0.5f, rate);
+    add_thump(b, rate, 70, 38, 0.03f, 0.06f, 1.0f);
+    Buffer dub = buffer(0.5f - 0.17f, rate);
+    add_thump(dub, rate, 62, 36, 0.03f, 0.07f, 0.75f);
+    const auto at = static_cast<std::size_t>(0.17f * rate);
+    for (std::size_t i = 0; i < dub.size() && at + i < b.size(); ++i) b[at + i] += dub[i];
+    OnePole lp(220, rate);
+    for (float& s : b) s = lp.low(s);
+    finish(b, rate, 0.8f);
+    return b;
+}
+
+// One bar of the fight's music loop: two beats at 100 beats a minute (1.2 s) of a soft pad
+// chord over a pulsing bass, with a tail that the next bar overlaps. The bars are played one
+// after another on real time, so a frame's jitter at a seam falls inside the overlap.
+inline constexpr float kMusicBarSeconds = 1.2f;
+
+Buffer music_bar(int bar, float rate) {
+    // Am, Am, F, F, C, C, E, E: root-position triads and their bass, in Hz.
+    struct Chord {
+        std::array<float, 3> notes;
+        float bass;
+    };
+    static constexpr std::array<Chord, 4> kChords{{{{220.00f, 261.63f, 329.63f}, 55.00f},
+                                                   {{174.61f, 220.00f, 261.63f}, 43.65f},
+                                                   {{196.00f, 261.63f, 329.63f}, 65.41f},
+                                                   {{207.65f, 246.94f, 329.63f}, 41.20f}}};
+    const Chord& chord = kChords[static_cast<std::size_t>(bar / 2)];
+    const bool second = bar % 2 == 1;
+    const float tail = 0.25f;
+    Buffer b = buffer(kMusicBarSeconds + tail, rate);
+    OnePole pad_lp(1200, rate);
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        const float t = i / rate;
+        // Fades in over the overlap and out over the tail, so two bars sum to a steady level.
+        const float env = std::min({1.0f, t / tail, (kMusicBarSeconds + tail - t) / tail});
+        float pad = 0;
+        for (float f : chord.notes)
+            for (float detune : {0.997f, 1.003f}) {
+                const float cycles = f * detune * t;
+                pad += 2.0f * (cycles - std::floor(cycles)) - 1.0f;  // a saw
+            }
+        b[i] = 0.10f * pad_lp.low(pad) * env;
+    }
+    // Bass on every eighth note, an octave up on the off-beats of the second bar.
+    const float eighth = kMusicBarSeconds / 4;
+    for (int k = 0; k < 4; ++k) {
+        const float f = chord.bass * (second && k % 2 == 1 ? 2.0f : 1.0f);
+        const auto first = static_cast<std::size_t>(static_cast<float>(k) * eighth * rate);
+        const std::size_t last = std::min(b.size(), first + static_cast<std::size_t>(0.6f * rate));  // 1/1000 left
+        for (std::size_t i = first; i < last; ++i) {
+            const float t = i / rate - static_cast<float>(k) * eighth;
+            b[i] += 0.5f * std::sin(kTwoPi * f * t) * decay(t, 0.09f) * attack(t, 0.004f);
+        }
+    }
+    // A soft tick on each beat keeps the pulse.
+    Noise noise(1111u + static_cast<std::uint32_t>(bar));
+    OnePole hp(6000, rate);
+    for (int beat = 0; beat < 2; ++beat) {
+        const auto first = static_cast<std::size_t>(static_cast<float>(beat) * kMusicBarSeconds / 2 * rate);
+        for (std::size_t i = first; i < b.size() && i < first + static_cast<std::size_t>(0.04f * rate); ++i)
+            b[i] += 0.12f * hp.high(noise.next()) *
+                    decay(i / rate - static_cast<float>(beat) * kMusicBarSeconds / 2, 0.008f);
+    }
+    finish(b, rate, 0.5f);
+    return b;
+}
+
 struct Recipe {
     std::string_view name;
     Buffer (*make)(float rate);
@@ -241,6 +381,21 @@ constexpr Recipe kRecipes[] = {
     {"coin_0", chime},
     {"tap_0", click},
     {"whoosh_0", whoosh},
+    {"hit_dealt_0", [](float r) { return hit_dealt(0, r); }},
+    {"hit_dealt_1", [](float r) { return hit_dealt(1, r); }},
+    {"hit_taken_0", [](float r) { return hit_taken(0, r); }},
+    {"hit_taken_1", [](float r) { return hit_taken(1, r); }},
+    {"ko_sting_0", ko_sting},
+    {"game_over_sting_0", game_over_sting},
+    {"heartbeat_0", heartbeat},
+    {"music_0", [](float r) { return music_bar(0, r); }},
+    {"music_1", [](float r) { return music_bar(1, r); }},
+    {"music_2", [](float r) { return music_bar(2, r); }},
+    {"music_3", [](float r) { return music_bar(3, r); }},
+    {"music_4", [](float r) { return music_bar(4, r); }},
+    {"music_5", [](float r) { return music_bar(5, r); }},
+    {"music_6", [](float r) { return music_bar(6, r); }},
+    {"music_7", [](float r) { return music_bar(7, r); }},
 };
 
 constexpr auto kNames = [] {

@@ -129,6 +129,8 @@ public:
     Color background{0.08f, 0.09f, 0.12f, 1};
     // Moves the drawn view only (screen shake); the camera object stays where it is.
     Vec2 shake_offset;
+    // Scales the drawn view's height only (a beat's zoom; below 1 closes in), never the size.
+    float view_zoom = 1;
 
     template <class V>
     void describe(V& v) {
