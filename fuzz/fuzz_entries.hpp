@@ -144,7 +144,8 @@ inline void replay(std::string_view bytes) {
     const auto same = [&r](const Replay& again, bool with_progress) {
         require(again.seed == r.seed && again.scene == r.scene && again.frames.size() == r.frames.size(),
                 "replay changed when written back");
-        require(!with_progress || again.progress == r.progress, "replay's saved progress changed when written back");
+        require(!with_progress || (again.progress == r.progress && again.device == r.device),
+                "replay's saved progress or device settings changed when written back");
         for (std::size_t i = 0; i < r.frames.size(); ++i) {
             const ReplayFrame& a = r.frames[i];
             const ReplayFrame& b = again.frames[i];

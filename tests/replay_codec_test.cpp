@@ -30,6 +30,7 @@ Replay sample() {
     r.seed = 4000000000u;
     r.scene = "2";
     r.progress = {{"coins", 2147483647}, {"player_0_Stats_HP", 12}, {"soundOnOff", 1}};
+    r.device = {{"runs", 7}, {"volume", 0.35}, {"hint_seen", -0.0}};
     for (int i = 0; i < 200; ++i) {
         ReplayFrame f = frame(1.0f / 60.0f, {std::sin(static_cast<float>(i) * 0.1f), -0.25f}, i % 30 < 10);
         f.input.joystick[1] = {i > 100 ? 1.0f : -1.0f, 0.0f};
@@ -48,6 +49,7 @@ void expect_same(const Replay& a, const Replay& b) {
     EXPECT_EQ(a.seed, b.seed);
     EXPECT_EQ(a.scene, b.scene);
     EXPECT_EQ(a.progress, b.progress);
+    EXPECT_EQ(a.device, b.device);
     ASSERT_EQ(a.frames.size(), b.frames.size());
     const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
     for (std::size_t i = 0; i < a.frames.size(); ++i) {
@@ -105,7 +107,8 @@ TEST(CompactReplay, EveryValueComesBackBitForBit) {
 
 TEST(CompactReplay, JsonReplaysStillReadAndAreToldApartByContent) {
     Replay r = sample();
-    r.progress.clear();  // the JSON form has none
+    r.progress.clear();  // the JSON form has neither
+    r.device.clear();
     expect_same(r, Replay::parse(r.to_text(), "old.rbr"));
     expect_same(r, Replay::parse(r.to_bytes(), "new.json"));
 }
@@ -126,13 +129,13 @@ std::string deflated(const std::string& raw) {
     return out;
 }
 
-// A file made by hand: seed 1, scene "2", no saved keys, `frames` frames whose input stream is
-// `inputs`, declared as `declared` bytes (its real size by default).
+// A file made by hand: seed 1, scene "2", no saved keys or device settings, `frames` frames
+// whose input stream is `inputs`, declared as `declared` bytes (its real size by default).
 std::string handmade(std::uint64_t frames, const std::string& inputs, std::int64_t declared = -1) {
     std::string out(
         "\x89RBR\x01\x01\x01"
-        "2\x00",
-        9);
+        "2\x00\x00",
+        10);
     put_varint(out, frames);
     put_varint(out, declared < 0 ? inputs.size() : static_cast<std::uint64_t>(declared));
     return out + deflated(inputs);
@@ -172,7 +175,7 @@ TEST(CompactReplay, DamagedFilesAreRefusedSayingWhatIsWrong) {
     const Damage cases[] = {
         {"cut inside the magic number", cut(2), {"truncated", "magic number"}},
         {"cut before the version", cut(4), {"truncated", "version"}},
-        {"cut inside the header", cut(12), {"truncated", "header"}},
+        {"cut inside the header", cut(12), {"truncated", "header", "saved key count"}},
         {"cut inside the input stream", cut(good.size() - 40), {"truncated", "input stream"}},
         {"cut before the stream's check", cut(good.size() - 2), {"truncated"}},
         {"another file's magic number", "\x89PNG\r\n\x1a\n", {"bad magic number", "89 50 4e 47"}},
@@ -182,7 +185,7 @@ TEST(CompactReplay, DamagedFilesAreRefusedSayingWhatIsWrong) {
         {"bytes after the stream", good + "xyz", {"corrupt input stream", "3 bytes after its end"}},
         {"a stream longer than declared", handmade(1, std::string("\x00\x02\x01\x01", 4), 2), {"longer than the 2"}},
         {"a stream shorter than declared", handmade(1, std::string("\x00\x02\x01\x01", 4), 9), {"4 bytes where"}},
-        {"no stream at all", handmade(0, "").substr(0, 11), {"truncated", "input stream"}},
+        {"no stream at all", handmade(0, "").substr(0, 12), {"truncated", "input stream"}},
         {"more frames than the stream holds", handmade(5, sections({"\x02"})), {"truncated", "input stream's events"}},
         {"more frames than a replay holds", handmade(replay_codec::kMaxFrames + 1, ""), {"frame count", "more than"}},
         {"frames left over", handmade(1, sections({"\x01\x01"})), {"events", "1 bytes after the last frame"}},
@@ -218,6 +221,12 @@ TEST(CompactReplay, DamagedFilesAreRefusedSayingWhatIsWrong) {
          with([](Replay& r) { r.progress[2].second = 2; }).to_bytes(),
          {"saved soundOnOff 2 is not between 0 and 1"}},
         {"negative coins", with([](Replay& r) { r.progress[0].second = -5; }).to_bytes(), {"saved coins -5"}},
+        {"a device setting twice",
+         with([](Replay& r) { r.device.emplace_back("runs", 1); }).to_bytes(),
+         {"device setting \"runs\" twice"}},
+        {"a device setting not a number",
+         with([](Replay& r) { r.device[1].second = std::numeric_limits<double>::infinity(); }).to_bytes(),
+         {"device setting \"volume\" is not a finite number"}},
         {"a tap too long",
          with([](Replay& r) { r.frames[9].input.taps = {std::string(2000, 'a')}; }).to_bytes(),
          {"tap 2000 is more than 1024"}},

@@ -101,7 +101,8 @@ const OptionRow kOptions[] = {
      "print \"stats t=.. objects=.. components=.. rss_kb=..\" every S seconds of the run",
      [](Options& o, const std::string& a, const std::string& v) { o.stats_every = parse_number(a, v, 0.01, 1e7); }},
     {"--hash-every", nullptr, "N",
-     "print \"frame F hash H\" every N frames: a digest of the bodies and the game\nstate, equal between runs and builds that simulate alike",
+     "print \"frame F hash H\" every N frames: a digest of the bodies and the game\nstate, equal between runs and "
+     "builds that simulate alike",
      [](Options& o, const std::string& a, const std::string& v) {
          o.hash_every = parse_count(a, v, UINT32_MAX);
          if (o.hash_every == 0) throw UsageError(a + " needs a whole number of frames from 1, got \"" + v + "\"");

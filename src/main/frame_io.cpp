@@ -43,10 +43,12 @@ bool ScreenshotSink::frame_done(FrameDriver& driver, double) { return taken_ || 
 
 bool ScreenshotSink::finish(FrameDriver& driver) { return taken_ || !at_end_ || take(driver); }
 
-ReplayRecorder::ReplayRecorder(std::uint32_t seed, std::string scene, const PrefStore& prefs) {
+ReplayRecorder::ReplayRecorder(std::uint32_t seed, std::string scene, const PrefStore& prefs,
+                               const DeviceSettings& device) {
     record_.seed = seed;
     record_.scene = std::move(scene);
     for (const PrefRange& key : kSavedKeys) record_.progress.emplace_back(key.key, prefs.get_int(key.key));
+    record_.device.assign(device.values().begin(), device.values().end());
 }
 
 bool RecordingSink::finish(FrameDriver&) {

@@ -11,6 +11,7 @@
 
 #include "main/frame_driver.hpp"
 #include "main/replay.hpp"
+#include "platform/services/device_settings.hpp"
 #include "platform/services/input_script.hpp"
 #include "platform/services/prefs.hpp"
 
@@ -56,11 +57,11 @@ private:
     std::ostream& err_;
 };
 
-// Records every frame the game ran, from the progress in `prefs` when the recorder is made
-// (before the first frame).
+// Records every frame the game ran, from the progress in `prefs` and the device's settings when
+// the recorder is made (before the first frame).
 class ReplayRecorder : public FrameSink {
 public:
-    ReplayRecorder(std::uint32_t seed, std::string scene, const PrefStore& prefs);
+    ReplayRecorder(std::uint32_t seed, std::string scene, const PrefStore& prefs, const DeviceSettings& device);
     void ran(float dt, const InputState& input, bool focus_pause) override { record_.add(dt, input, focus_pause); }
     const Replay& replay() const { return record_; }
 
@@ -71,8 +72,9 @@ private:
 // A recorder that writes the replay to `file` at the end.
 class RecordingSink : public ReplayRecorder {
 public:
-    RecordingSink(std::uint32_t seed, std::string scene, const PrefStore& prefs, std::string file, std::ostream& err)
-        : ReplayRecorder(seed, std::move(scene), prefs), file_(std::move(file)), err_(err) {}
+    RecordingSink(std::uint32_t seed, std::string scene, const PrefStore& prefs, const DeviceSettings& device,
+                  std::string file, std::ostream& err)
+        : ReplayRecorder(seed, std::move(scene), prefs, device), file_(std::move(file)), err_(err) {}
     bool finish(FrameDriver& driver) override;
 
 private:

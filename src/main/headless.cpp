@@ -112,6 +112,11 @@ SessionSaves replay_saves(const Replay& replay, MemoryArea& area) {
     area.values[kKey] = encode_pref_document({replay.progress.begin(), replay.progress.end()});
     SessionSaves saves;
     saves.prefs = open_keyvalue_store(area, kKey);
+    saves.open_device_settings = [&replay, &area](DeviceSettings& settings) {
+        constexpr const char* kDeviceKey = "replay/device";
+        area.values[kDeviceKey] = device_document(replay);
+        return settings.open(area, kDeviceKey);
+    };
     return saves;
 }
 
@@ -200,7 +205,8 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, const std::functi
     }
     std::optional<RecordingSink> recording;
     if (!o.record_file.empty())
-        driver.add_sink(recording.emplace(run.seed, run.scene, *session->prefs, o.record_file, err));
+        driver.add_sink(
+            recording.emplace(run.seed, run.scene, *session->prefs, app.device_settings(), o.record_file, err));
     SummarySink summary(*session->prefs, run.seed, o.profile, out);
     driver.add_sink(summary);
     std::optional<DumpSink> dump;

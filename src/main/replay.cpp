@@ -71,6 +71,12 @@ std::string Replay::to_text() const {
     return j.dump() + "\n";
 }
 
+std::string device_document(const Replay& replay) {
+    json j = json::object();
+    for (const auto& [key, value] : replay.device) j[key] = value;
+    return j.dump();
+}
+
 std::string Replay::to_bytes() const { return replay_codec::encode(*this); }
 
 void Replay::save(const std::filesystem::path& file) const {

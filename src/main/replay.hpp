@@ -27,6 +27,10 @@ struct ReplayFrame {
     bool focus_pause = false;  // the window went to the background: the app was asked to pause
 };
 
+struct Replay;
+// The device settings document (DeviceSettings' form) of a replay's `device` values.
+std::string device_document(const Replay& replay);
+
 struct Replay {
     static constexpr const char* kFormat = "ragbrawl-replay";
     static constexpr int kVersion = 1;
@@ -36,6 +40,9 @@ struct Replay {
     // The saved keys and their values when the run started; empty in JSON replays, which play
     // from whatever progress the player has.
     std::vector<std::pair<std::string, std::int32_t>> progress;
+    // The device's settings when the run started (the runs it had ended choose the arena);
+    // empty in JSON replays.
+    std::vector<std::pair<std::string, double>> device;
     std::vector<ReplayFrame> frames;
 
     void add(float dt, const InputState& input, bool focus_pause = false) {

@@ -354,6 +354,13 @@ std::string encode(const Replay& r) {
         put_string(out, key);
         put_varint(out, zigzag(value));
     }
+    put_varint(out, r.device.size());
+    for (const auto& [key, value] : r.device) {
+        put_string(out, key);
+        std::uint64_t b = 0;
+        std::memcpy(&b, &value, sizeof b);
+        for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((b >> (8 * i)) & 0xff));
+    }
     put_varint(out, r.frames.size());
     const std::string inputs = encode_inputs(r);
     put_varint(out, inputs.size());
@@ -384,7 +391,7 @@ Replay decode(std::string_view bytes, const std::string& source) {
     r.scene = in.text("scene name", kMaxSceneBytes);
     const auto entries = in.count("saved key count", kSavedKeys.size());
     for (std::uint64_t i = 0; i < entries; ++i) {
-        std::string key = in.text("saved key", 64);
+        std::string key = in.text("saved key", kMaxKeyBytes);
         const auto range =
             std::find_if(kSavedKeys.begin(), kSavedKeys.end(), [&](const PrefRange& k) { return key == k.key; });
         if (range == kSavedKeys.end()) in.fail("saved key " + in_quotes(key) + " is not one the game saves");
@@ -395,6 +402,18 @@ Replay decode(std::string_view bytes, const std::string& source) {
             in.fail("saved " + key + " " + std::to_string(value) + " is not between " + std::to_string(range->min) +
                     " and " + std::to_string(range->max));
         r.progress.emplace_back(std::move(key), static_cast<std::int32_t>(value));
+    }
+    const auto settings = in.count("device setting count", kMaxDeviceSettings);
+    for (std::uint64_t i = 0; i < settings; ++i) {
+        std::string key = in.text("device setting", kMaxKeyBytes);
+        if (std::any_of(r.device.begin(), r.device.end(), [&](const auto& e) { return e.first == key; }))
+            in.fail("device setting " + in_quotes(key) + " twice");
+        std::uint64_t b = 0;
+        for (int k = 0; k < 8; ++k) b |= static_cast<std::uint64_t>(in.byte("a device setting's value")) << (8 * k);
+        double value = 0;
+        std::memcpy(&value, &b, sizeof value);
+        if (!std::isfinite(value)) in.fail("device setting " + in_quotes(key) + " is not a finite number");
+        r.device.emplace_back(std::move(key), value);
     }
     const std::uint64_t frames = in.count("frame count", kMaxFrames);
     const std::uint64_t input_bytes = in.count("input stream size", kMaxInputBytes);

@@ -18,7 +18,9 @@ inline constexpr int kVersion = 1;
 // Bounds a reader holds a file to, so a few damaged bytes cannot ask for gigabytes.
 inline constexpr std::uint64_t kMaxFrames = 8ull * 60 * 60 * 60;  // eight hours at 60 frames a second
 inline constexpr std::size_t kMaxSceneBytes = 4096;
-inline constexpr std::size_t kMaxTaps = 64;  // per frame
+inline constexpr std::size_t kMaxDeviceSettings = 64;
+inline constexpr std::size_t kMaxKeyBytes = 64;  // a saved key's or a device setting's name
+inline constexpr std::size_t kMaxTaps = 64;      // per frame
 inline constexpr std::size_t kMaxTapBytes = 1024;
 inline constexpr std::uint64_t kMaxInputBytes = 256ull << 20;
 

@@ -89,6 +89,10 @@ public:
                 replay_area_.values[kReplayKey] =
                     encode_pref_document({replay_->progress.begin(), replay_->progress.end()});
                 saves.prefs = open_keyvalue_store(replay_area_, kReplayKey);
+                saves.open_device_settings = [this](DeviceSettings& settings) {
+                    replay_area_.values[kReplayDeviceKey] = device_document(*replay_);
+                    return settings.open(replay_area_, kReplayDeviceKey);
+                };
                 return saves;
             }
             saves.prefs = open_keyvalue_store(storage_, kPrefsKey);
@@ -118,7 +122,7 @@ public:
             });
         } else {
             // Every run from the page's start, for "Share replay".
-            recorder_.emplace(options_.seed, options_.scene, *session_->prefs);
+            recorder_.emplace(options_.seed, options_.scene, *session_->prefs, app.device_settings());
             driver_->add_sink(*recorder_);
             app.set_replay_sharer([this] { share_replay(); });
         }
@@ -147,6 +151,7 @@ private:
     void share_replay();
     void replay_frame(double now);
     static constexpr const char* kReplayKey = "replay";
+    static constexpr const char* kReplayDeviceKey = "replay/device";
 
     Options options_;
     SdlWindow window_;
