@@ -29,7 +29,7 @@ packages=(
 # from Debian's source packages (dpkg-dev unpacks them); gzip makes the compressed copies.
 web_packages=(emscripten node-acorn dpkg-dev gzip python3)
 # Its tests: headless Chromium, driven from Node.js by playwright-core (from npm).
-browser_packages=(chromium)
+browser_packages=(chromium coturn)  # coturn: the online duel's relay (tools/duel-server.sh)
 
 case "${1:-}" in
   "") ;;
