@@ -217,7 +217,8 @@ void WebGame::replay_frame(double now) {
     last_ = now;
     if (hidden_ || playback_->ended()) return;
     // A slower screen gets up to four recorded frames per animation frame; a stall is not caught up.
-    replay_due_ = std::min(replay_due_ + passed, 0.1);
+    // A long recorded frame (the page was loading) still comes, in its time.
+    replay_due_ = std::min(replay_due_ + passed, std::max(0.1, playback_->next_dt()));
     for (int i = 0; i < 4 && !playback_->ended() && replay_due_ >= playback_->next_dt() - 0.002; ++i) {
         replay_due_ -= playback_->next_dt();
         if (!driver_->step(*playback_) && !playback_->ended()) stopped_ = true;

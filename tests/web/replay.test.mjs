@@ -50,7 +50,7 @@ function positions(dump, paths) {
   return found;
 }
 
-test('a replay recorded on the desktop ends in the browser where it ended on the desktop', async (t) => {
+test('a replay recorded on the desktop ends in the browser where it ended on the desktop', async () => {
   const { file, dump: dumpFile } = duelReplay();
   const paths = ['player_0/torso (0)', 'player_1/torso (0)', 'camera'];
   const want = positions(JSON.parse(readFileSync(dumpFile, 'utf8')), paths);
@@ -70,14 +70,9 @@ test('a replay recorded on the desktop ends in the browser where it ended on the
       const o = await query(page, `object:${p}`);
       got[p] = [Math.fround(o.x), Math.fround(o.y)];
     }
-    // The two builds' maths libraries round sine and cosine differently until the simulation
-    // brings its own; the state hash comes with that.
-    if (end.hash === undefined) t.todo('this build has no state hash yet: its simulation differs from the desktop\'s');
     assert.deepEqual(got, want, 'the same positions, bit for bit');
-    if (end.hash !== undefined) {
-      const lines = desktopRun(['--headless', '--replay', file, '--hash-every', '360']).stdout.trim().split('\n');
-      assert.equal(`frame 360 hash ${end.hash}`, lines.find((l) => l.startsWith('frame 360 ')));
-    }
+    const lines = desktopRun(['--headless', '--replay', file, '--hash-every', '360']).stdout.split('\n');
+    assert.equal(`frame 360 hash ${end.hash}`, lines.find((l) => l.startsWith('frame 360 ')), 'the same state digest');
     assert.equal(await page.evaluate(() => localStorage.getItem('ragbrawl/prefs')),
       JSON.stringify({ format: 1, prefs: { coins: 999 } }), 'watching a replay saves nothing');
     assert.deepEqual(problems, []);
