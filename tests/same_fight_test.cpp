@@ -21,8 +21,8 @@ struct FightCase {
 
 class SameFight : public ::testing::TestWithParam<FightCase> {
 protected:
-    fs::path dir = fs::temp_directory_path() /
-                   ("ragbrawl-same-fight-" + std::to_string(::getpid()) + "-" + GetParam().name);
+    fs::path dir =
+        fs::temp_directory_path() / ("ragbrawl-same-fight-" + std::to_string(::getpid()) + "-" + GetParam().name);
     void SetUp() override {
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -35,14 +35,27 @@ constexpr std::chrono::seconds kRunDeadline{240};
 
 }  // namespace
 
-TEST_P(SameFight, NodeBuildPrintsTheDesktopsLines) {
+// Why the Node.js build cannot run here, or empty.
+std::string node_build_missing() {
     const std::string node_js = RAGBRAWL_WEB_NODE_JS, node = RAGBRAWL_NODE_PROGRAM;
-    if (node.empty() || !fs::exists(node_js)) {
-        const std::string missing = node.empty() ? std::string("no node program was found")
-                                                 : "there is no Node.js build at " + node_js;
-        if (RAGBRAWL_WEB_NODE_REQUIRED) FAIL() << missing << " (tools/web.sh --node builds it)";
-        GTEST_SKIP() << missing << ": build it with tools/web.sh --node (the browser tests are off)";
-    }
+    if (node.empty()) return "no node program was found";
+    if (!fs::exists(node_js)) return "there is no Node.js build at " + node_js;
+    return {};
+}
+
+// Fails the test where the browser tests are on (the build must be there), else skips it.
+#define REQUIRE_NODE_BUILD()                                                                              \
+    do {                                                                                                  \
+        const std::string missing = node_build_missing();                                                 \
+        if (!missing.empty()) {                                                                           \
+            if (RAGBRAWL_WEB_NODE_REQUIRED) FAIL() << missing << " (tools/web.sh --node builds it)";      \
+            GTEST_SKIP() << missing << ": build it with tools/web.sh --node (the browser tests are off)"; \
+        }                                                                                                 \
+    } while (false)
+
+TEST_P(SameFight, NodeBuildPrintsTheDesktopsLines) {
+    REQUIRE_NODE_BUILD();
+    const std::string node_js = RAGBRAWL_WEB_NODE_JS, node = RAGBRAWL_NODE_PROGRAM;
     const FightCase& c = GetParam();
     const std::string run = std::string(" --headless --scene ") + c.scene + " --seed " + std::to_string(c.seed) +
                             " --seconds 60 --autopilot --hash-every 60";
@@ -64,3 +77,26 @@ const FightCase kFights[] = {
 
 INSTANTIATE_TEST_SUITE_P(Builds, SameFight, ::testing::ValuesIn(kFights),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NodeBuild, RefusesWhatNeedsTheDesktopsSavesAndWindow) {
+    REQUIRE_NODE_BUILD();
+    const fs::path dir = fs::temp_directory_path() / ("ragbrawl-node-refuses-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const struct {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"--headless --data-dir somewhere", "--data-dir: the Node.js build keeps saved progress in memory"},
+        {"prefs list", "the Node.js build keeps no saved preferences"},
+        {"--seconds 1", "the Node.js build runs headless only (--headless)"},
+        {"--headless --hash-every 0", "--hash-every needs a whole number of frames from 1"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r =
+            run_shell(shell_quote(RAGBRAWL_NODE_PROGRAM) + " " + shell_quote(RAGBRAWL_WEB_NODE_JS) + " " + c.args,
+                      dir / "out", dir / "err");
+        EXPECT_EQ(r.code, 2) << c.args << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+    }
+    fs::remove_all(dir);
+}

@@ -1,11 +1,12 @@
 // The state digest of --hash-every: equal for equal runs, and moved by each part of the state it
 // stands for (a body's pose or velocity, a component's field, the generator, the time scale).
+#include "main/state_hash.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <sstream>
 
-#include "main/state_hash.hpp"
 #include "platform/core/random.hpp"
 #include "platform/services/physics.hpp"
 #include "process_support.hpp"
@@ -60,9 +61,11 @@ TEST_P(StateHashChange, MovesTheDigest) {
 }
 
 const Change kChanges[] = {
-    {"BodyVelocity", [](TestWorld& w) { some_body(w).set_velocity(some_body(w).velocity() + Vec2{0, 1e-3f}); }},
-    {"BodySpin",
-     [](TestWorld& w) { some_body(w).set_angular_velocity(some_body(w).angular_velocity() + 1e-3f); }},
+    {"BodyVelocity",
+     [](TestWorld& w) {
+         some_body(w).set_velocity(some_body(w).velocity() + Vec2{0, 1e-3f});
+     }},
+    {"BodySpin", [](TestWorld& w) { some_body(w).set_angular_velocity(some_body(w).angular_velocity() + 1e-3f); }},
     {"ObjectPose",
      [](TestWorld& w) {
          GameObject& o = some_body(w).object();
@@ -99,9 +102,9 @@ std::vector<std::string> hash_lines(const std::string& out) {
 }
 
 struct HashCli : ::testing::Test {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("ragbrawl-hash-" + std::to_string(::getpid()) + "-" +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("ragbrawl-hash-" + std::to_string(::getpid()) + "-" +
+                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     ~HashCli() override { std::filesystem::remove_all(dir); }
 };
 

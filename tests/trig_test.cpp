@@ -41,6 +41,25 @@ TEST(Trig, SineAndCosineAreWithinAnUlpOverTheAnglesBodiesTurnThrough) {
     EXPECT_LE(worst_cos, 1.0) << "cos at " << at_cos;
 }
 
+// Rotations take both at once (Box2D's b2Rot, mathx::rotate): the very same bits as each alone.
+TEST(Trig, SineAndCosineAtOnceAreTheSameBitsAsEachAlone) {
+    for (int i = -40000; i <= 40000; ++i) {
+        const float a = static_cast<float>(i) * 0.00390625f + 0.001f;
+        float s = 0, c = 0;
+        mathx::sincos(a, s, c);
+        ASSERT_EQ(s, mathx::sin(a)) << a;
+        ASSERT_EQ(c, mathx::cos(a)) << a;
+    }
+    for (float a : {0.0f, -0.0f, kInf, kNaN, 3.0e6f}) {
+        float s = 0, c = 0;
+        mathx::sincos(a, s, c);
+        EXPECT_TRUE((std::isnan(s) && std::isnan(mathx::sin(a))) ||
+                    (s == mathx::sin(a) && std::signbit(s) == std::signbit(mathx::sin(a))))
+            << a;
+        EXPECT_TRUE((std::isnan(c) && std::isnan(mathx::cos(a))) || c == mathx::cos(a)) << a;
+    }
+}
+
 TEST(Trig, AtanTwoIsWithinAnUlpRoundTheCircle) {
     double worst = 0;
     float at_y = 0, at_x = 0;
@@ -76,15 +95,24 @@ TEST_P(TrigSpecial, AtanTwoMatchesTheCLibrary) {
 }
 
 const SpecialCase kSpecial[] = {
-    {"PlusZeroPlusZero", 0.0f, 0.0f},      {"MinusZeroPlusZero", -0.0f, 0.0f},
-    {"PlusZeroMinusZero", 0.0f, -0.0f},    {"MinusZeroMinusZero", -0.0f, -0.0f},
-    {"ZeroOverNegative", 0.0f, -2.0f},     {"MinusZeroOverNegative", -0.0f, -2.0f},
-    {"UpOverZero", 3.0f, 0.0f},            {"DownOverMinusZero", -3.0f, -0.0f},
-    {"OverPlusInfinity", 5.0f, kInf},      {"OverMinusInfinity", -5.0f, -kInf},
-    {"InfinityOverFinite", kInf, 1.0f},    {"BothInfinite", kInf, kInf},
-    {"BothInfiniteLeft", -kInf, -kInf},    {"NaNY", kNaN, 1.0f},
-    {"NaNX", 1.0f, kNaN},                  {"Diagonal", 1.0f, 1.0f},
-    {"TinyOverHuge", 1e-30f, 1e30f},       {"HugeOverTiny", -1e30f, 1e-30f},
+    {"PlusZeroPlusZero", 0.0f, 0.0f},
+    {"MinusZeroPlusZero", -0.0f, 0.0f},
+    {"PlusZeroMinusZero", 0.0f, -0.0f},
+    {"MinusZeroMinusZero", -0.0f, -0.0f},
+    {"ZeroOverNegative", 0.0f, -2.0f},
+    {"MinusZeroOverNegative", -0.0f, -2.0f},
+    {"UpOverZero", 3.0f, 0.0f},
+    {"DownOverMinusZero", -3.0f, -0.0f},
+    {"OverPlusInfinity", 5.0f, kInf},
+    {"OverMinusInfinity", -5.0f, -kInf},
+    {"InfinityOverFinite", kInf, 1.0f},
+    {"BothInfinite", kInf, kInf},
+    {"BothInfiniteLeft", -kInf, -kInf},
+    {"NaNY", kNaN, 1.0f},
+    {"NaNX", 1.0f, kNaN},
+    {"Diagonal", 1.0f, 1.0f},
+    {"TinyOverHuge", 1e-30f, 1e30f},
+    {"HugeOverTiny", -1e30f, 1e-30f},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, TrigSpecial, ::testing::ValuesIn(kSpecial),

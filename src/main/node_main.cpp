@@ -21,14 +21,12 @@ int main(int argc, char** argv) {
     Options options;
     try {
         options = parse_options(args);
-        if (options.help || options.version) {
-        } else if (options.prefs) {
+        const bool asks_only = options.help || options.version;
+        if (!asks_only && options.prefs)
             throw UsageError("the Node.js build keeps no saved preferences; use the desktop build's prefs verb");
-        } else if (!options.headless) {
-            throw UsageError("the Node.js build runs headless only (--headless)");
-        } else if (!options.data_dir.empty()) {
+        if (!asks_only && !options.headless) throw UsageError("the Node.js build runs headless only (--headless)");
+        if (!asks_only && !options.data_dir.empty())
             throw UsageError("--data-dir: the Node.js build keeps saved progress in memory for the run only");
-        }
     } catch (const UsageError& e) {
         std::cerr << "ragbrawl: " << e.what() << "\n";
         return 2;

@@ -32,12 +32,15 @@ foreach(row IN LISTS RAGBRAWL_LAYER_PROBES)
   get_target_property(type ${layer} TYPE)
   if(type STREQUAL "INTERFACE_LIBRARY")
     set(dirs INTERFACE_INCLUDE_DIRECTORIES)
+    set(defines INTERFACE_COMPILE_DEFINITIONS)
   else()
     set(dirs INCLUDE_DIRECTORIES)
+    set(defines COMPILE_DEFINITIONS)
   endif()
   add_test(NAME "Layers.${layer}_${expect}_${probe}"
     COMMAND ${CMAKE_COMMAND} -DCXX=${CMAKE_CXX_COMPILER}
       "-DINCLUDES=$<JOIN:$<TARGET_PROPERTY:${layer},${dirs}>,|>"
+      "-DDEFINES=$<JOIN:$<TARGET_PROPERTY:${layer},${defines}>,|>"
       -DHEADER=${header} -DEXPECT=${expect} -DWORK=${CMAKE_BINARY_DIR}/layer_probes/${layer}
       -P ${CMAKE_CURRENT_LIST_DIR}/probe_include.cmake)
 endforeach()

@@ -1,5 +1,5 @@
-# Compiles a one-line source that includes HEADER, with the include path of one layer (INCLUDES,
-# '|'-separated), and checks the outcome: EXPECT "fails" (the header must not be found from that
+# Compiles a one-line source that includes HEADER, with the include path and the definitions of
+# one layer (INCLUDES and DEFINES, '|'-separated; Box2D's headers need B2_USER_SETTINGS), and checks the outcome: EXPECT "fails" (the header must not be found from that
 # layer), "fenced" (it is found, but the layer's fence stops the compile) or "compiles".
 #   cmake -DCXX=... -DINCLUDES=a|b -DHEADER=platform/app/app.hpp -DEXPECT=fails -DWORK=dir -P probe_include.cmake
 foreach(var CXX INCLUDES HEADER EXPECT WORK)
@@ -16,6 +16,10 @@ string(REPLACE "|" ";" dirs "${INCLUDES}")
 set(flags -std=c++20 -fsyntax-only)
 foreach(dir IN LISTS dirs)
   list(APPEND flags "-I${dir}")
+endforeach()
+string(REPLACE "|" ";" defines "${DEFINES}")
+foreach(define IN LISTS defines)
+  list(APPEND flags "-D${define}")
 endforeach()
 execute_process(COMMAND "${CXX}" ${flags} "${source}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
 

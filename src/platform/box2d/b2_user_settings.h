@@ -35,8 +35,7 @@ B2_API void b2Log_Default(const char* string, va_list args);
 B2_API void* b2Alloc(int32 size);
 B2_API void b2Free(void* mem);
 
-inline float b2Sin(float angle) { return ragbrawl::mathx::sin(angle); }
-inline float b2Cos(float angle) { return ragbrawl::mathx::cos(angle); }
+inline void b2SinCos(float angle, float& s, float& c) { ragbrawl::mathx::sincos(angle, s, c); }
 inline float b2Atan2(float y, float x) { return ragbrawl::mathx::atan2(y, x); }
 
 inline void b2Log(const char* string, ...) {

@@ -121,20 +121,24 @@ inline double cos_kernel(double x) {
                                z * (2.08757232129817482790e-09 + z * -1.13596475577881948265e-11)))));
 }
 
-// x = k * pi/2 + r with |r| <= pi/4 (a hair more at the edges); returns k mod 4.
+// x = k * pi/2 + r with |r| <= pi/4 (a hair more at the edges); returns k mod 4. k is rounded
+// by truncating (one instruction, where floor is a library call on baseline x86-64): exact, as
+// |x| < 2^20 here.
 inline int reduce(double x, double& r) {
     if (!(std::fabs(x) < 1048576.0)) x = std::fmod(x, kTwoPi);
-    const double k = std::floor(x * kInvPio2 + 0.5);
-    r = (x - k * kPio2Hi) - k * kPio2Lo;
-    return static_cast<int>(static_cast<long long>(k) & 3);
+    const double t = x * kInvPio2;
+    const auto k = static_cast<long long>(t < 0 ? t - 0.5 : t + 0.5);
+    const auto kd = static_cast<double>(k);
+    r = (x - kd * kPio2Hi) - kd * kPio2Lo;
+    return static_cast<int>(k & 3);
 }
 
 // atan(x) for x >= 0 (infinity included), in five intervals around atan(0.5), atan(1), atan(1.5).
 inline double atan_nonnegative(double x) {
-    static constexpr double kHi[] = {4.63647609000806093515e-01, 7.85398163397448278999e-01,
-                                     9.82793723247329054082e-01, 1.57079632679489655800e+00};
-    static constexpr double kLo[] = {2.26987774529616870924e-17, 3.06161699786838301793e-17,
-                                     1.39033110312309984516e-17, 6.12323399573676603587e-17};
+    static constexpr double kHi[] = {4.63647609000806093515e-01, 7.85398163397448278999e-01, 9.82793723247329054082e-01,
+                                     1.57079632679489655800e+00};
+    static constexpr double kLo[] = {2.26987774529616870924e-17, 3.06161699786838301793e-17, 1.39033110312309984516e-17,
+                                     6.12323399573676603587e-17};
     int id;
     if (x < 0.4375) {
         id = -1;
@@ -152,15 +156,16 @@ inline double atan_nonnegative(double x) {
         x = -1.0 / x;
     }
     const double z = x * x, w = z * z;
-    const double s1 =
-        z * (3.33333333333329318027e-01 +
-             w * (1.42857142725034663711e-01 +
-                  w * (9.09088713343650656196e-02 +
-                       w * (6.66107313738753120669e-02 + w * (4.97687799461593236017e-02 + w * 1.62858201153657823623e-02)))));
-    const double s2 = w * (-1.99999999998764832476e-01 +
-                           w * (-1.11111104054623557880e-01 +
-                                w * (-7.69187620504482999495e-02 +
-                                     w * (-5.83357013379057348645e-02 + w * -3.65315727442169155270e-02))));
+    const double s1 = z * (3.33333333333329318027e-01 +
+                           w * (1.42857142725034663711e-01 +
+                                w * (9.09088713343650656196e-02 +
+                                     w * (6.66107313738753120669e-02 +
+                                          w * (4.97687799461593236017e-02 + w * 1.62858201153657823623e-02)))));
+    const double s2 =
+        w *
+        (-1.99999999998764832476e-01 +
+         w * (-1.11111104054623557880e-01 +
+              w * (-7.69187620504482999495e-02 + w * (-5.83357013379057348645e-02 + w * -3.65315727442169155270e-02))));
     if (id < 0) return x - x * (s1 + s2);
     return kHi[id] - ((x * (s1 + s2) - kLo[id]) - x);
 }
@@ -172,10 +177,14 @@ inline float sin(float a) {
     if (a == 0) return a;                 // keeps the sign of zero
     double r = 0;
     switch (trig_detail::reduce(a, r)) {
-        case 0: return static_cast<float>(trig_detail::sin_kernel(r));
-        case 1: return static_cast<float>(trig_detail::cos_kernel(r));
-        case 2: return static_cast<float>(-trig_detail::sin_kernel(r));
-        default: return static_cast<float>(-trig_detail::cos_kernel(r));
+        case 0:
+            return static_cast<float>(trig_detail::sin_kernel(r));
+        case 1:
+            return static_cast<float>(trig_detail::cos_kernel(r));
+        case 2:
+            return static_cast<float>(-trig_detail::sin_kernel(r));
+        default:
+            return static_cast<float>(-trig_detail::cos_kernel(r));
     }
 }
 
@@ -183,10 +192,44 @@ inline float cos(float a) {
     if (!std::isfinite(a)) return a - a;
     double r = 0;
     switch (trig_detail::reduce(a, r)) {
-        case 0: return static_cast<float>(trig_detail::cos_kernel(r));
-        case 1: return static_cast<float>(-trig_detail::sin_kernel(r));
-        case 2: return static_cast<float>(-trig_detail::cos_kernel(r));
-        default: return static_cast<float>(trig_detail::sin_kernel(r));
+        case 0:
+            return static_cast<float>(trig_detail::cos_kernel(r));
+        case 1:
+            return static_cast<float>(-trig_detail::sin_kernel(r));
+        case 2:
+            return static_cast<float>(-trig_detail::cos_kernel(r));
+        default:
+            return static_cast<float>(trig_detail::sin_kernel(r));
+    }
+}
+
+// Both at once, one reduction for the two (rotations want both): the same values as sin and cos.
+inline void sincos(float a, float& s, float& c) {
+    if (!std::isfinite(a)) {
+        s = c = a - a;
+        return;
+    }
+    if (a == 0) {
+        s = a;
+        c = 1;
+        return;
+    }
+    double r = 0;
+    const int quadrant = trig_detail::reduce(a, r);
+    const double sr = trig_detail::sin_kernel(r), cr = trig_detail::cos_kernel(r);
+    switch (quadrant) {
+        case 0:
+            s = static_cast<float>(sr), c = static_cast<float>(cr);
+            break;
+        case 1:
+            s = static_cast<float>(cr), c = static_cast<float>(-sr);
+            break;
+        case 2:
+            s = static_cast<float>(-sr), c = static_cast<float>(-cr);
+            break;
+        default:
+            s = static_cast<float>(-cr), c = static_cast<float>(sr);
+            break;
     }
 }
 
@@ -211,7 +254,8 @@ inline float atan2(float y, float x) {
 // Counter-clockwise rotation by `a` radians; unrotated frames (most parents) skip the trig.
 inline Vec2 rotate(Vec2 v, float a) {
     if (a == 0) return v;
-    const float c = mathx::cos(a), s = mathx::sin(a);
+    float s = 0, c = 1;
+    mathx::sincos(a, s, c);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 
