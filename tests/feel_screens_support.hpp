@@ -68,7 +68,7 @@ struct ShippedScene {
         app = std::make_unique<App>(registry, *prefs, audio, ads,
                                     AppSettings{"unit", "https://a.example", "https://b.example", kUncappedAds}, seed);
         app->set_scene_list(load_scene_list(RAGBRAWL_ASSET_DIR));
-        app->set_prefab_dir(std::string(RAGBRAWL_ASSET_DIR) + "/prefabs");
+        app->set_prefab_dir(std::filesystem::path(RAGBRAWL_ASSET_DIR) / "prefabs");
         load(build_index);
     }
     void load(int build_index) { app->load_scene_now(*app->scene_entry(build_index)); }

@@ -77,9 +77,9 @@ TEST(FeelScreens, HudBarsMeasureHpAndStaminaAndWarnWhenStaminaRunsLow) {
     EXPECT_NEAR(width_of(s, "hud/stamina/bar"), full * std::max(0.0f, p.stamina / p.stamina_Full), 1.0f);
     for (const ScreenSize size : kScreens) {
         const Shot shot = s.shoot(size.w, size.h, "hud_low");
-        // The warning label is a red capsule right of the stamina readout.
+        // The warning label is a red capsule under the stamina readout.
         auto red = [](Rgb c) { return c.r > 120 && c.g < 60 && c.b < 50; };
-        EXPECT_GT(shot.count(0.2f, 0.1f, 0.45f, 0.2f, red), 50);
+        EXPECT_GT(shot.count(0.02f, 0.2f, 0.24f, 0.28f, red), 50);
     }
     s.input = {};
     const std::uint64_t loads = s.app->scene_loads();

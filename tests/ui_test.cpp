@@ -108,14 +108,17 @@ const std::vector<Screen> kScreens = {
      {2010, 975, 300, 90},
      {870, 465, 600, 150},
      {1455, 255, 150, 75}},
+    // Portrait fits a 720 x 1280 reference screen.
     {"tall phone portrait",
      1080,
      2340,
-     0.84375f,
-     {16.875f, 8.4375f, 168.75f, 50.625f},
-     {894.375f, 2280.9375f, 168.75f, 50.625f},
-     {371.25f, 1127.8125f, 337.5f, 84.375f},
-     {700.3125f, 1009.6875f, 84.375f, 42.1875f}},
+     1.5f,
+     {30, 15, 300, 90},
+     {750, 2235, 300, 90},
+     {240, 1095, 600, 150},
+     {825, 885, 150, 75}},
+    // Below the smallest supported page the scale stays at half a pixel a reference pixel.
+    {"tiny window", 320, 180, 0.5f, {10, 5, 100, 30}, {210, 145, 100, 30}, {60, 65, 200, 50}, {255, -5, 50, 25}},
 };
 
 }  // namespace
@@ -153,6 +156,105 @@ TEST(UiLayout, ParentWithoutRectAnchorsToTheScreen) {
         EXPECT_GE(e.x, 0);
         EXPECT_GE(e.y, 0);
     }
+}
+
+namespace {
+
+ScreenMetrics screen_of(int w, int h, float ratio, ScreenInsets insets = {}) {
+    ScreenMetrics s = ScreenMetrics::plain(w, h);
+    s.pixel_ratio = ratio;
+    s.insets = insets;
+    return s;
+}
+
+struct ScaleCase {
+    const char* name;
+    ScreenMetrics screen;
+    float scale;  // screen pixels per reference pixel
+};
+
+}  // namespace
+
+TEST(UiLayout, ScaleFitsTheSafeAreaButKeepsHalfACssPixelPerReferencePixel) {
+    const ScaleCase cases[] = {
+        {"smallest phone portrait, 360x640 CSS at 2", screen_of(720, 1280, 2), 1.0f},
+        {"smallest phone landscape, 640x360 CSS at 2", screen_of(1280, 720, 2), 1.0f},
+        {"phone portrait 412x915 CSS at 2.625: fits its width", screen_of(1081, 2402, 2.625f), 1081.0f / 720},
+        {"phone landscape 915x412 CSS at 2.625: fits its height", screen_of(2402, 1081, 2.625f), 1081.0f / 720},
+        {"phone landscape 844x390 CSS at 2: fits its height", screen_of(1688, 780, 2), 780.0f / 720},
+        {"high-DPI desktop window", screen_of(2560, 1440, 2), 2.0f},
+        {"a notch shrinks a tall screen's fit", screen_of(412, 915, 1, {200, 0, 0, 0}), 715.0f / 1280},
+        {"side insets in landscape narrow the fit", screen_of(1280, 720, 1, {0, 200, 0, 200}), 880.0f / 1280},
+        {"insets larger than the screen leave the floor", screen_of(640, 360, 1, {500, 0, 500, 0}), 0.5f},
+        {"a pixel ratio that is no number reads as 1", screen_of(320, 180, std::nanf("")), 0.5f},
+        {"a negative pixel ratio reads as 1", screen_of(320, 180, -3), 0.5f},
+    };
+    for (const ScaleCase& c : cases) EXPECT_FLOAT_EQ(ui_scale(c.screen), c.scale) << c.name;
+    EXPECT_EQ(ui_scale(screen_of(0, 720, 2)), 0) << "an empty screen";
+}
+
+TEST(UiLayout, AnchoredRectsStayOutOfTheInsets) {
+    UiWorld w;
+    UIRect& tl = w.rect(w.make("tl"), {0, 0}, {0, 0}, {20, 10}, {200, 60});
+    UIRect& br = w.rect(w.make("br"), {1, 1}, {1, 1}, {-20, -10}, {200, 60});
+    UIRect& c = w.rect(w.make("c"), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 100});
+    // A portrait phone with a notch on top and a home bar below, one CSS pixel per pixel.
+    const ScreenMetrics notch = screen_of(720, 1400, 1, {60, 0, 40, 0});
+    ASSERT_FLOAT_EQ(ui_scale(notch), 1.0f);
+    expect_rect(tl.screen_rect(notch), {20, 70, 200, 60}, "top-left below the notch");
+    expect_rect(br.screen_rect(notch), {500, 1290, 200, 60}, "bottom-right above the home bar");
+    expect_rect(c.screen_rect(notch), {160, 660, 400, 100}, "centred in the safe area");
+    // A landscape phone turned with the notch on the left.
+    const ScreenMetrics side = screen_of(1380, 720, 1, {0, 20, 0, 80});
+    expect_rect(tl.screen_rect(side), {100, 10, 200, 60}, "top-left right of the notch");
+    expect_rect(br.screen_rect(side), {1140, 650, 200, 60}, "bottom-right left of the rounded corner");
+}
+
+TEST(UiLayout, PortraitReplacesOnlyWhatItNames) {
+    UiWorld w;
+    GameObject& row = w.make("row");
+    UIRect& r = w.rect(row, {1, 0}, {1, 0}, {-20, 20}, {300, 100});
+    r.portrait_offset = {-20, 140};
+    r.portrait_size = {400, 100};
+    const ScreenMetrics landscape = ScreenMetrics::plain(1280, 720), portrait = ScreenMetrics::plain(720, 1280);
+    expect_rect(r.screen_rect(landscape), {960, 20, 300, 100}, "landscape keeps its own placement");
+    expect_rect(r.screen_rect(portrait), {300, 140, 400, 100}, "portrait: new offset and size, same anchor");
+    r.portrait_anchor = {0, 1};
+    r.portrait_pivot = {0, 1};
+    expect_rect(r.screen_rect(portrait), {-20, 1280 + 140 - 100, 400, 100}, "portrait anchor and pivot");
+    EXPECT_EQ(r.size_for(true), (Vec2{400, 100}));
+    EXPECT_EQ(r.size_for(false), (Vec2{300, 100}));
+
+    std::string error;
+    EXPECT_TRUE(r.validate(error)) << error;
+    for (auto* field : {&r.portrait_anchor, &r.portrait_pivot, &r.portrait_offset, &r.portrait_size}) {
+        const std::vector<float> kept = *field;
+        *field = {1, 2, 3};
+        error.clear();
+        EXPECT_FALSE(r.validate(error));
+        EXPECT_NE(error.find("portrait_"), std::string::npos) << error;
+        EXPECT_NE(error.find("two numbers"), std::string::npos) << error;
+        *field = kept;
+    }
+}
+
+TEST(UiDraw, FontsFollowThePixelRatioAndShrinkNoSmallerThanTheSmallestText) {
+    UiWorld w;
+    GameObject& label = w.make("label");
+    w.rect(label, {0, 0}, {0, 0}, {0, 0}, {300, 40});
+    Text& t = label.add<Text>();
+    t.text = "score / best / coins";
+    t.font_size = 30;
+    DrawList dl;
+    collect_ui(w.scene(), screen_of(1081, 2402, 2.625f), dl);  // 412x915 CSS
+    ASSERT_EQ(dl.ui_texts.size(), 1u);
+    EXPECT_FLOAT_EQ(dl.ui_texts[0].font_px, 30 * 1081.0f / 720);
+    EXPECT_FLOAT_EQ(dl.ui_texts[0].min_px, 12 * 2.625f) << "12 CSS pixels";
+    t.font_size = 10;  // data smaller than the floor is drawn as written, never grown
+    dl.clear();
+    collect_ui(w.scene(), screen_of(720, 1280, 2), dl);
+    EXPECT_FLOAT_EQ(dl.ui_texts[0].font_px, 10);
+    EXPECT_FLOAT_EQ(dl.ui_texts[0].min_px, 10);
 }
 
 TEST(UiDraw, CollectsInTreeOrderWithSiblingOrderAndScaledFonts) {

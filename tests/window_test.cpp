@@ -147,6 +147,30 @@ TEST_F(WindowTest, PhoneSizedWindowShowsTheHudAndTheFirstRunHint) {
     EXPECT_GT(hint, 300) << "no first-run hint along the bottom";
 }
 
+TEST_F(WindowTest, PortraitWindowTakesThePortraitLayout) {
+    // 360x640 points: the menu's Shop button is 110 pixels wide (half a pixel per reference
+    // pixel) in the top-right corner, under the sound and link buttons; the landscape layout
+    // squeezed into this width would make it 62.
+    const fs::path shot = dir / "portrait.png";
+    ASSERT_EQ(run("", "--width 360 --height 640 --seconds 0.5 --screenshot " + shot.string()), 0) << output();
+    Pixels px(shot);
+    ASSERT_NE(px.s, nullptr) << IMG_GetError();
+    ASSERT_EQ(px.s->w, 360);
+    int first = px.s->w, last = -1, top = px.s->h;
+    for (int y = 0; y < px.s->h / 4; ++y)
+        for (int x = px.s->w / 2; x < px.s->w; ++x) {
+            const SDL_Color c = px.at(x, y);
+            if (c.r > 200 && c.g > 150 && c.b < 90) {  // the Shop button's gold
+                first = std::min(first, x);
+                last = std::max(last, x);
+                top = std::min(top, y);
+            }
+        }
+    ASSERT_GE(last, 0) << "no Shop button in the top-right corner";
+    EXPECT_GE(last - first + 1, 100) << "the Shop button is not at its portrait size";
+    EXPECT_GE(top, 50) << "the Shop button is not under the sound and link buttons";
+}
+
 // An X display of the test's own, so that nothing another run shows (on a display shared by
 // several suites) can be taken for what this one shows.
 struct PrivateDisplay {

@@ -139,6 +139,24 @@
     }, { capture: true, passive: true });
   });
 
+  // Safe areas (a notch, rounded corners, the home bar): a hidden probe is padded by the
+  // env(safe-area-inset-*) values, which the game keeps its buttons and readouts out of. Tests
+  // emulate insets with the --ragbrawl-inset-* custom properties and a resize event.
+  var insetProbe = null;
+  function passInsets() {
+    if (!game || stopped) return;
+    if (!insetProbe) {
+      insetProbe = document.createElement('div');
+      insetProbe.id = 'safe-area-probe';
+      document.body.appendChild(insetProbe);
+    }
+    var css = getComputedStyle(insetProbe);
+    var px = function (v) { return parseFloat(v) || 0; };
+    Module._ragbrawl_set_insets(game, px(css.paddingTop), px(css.paddingRight), px(css.paddingBottom), px(css.paddingLeft));
+  }
+  window.addEventListener('resize', passInsets);
+  window.addEventListener('orientationchange', passInsets);
+
   document.addEventListener('visibilitychange', function () {
     if (game && !stopped) Module._ragbrawl_set_visible(game, document.hidden ? 0 : 1);
     if (!document.hidden) checkForUpdate();
@@ -184,6 +202,7 @@
       game = handle;
       status.startedMs = performance.now();
       if (document.hidden) Module._ragbrawl_set_visible(game, 0);
+      passInsets();
     },
     // Read-only view of the running game (tests and tools): "state", "object:PATH",
     // "ui:PATH", "pref:KEY".

@@ -63,8 +63,7 @@ bool FrameDriver::step(FrameSource& source) {
     const std::uint64_t frame = frames_++;
     if (running()) {
         pause_now_ = false;
-        const WindowCommands commands =
-            mapper_.map(raw_, *app_.active_scene(), ads_, source.width(), source.height(), state_);
+        const WindowCommands commands = mapper_.map(raw_, *app_.active_scene(), ads_, source.screen(), state_);
         if (commands.profile_toggle) set_profiling(!show_profile_);
         source.command(commands);
         for (const InputLayer& layer : layers_) layer(frame, state_);
@@ -104,10 +103,10 @@ bool FrameDriver::finish() {
     return true;
 }
 
-void FrameDriver::draw(DrawList& draw, float effects_dt, int w, int h) {
+void FrameDriver::draw(DrawList& draw, float effects_dt, const ScreenMetrics& screen) {
     Scene& shown = *app_.active_scene();
     advance_effects(shown, app_.interpolation_alpha(), effects_dt);
-    collect_draw_list(shown, app_.interpolation_alpha(), w, h, draw);
+    collect_draw_list(shown, app_.interpolation_alpha(), screen, draw);
     mapper_.draw(draw);
     if (ads_.showing()) {
         draw.card.visible = true;
@@ -115,8 +114,8 @@ void FrameDriver::draw(DrawList& draw, float effects_dt, int w, int h) {
     }
 }
 
-void FrameDriver::draw_screen(DrawList& draw, double real_dt, int w, int h) {
-    this->draw(draw, running() ? app_.frame_delta() : 0.0f, w, h);
+void FrameDriver::draw_screen(DrawList& draw, double real_dt, const ScreenMetrics& screen) {
+    this->draw(draw, running() ? app_.frame_delta() : 0.0f, screen);
     fps_clock_ += real_dt;
     ++fps_frames_;
     if (fps_clock_ >= 0.5) {

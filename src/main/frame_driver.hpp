@@ -34,6 +34,8 @@ public:
     // The screen the input is mapped on, in pixels.
     virtual int width() const = 0;
     virtual int height() const = 0;
+    // The same screen with its pixel ratio and the edges the UI keeps clear of.
+    virtual ScreenMetrics screen() const { return ScreenMetrics::plain(width(), height()); }
     // What this frame's keys asked of the window.
     virtual void command(const WindowCommands& /*commands*/) {}
 };
@@ -83,10 +85,16 @@ public:
 
     // The frame just run for a w x h screen: the scene (trails and particles advanced by
     // `effects_dt` first; a screenshot passes 0), the stick a finger holds and the ad card.
-    void draw(DrawList& draw, float effects_dt, int w, int h);
+    void draw(DrawList& draw, float effects_dt, const ScreenMetrics& screen);
+    void draw(DrawList& draw, float effects_dt, int w, int h) {
+        this->draw(draw, effects_dt, ScreenMetrics::plain(w, h));
+    }
     // A window's frame: `draw` with this frame's effects, then the profile overlay and the
     // unsaved-progress warning.
-    void draw_screen(DrawList& draw, double real_dt, int w, int h);
+    void draw_screen(DrawList& draw, double real_dt, const ScreenMetrics& screen);
+    void draw_screen(DrawList& draw, double real_dt, int w, int h) {
+        draw_screen(draw, real_dt, ScreenMetrics::plain(w, h));
+    }
 
     App& app() { return app_; }
     std::uint64_t frames() const { return frames_; }

@@ -5,6 +5,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <iostream>
@@ -39,6 +40,27 @@
 namespace ragbrawl {
 
 namespace {
+
+// A UI object as the page's tests read it: its rect in drawable pixels, the same in CSS pixels,
+// its texts' font size in CSS pixels, whether it takes taps, and its layer.
+nlohmann::json ui_answer(const GameObject& o, const ScreenMetrics& screen) {
+    using nlohmann::json;
+    const ScreenRect s = o.get<UIRect>()->screen_rect(screen);
+    const float css = screen.pixel_ratio, scale = ui_scale(screen);
+    json texts = json::array();
+    for (const Text* t : o.get_all<Text>())
+        if (t->alive() && !t->text.empty()) texts.push_back({{"text", t->text}, {"px", t->font_size * scale / css}});
+    const Button* b = o.get<Button>();
+    return json{{"path", o.path()},
+                {"x", s.x},
+                {"y", s.y},
+                {"w", s.w},
+                {"h", s.h},
+                {"css", {{"x", s.x / css}, {"y", s.y / css}, {"w", s.w / css}, {"h", s.h / css}}},
+                {"texts", texts},
+                {"button", b != nullptr && b->alive() && !(b->component.empty() && b->handler.empty())},
+                {"layer", ui_layer(o)}};
+}
 
 // One page origin is one player's data folder: saved progress and device settings are one
 // document each in its local storage.
@@ -140,6 +162,8 @@ public:
     void frame();
     void gesture() { audio_.start(); }
     void set_visible(bool visible);
+    // The page's safe-area insets, CSS pixels.
+    void set_insets(const ScreenInsets& css) { window_.set_safe_insets(css); }
     // A small read-only view of the running game for the page's tests and tools, as JSON;
     // valid until the next call.
     const char* query(std::string_view what);
@@ -274,7 +298,7 @@ const char* WebGame::query(std::string_view what) {
     answer_ = "null";
     if (what == "state") {
         const InputState& in = app.input().state();
-        const ScreenRect close = card_layout(window_.width(), window_.height()).close;
+        const ScreenRect close = card_layout(window_.screen()).close;
         answer_ = json{{"scene", scene.name()},
                        {"build_index", scene.build_index()},
                        {"frames", app.frame_count()},
@@ -315,14 +339,45 @@ const char* WebGame::query(std::string_view what) {
         const GameObject* o = scene.find_path(arg);
         if (o) answer_ = json{{"x", o->position().x}, {"y", o->position().y}, {"active", o->active()}}.dump();
     } else if (kind == "ui") {
-        GameObject* o = scene.find_path(arg);
-        const UIRect* r = o && o->active() ? o->get<UIRect>() : nullptr;
-        if (r) {
-            const ScreenRect s = r->screen_rect(window_.width(), window_.height());
-            answer_ = json{{"x", s.x}, {"y", s.y}, {"w", s.w}, {"h", s.h}}.dump();
+        const ScreenMetrics screen = window_.screen();
+        if (arg == "*") {
+            json all = json::array();
+            for (GameObject* o : ui_draw_order(scene)) all.push_back(ui_answer(*o, screen));
+            answer_ = all.dump();
+        } else if (GameObject* o = scene.find_path(arg); o && o->active() && o->get<UIRect>()) {
+            answer_ = ui_answer(*o, screen).dump();
         }
     } else if (kind == "hash") {
         answer_ = json(hash_text(state_hash(app))).dump();
+    } else if (kind == "screen") {
+        const ScreenMetrics screen = window_.screen();
+        const float css = screen.pixel_ratio;
+        const CardLayout card = card_layout(screen);
+        const auto rect = [css](const ScreenRect& r) {
+            return json{{"x", r.x / css}, {"y", r.y / css}, {"w", r.w / css}, {"h", r.h / css}};
+        };
+        answer_ = json{{"width", screen.width},
+                       {"height", screen.height},
+                       {"pixel_ratio", css},
+                       {"insets",
+                        {{"top", screen.insets.top / css},
+                         {"right", screen.insets.right / css},
+                         {"bottom", screen.insets.bottom / css},
+                         {"left", screen.insets.left / css}}},
+                       {"ui_scale", ui_scale(screen) / css},
+                       {"card",
+                        {{"panel", rect(card.panel)},
+                         {"close", rect(card.close)},
+                         {"text", rect(card.text)},
+                         {"title", rect(card.title)},
+                         {"body", rect(card.body)},
+                         {"hint", rect(card.hint)},
+                         {"tag", rect(card.tag)},
+                         {"title_px", card.title_px / css},
+                         {"body_px", card.body_px / css},
+                         {"hint_px", card.hint_px / css},
+                         {"tag_px", card.tag_px / css}}}}
+                      .dump();
     } else if (kind == "pref") {
         answer_ = std::to_string(prefs.get_int(arg));
     } else if (kind == "stored") {
@@ -362,6 +417,13 @@ EMSCRIPTEN_KEEPALIVE void ragbrawl_gesture(ragbrawl::WebGame* game) {
 
 EMSCRIPTEN_KEEPALIVE void ragbrawl_set_visible(ragbrawl::WebGame* game, int visible) {
     if (game) game->set_visible(visible != 0);
+}
+
+// The page's safe-area insets in CSS pixels; what is not a number >= 0 reads as none.
+EMSCRIPTEN_KEEPALIVE void ragbrawl_set_insets(ragbrawl::WebGame* game, float top, float right, float bottom,
+                                              float left) {
+    const auto clear = [](float v) { return std::isfinite(v) && v > 0 ? v : 0.0f; };
+    if (game) game->set_insets({clear(top), clear(right), clear(bottom), clear(left)});
 }
 
 // The answer lives until the next call.

@@ -29,7 +29,7 @@ void WindowSource::command(const WindowCommands& commands) {
 
 bool ScreenSink::frame_done(FrameDriver& driver, double real_dt) {
     const auto t0 = std::chrono::steady_clock::now();
-    driver.draw_screen(draw_, real_dt, window_.width(), window_.height());
+    driver.draw_screen(draw_, real_dt, window_.screen());
     window_.present(draw_);
     if (times_) {
         const auto done = std::chrono::steady_clock::now();

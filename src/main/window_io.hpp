@@ -25,6 +25,7 @@ public:
     bool next(RawInput& raw, double& real_dt) override;
     int width() const override { return window_.width(); }
     int height() const override { return window_.height(); }
+    ScreenMetrics screen() const override { return window_.screen(); }
     void command(const WindowCommands& commands) override;
     // When the last frame's work began (after the wait for it).
     std::chrono::steady_clock::time_point work_start() const { return work_start_; }

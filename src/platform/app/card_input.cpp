@@ -4,15 +4,15 @@
 
 namespace ragbrawl {
 
-bool card_close_hit(Vec2 point, int width, int height) {
-    const ScreenRect c = card_layout(width, height).close;
+bool card_close_hit(Vec2 point, const ScreenMetrics& screen) {
+    const ScreenRect c = card_layout(screen).close;
     const float grow = c.w * 0.35f;
     return rect_contains(ScreenRect{c.x - grow, c.y - grow, c.w + 2 * grow, c.h + 2 * grow}, point);
 }
 
-bool card_takes_press(const InterstitialService& ads, Vec2 point, int width, int height, InputState& out) {
+bool card_takes_press(const InterstitialService& ads, Vec2 point, const ScreenMetrics& screen, InputState& out) {
     if (!ads.showing()) return false;
-    if (ads.can_close() && card_close_hit(point, width, height)) out.escape_down = true;
+    if (ads.can_close() && card_close_hit(point, screen)) out.escape_down = true;
     return true;
 }
 

@@ -56,14 +56,14 @@ bool InputMapper::alt_held() const {
                        [this](std::string_view k) { return held(kKeyboard, k); });
 }
 
-void InputMapper::on_pointer(const PointerEvent& e, Scene& scene, const InterstitialService& ads, int w, int h,
-                             InputState& out) {
+void InputMapper::on_pointer(const PointerEvent& e, Scene& scene, const InterstitialService& ads,
+                             const ScreenMetrics& screen, InputState& out) {
     if (e.kind == PointerEvent::Kind::Down) {
-        if (card_takes_press(ads, e.pos, w, h, out)) {
+        if (card_takes_press(ads, e.pos, screen, out)) {
             claimed_.push_back(e.id);
             return;
         }
-        if (Button* b = button_at(scene, e.pos, w, h)) {
+        if (Button* b = button_at(scene, e.pos, screen)) {
             out.taps.push_back(b->object().path());
             claimed_.push_back(e.id);
             return;
@@ -74,7 +74,7 @@ void InputMapper::on_pointer(const PointerEvent& e, Scene& scene, const Intersti
     if (claimed) return;
     if (e.kind == PointerEvent::Kind::Down) {
         // Each player steers from their own strip of the screen, player 1 leftmost.
-        const float strip = static_cast<float>(w) / static_cast<float>(players_on_screen_);
+        const float strip = static_cast<float>(screen.width) / static_cast<float>(players_on_screen_);
         int side = 0;
         while (side + 1 < players_on_screen_ && e.pos.x > strip * static_cast<float>(side + 1)) ++side;
         sticks_[static_cast<std::size_t>(side)].feed(e);
@@ -119,12 +119,12 @@ void InputMapper::on_key(const KeyEvent& e, WindowCommands& commands, InputState
     }
 }
 
-WindowCommands InputMapper::map(const RawInput& raw, Scene& scene, const InterstitialService& ads, int w, int h,
-                                InputState& out) {
+WindowCommands InputMapper::map(const RawInput& raw, Scene& scene, const InterstitialService& ads,
+                                const ScreenMetrics& screen, InputState& out) {
     out = {};
     WindowCommands commands;
     ui_keys_.clear();
-    for (const PointerEvent& e : raw.pointer) on_pointer(e, scene, ads, w, h, out);
+    for (const PointerEvent& e : raw.pointer) on_pointer(e, scene, ads, screen, out);
     for (const KeyEvent& e : raw.keys) on_key(e, commands, out);
     if (ads.showing()) {
         card_takes_keys(ads, ui_keys_, out);

@@ -36,9 +36,13 @@ public:
     // A new scene: fingers are let go (a stick held through a reload must not steer the new
     // scene) and the screen is split among the players the scene has sticks for.
     void scene_changed(Scene& scene);
-    // Maps one frame of device input on a w x h screen into `out`, which it replaces.
-    WindowCommands map(const RawInput& raw, Scene& scene, const InterstitialService& ads, int w, int h,
+    // Maps one frame of device input on `screen` into `out`, which it replaces.
+    WindowCommands map(const RawInput& raw, Scene& scene, const InterstitialService& ads, const ScreenMetrics& screen,
                        InputState& out);
+    WindowCommands map(const RawInput& raw, Scene& scene, const InterstitialService& ads, int w, int h,
+                       InputState& out) {
+        return map(raw, scene, ads, ScreenMetrics::plain(w, h), out);
+    }
     // Lets go of every finger, key and button (the window went to the background).
     void release();
     // The stick a finger holds, for drawing.
@@ -48,7 +52,8 @@ public:
 
 private:
     void release_fingers();
-    void on_pointer(const PointerEvent& e, Scene& scene, const InterstitialService& ads, int w, int h, InputState& out);
+    void on_pointer(const PointerEvent& e, Scene& scene, const InterstitialService& ads, const ScreenMetrics& screen,
+                    InputState& out);
     void on_key(const KeyEvent& e, WindowCommands& commands, InputState& out);
     bool alt_held() const;
     bool held(int pad, std::string_view key) const;

@@ -71,8 +71,9 @@ void advance_effects(Scene& scene, float alpha, float dt) {
     each_shown<ParticleSystem>(scene, [&](ParticleSystem& ps) { ps.advance(dt, gravity); });
 }
 
-void collect_draw_list(Scene& scene, float alpha, int width, int height, DrawList& out) {
+void collect_draw_list(Scene& scene, float alpha, const ScreenMetrics& screen, DrawList& out) {
     out.clear();
+    out.screen = screen;
     bool have_camera = false;  // the first one shown sets the view
     each_shown<Camera>(scene, [&](const Camera& cam) {
         if (std::exchange(have_camera, true)) return;
@@ -102,7 +103,7 @@ void collect_draw_list(Scene& scene, float alpha, int width, int height, DrawLis
         if (t.points.size() >= 2) out.trails.push_back(std::move(t));
     });
     each_shown<ParticleSystem>(scene, [&](const ParticleSystem& ps) { ps.fill(out.particles); });
-    collect_ui(scene, width, height, out);
+    collect_ui(scene, screen, out);
 }
 
 }  // namespace ragbrawl

@@ -15,6 +15,9 @@ void advance_effects(Scene& scene, float alpha, float dt);
 // Fills `out` with what the scene shows: world sprites interpolated between the last two physics
 // states by `alpha`, trails and particles as they are now, and the UI laid out for a screen of
 // `width` x `height` pixels. Changes nothing in the scene.
-void collect_draw_list(Scene& scene, float alpha, int width, int height, DrawList& out);
+void collect_draw_list(Scene& scene, float alpha, const ScreenMetrics& screen, DrawList& out);
+inline void collect_draw_list(Scene& scene, float alpha, int width, int height, DrawList& out) {
+    collect_draw_list(scene, alpha, ScreenMetrics::plain(width, height), out);
+}
 
 }  // namespace ragbrawl

@@ -2,6 +2,7 @@
 // and UI, consumed by a backend (SDL window or offscreen PNG). The backend knows no game rules.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,36 @@ struct ScreenRect {
     float x = 0, y = 0, w = 0, h = 0;
 };
 
+// Edges of a screen that UI keeps clear of (a notch, rounded corners, system bars), in pixels.
+struct ScreenInsets {
+    float top = 0, right = 0, bottom = 0, left = 0;
+};
+
+// A screen as layouts see it: its pixels, how many of them make one CSS pixel (the page's
+// device pixel ratio; a window's pixels per point), and its unsafe edges.
+struct ScreenMetrics {
+    int width = 0, height = 0;
+    float pixel_ratio = 1;
+    ScreenInsets insets;
+
+    // A plain screen: one pixel per CSS pixel, no insets.
+    static ScreenMetrics plain(int w, int h) {
+        ScreenMetrics s;
+        s.width = w;
+        s.height = h;
+        return s;
+    }
+    bool portrait() const { return height > width; }
+    // The screen less its insets; never negative.
+    ScreenRect safe_rect() const {
+        const float w = static_cast<float>(width > 0 ? width : 0), h = static_cast<float>(height > 0 ? height : 0);
+        const auto clear = [](float v) { return v > 0 ? v : 0.0f; };  // NaN and negatives read as none
+        const float left = std::min(clear(insets.left), w), top = std::min(clear(insets.top), h);
+        return {left, top, std::max(0.0f, w - left - clear(insets.right)),
+                std::max(0.0f, h - top - clear(insets.bottom))};
+    }
+};
+
 enum class TextAlign { Left, Center, Right };
 
 struct DrawText {
@@ -54,7 +85,8 @@ struct DrawText {
     Color32 color;
     float font_px = 24;  // pixel height on this screen
     TextAlign align = TextAlign::Left;
-    int layer = 0;  // UI layer: a higher one draws over lower layers' images and texts
+    int layer = 0;     // UI layer: a higher one draws over lower layers' images and texts
+    float min_px = 0;  // a label too wide for its rect shrinks no smaller than this
 };
 
 struct DrawImage {
@@ -96,8 +128,9 @@ struct DrawList {
     std::vector<DrawText> ui_texts;    // drawn after images
     DrawJoystick joystick;
     DrawCard card;
-    std::string overlay;  // debug text (profile), drawn top-left when not empty
-    std::string warning;  // a problem the player must know about, drawn top-centre over the game
+    std::string overlay;   // debug text (profile), drawn top-left when not empty
+    std::string warning;   // a problem the player must know about, drawn top-centre over the game
+    ScreenMetrics screen;  // the screen this list was laid out for (its card and warning too)
 
     void clear() {
         sprites.clear();
@@ -109,6 +142,7 @@ struct DrawList {
         card = {};
         overlay.clear();
         warning.clear();
+        screen = {};
     }
 };
 

@@ -83,9 +83,13 @@ void DrawListPainter::paint(const DrawList& list, int width, int height) {
     shapes_.end_frame();
     paint_joystick(list.joystick);
     mesh_.flush(renderer_);
-    paint_card(list.card, width, height);
+    // The list's pixel ratio and insets, on this painter's own size.
+    ScreenMetrics screen = list.screen;
+    screen.width = width;
+    screen.height = height;
+    paint_card(list.card, screen);
     paint_overlay(list.overlay, height);
-    paint_warning(list.warning, width, height);
+    paint_warning(list.warning, screen);
     mesh_.flush(renderer_);
 }
 
@@ -264,39 +268,39 @@ void DrawListPainter::paint_joystick(const DrawJoystick& j) {
     mesh_.fill_disc(j.knob, knob, {255, 255, 255, 150});
 }
 
-void DrawListPainter::paint_card(const DrawCard& card, int width, int height) {
-    if (!card.visible || width <= 0 || height <= 0) return;
-    const float w = static_cast<float>(width), h = static_cast<float>(height);
-    const CardLayout l = card_layout(width, height);
+void DrawListPainter::paint_card(const DrawCard& card, const ScreenMetrics& screen) {
+    if (!card.visible || screen.width <= 0 || screen.height <= 0) return;
+    const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
+    const CardLayout l = card_layout(screen);
     const ScreenRect& p = l.panel;
     mesh_.fill_rect(0, 0, w, h, {0, 0, 0, 190});
-    const float corner = p.h * 0.06f;
+    const float corner = std::min(p.w, p.h) * 0.06f;
     mesh_.fill_rounded_rect(p.x - 2, p.y - 2, p.w + 4, p.h + 4, corner + 2, {255, 255, 255, 40});
     mesh_.fill_rounded_rect(p.x, p.y, p.w, p.h, corner, {28, 32, 44, 255});
     mesh_.fill_rounded_rect(l.art.x, l.art.y, l.art.w, l.art.h, corner * 0.6f, {40, 46, 64, 255});
     // Accent band along the top edge, and a small "AD" tag in its corner.
-    const float band = p.h * 0.03f;
-    mesh_.fill_rounded_rect(p.x + corner, p.y + band, p.w - 2 * corner, band * 0.6f, band * 0.3f, {255, 196, 64, 255});
-    const float tag_h = std::max(h * 0.04f, 14.0f), tag_w = tag_h * 1.8f;
-    const float tag_x = p.x + corner, tag_y = p.y + band * 2.2f;
-    mesh_.fill_rounded_rect(tag_x, tag_y, tag_w, tag_h, tag_h * 0.25f, {255, 255, 255, 50});
+    const float band = std::min(p.w, p.h) * 0.03f;
+    mesh_.fill_rounded_rect(p.x + corner, p.y + band * 0.5f, p.w - 2 * corner, band * 0.6f, band * 0.3f,
+                            {255, 196, 64, 255});
+    const ScreenRect& tag = l.tag;
+    mesh_.fill_rounded_rect(tag.x, tag.y, tag.w, tag.h, tag.h * 0.25f, {255, 255, 255, 50});
     draw_card_art(mesh_, card.art, l.art);
     if (card.closable) draw_card_close(mesh_, l.close);
     mesh_.flush(renderer_);
 
-    const ScreenRect& t = l.text;
-    text_.draw(DrawText{"AD", {tag_x, tag_y, tag_w, tag_h}, {255, 255, 255, 200}, tag_h * 0.62f, TextAlign::Center});
-    text_.draw(DrawText{card.title, {t.x, t.y, t.w, t.h * 0.24f}, {255, 255, 255, 255}, h * 0.06f, TextAlign::Left});
-    text_.draw(
-        DrawText{
-            card.body, {t.x, t.y + t.h * 0.28f, t.w, t.h * 0.5f}, {210, 216, 230, 255}, h * 0.042f, TextAlign::Left},
-        FontFace::Regular, true);
-    text_.draw(DrawText{card.dismiss_hint,
-                        {t.x, t.y + t.h * 0.82f, t.w, t.h * 0.16f},
-                        {255, 255, 255, 150},
-                        h * 0.034f,
-                        TextAlign::Left},
-               FontFace::Regular, true);
+    text_.draw(DrawText{"AD", tag, {255, 255, 255, 200}, l.tag_px, TextAlign::Center});
+    text_.draw(DrawText{card.title, l.title, {255, 255, 255, 255}, l.title_px, TextAlign::Left});
+    // A long body steps down in size until its wrapped lines fit their box, never below the hint's.
+    float body_px = l.body_px;
+    for (int i = 0; i < 4 && body_px > l.hint_px; ++i) {
+        const TextTexture* t = text_.texture(card.body, static_cast<int>(std::lround(body_px)), FontFace::Regular,
+                                             std::max(1, static_cast<int>(l.body.w)));
+        if (!t || static_cast<float>(t->h) <= l.body.h) break;
+        body_px = std::max(l.hint_px, body_px * 0.88f);
+    }
+    text_.draw(DrawText{card.body, l.body, {210, 216, 230, 255}, body_px, TextAlign::Left}, FontFace::Regular, true);
+    text_.draw(DrawText{card.dismiss_hint, l.hint, {255, 255, 255, 150}, l.hint_px, TextAlign::Left}, FontFace::Regular,
+               true);
 }
 
 void DrawListPainter::paint_overlay(const std::string& overlay, int height) {
@@ -314,18 +318,24 @@ void DrawListPainter::paint_overlay(const std::string& overlay, int height) {
                FontFace::Mono);
 }
 
-void DrawListPainter::paint_warning(const std::string& warning, int width, int height) {
+void DrawListPainter::paint_warning(const std::string& warning, const ScreenMetrics& screen) {
     if (warning.empty()) return;
-    const int px = std::clamp(static_cast<int>(height * 0.03f), 12, 30);
-    const TextTexture* t = text_.texture(warning, px, FontFace::Regular);
+    const ScreenRect safe = screen.safe_rect();
+    const float css = screen.pixel_ratio > 0 && std::isfinite(screen.pixel_ratio) ? screen.pixel_ratio : 1.0f;
+    // Readable on a phone (13 CSS pixels at least), and wrapped inside the safe area.
+    const int px =
+        std::max(static_cast<int>(std::lround(13 * css)), std::clamp(static_cast<int>(screen.height * 0.03f), 12, 30));
+    const float pad = static_cast<float>(px) * 0.6f;
+    const int wrap = std::max(1, static_cast<int>(safe.w - 2 * pad - 16));
+    const TextTexture* t = text_.texture(warning, px, FontFace::Regular, wrap, TextAlign::Center);
     if (!t) return;
-    const float pad = px * 0.6f;
     const float tw = static_cast<float>(t->w), th = static_cast<float>(t->h);
-    const float x = (static_cast<float>(width) - tw) * 0.5f - pad;
-    mesh_.fill_rounded_rect(x, 8, tw + 2 * pad, th + 2 * pad, pad * 0.6f, {176, 24, 28, 235});
+    const float x = safe.x + (safe.w - tw) * 0.5f - pad, y = safe.y + 8;
+    mesh_.fill_rounded_rect(x, y, tw + 2 * pad, th + 2 * pad, pad * 0.6f, {176, 24, 28, 235});
     mesh_.flush(renderer_);
-    text_.draw(DrawText{warning, {x + pad, 8 + pad, tw, th}, {255, 255, 255, 255}, static_cast<float>(px)},
-               FontFace::Regular);
+    text_.draw(
+        DrawText{warning, {x + pad, y + pad, tw, th}, {255, 255, 255, 255}, static_cast<float>(px), TextAlign::Center},
+        FontFace::Regular, true);
 }
 
 }  // namespace ragbrawl

@@ -52,9 +52,9 @@ private:
     void paint_ui_images(const DrawList& list, int layer);
     void paint_ui_shape(Mesh& mesh, const std::string& sprite, const ScreenRect& r, SDL_Color color);
     void paint_joystick(const DrawJoystick& j);
-    void paint_card(const DrawCard& card, int width, int height);
+    void paint_card(const DrawCard& card, const ScreenMetrics& screen);
     void paint_overlay(const std::string& overlay, int height);
-    void paint_warning(const std::string& warning, int width, int height);
+    void paint_warning(const std::string& warning, const ScreenMetrics& screen);
     void placeholder(const SDL_FRect& dst, double angle_deg);
 
     SDL_Renderer* renderer_;

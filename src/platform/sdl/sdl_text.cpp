@@ -109,9 +109,10 @@ void TextRenderer::draw(const DrawText& text, FontFace face, bool wrap) {
     const int wrap_px = wrap ? std::max(1, static_cast<int>(text.rect.w)) : 0;
     const TextTexture* t = texture(text.text, px, face, wrap_px, text.align);
     if (!t) return;
-    if (!wrap && text.rect.w > 0 && t->w > text.rect.w && px > kMinPx) {
+    const int floor_px = std::max(kMinPx, std::isfinite(text.min_px) ? static_cast<int>(std::ceil(text.min_px)) : 0);
+    if (!wrap && text.rect.w > 0 && t->w > text.rect.w && px > floor_px) {
         // Shrink once to the size that fits; both sizes stay cached for the next frame.
-        int fitted = std::max(kMinPx, static_cast<int>(std::floor(px * text.rect.w / t->w)));
+        int fitted = std::max(floor_px, static_cast<int>(std::floor(px * text.rect.w / t->w)));
         if (const TextTexture* smaller = texture(text.text, fitted, face, 0, text.align)) t = smaller;
     }
     float x = text.rect.x;

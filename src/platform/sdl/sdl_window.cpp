@@ -91,6 +91,17 @@ PointerSpace SdlWindow::pointer_space() const {
     return s;
 }
 
+ScreenMetrics SdlWindow::screen() const {
+    const PointerSpace space = pointer_space();
+    ScreenMetrics s;
+    s.width = static_cast<int>(space.pixel_width);
+    s.height = static_cast<int>(space.pixel_height);
+    s.pixel_ratio = space.pixels_per_point_x > 0 ? space.pixels_per_point_x : 1.0f;
+    s.insets = {insets_points_.top * space.pixels_per_point_y, insets_points_.right * space.pixels_per_point_x,
+                insets_points_.bottom * space.pixels_per_point_y, insets_points_.left * space.pixels_per_point_x};
+    return s;
+}
+
 std::string SdlWindow::renderer_name() const {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_.get(), &info) != 0 || !info.name) return "unknown";

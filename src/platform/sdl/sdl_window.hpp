@@ -43,6 +43,11 @@ public:
 
     // Mapping of this window's event coordinates to drawable pixels.
     PointerSpace pointer_space() const;
+    // The drawable pixels with their pixel ratio (pixels per window point, the page's device
+    // pixel ratio in a browser) and the safe-area insets in pixels.
+    ScreenMetrics screen() const;
+    // The edges the screen's owner keeps clear (a phone's notch), in window points.
+    void set_safe_insets(const ScreenInsets& points) { insets_points_ = points; }
 
     // Sleeps to `target_fps`; returns real seconds since the previous call.
     double pace_frame(double target_fps) { return pacer_.pace(target_fps); }
@@ -60,6 +65,7 @@ private:
     FramePacer pacer_;
     DrawList last_;
     bool presented_ = false;
+    ScreenInsets insets_points_;
 };
 
 }  // namespace ragbrawl

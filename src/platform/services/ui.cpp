@@ -1,6 +1,8 @@
 #include "platform/services/ui.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "platform/core/host.hpp"
 #include "platform/device/backend.hpp"
@@ -9,14 +11,22 @@ namespace ragbrawl {
 
 namespace {
 
+Vec2 pick(const Vec2& landscape, const std::vector<float>& portrait, bool is_portrait) {
+    return is_portrait && portrait.size() == 2 ? Vec2{portrait[0], portrait[1]} : landscape;
+}
+
 // A rectangle placed inside `parent`: its pivot sits on the parent's anchor point, moved by the
 // offset; offset and size are reference pixels scaled uniformly.
-ScreenRect place(const UIRect& r, const ScreenRect& parent, float scale) {
+ScreenRect place(const UIRect& r, const ScreenRect& parent, float scale, bool portrait) {
+    const Vec2 anchor = pick(r.anchor, r.portrait_anchor, portrait);
+    const Vec2 pivot = pick(r.pivot, r.portrait_pivot, portrait);
+    const Vec2 offset = pick(r.offset, r.portrait_offset, portrait);
+    const Vec2 size = r.size_for(portrait);
     ScreenRect out;
-    out.w = r.size.x * scale;
-    out.h = r.size.y * scale;
-    out.x = parent.x + r.anchor.x * parent.w + r.offset.x * scale - r.pivot.x * out.w;
-    out.y = parent.y + r.anchor.y * parent.h + r.offset.y * scale - r.pivot.y * out.h;
+    out.w = size.x * scale;
+    out.h = size.y * scale;
+    out.x = parent.x + anchor.x * parent.w + offset.x * scale - pivot.x * out.w;
+    out.y = parent.y + anchor.y * parent.h + offset.y * scale - pivot.y * out.h;
     return out;
 }
 
@@ -61,18 +71,44 @@ Component* find_component(const Scene& scene, const GameObject& obj, const std::
 
 std::string in_quotes(const std::string& s) { return "\"" + s + "\""; }
 
+// A ratio that is not a positive number (a broken page) reads as one pixel per CSS pixel.
+float screen_ratio(const ScreenMetrics& s) {
+    return s.pixel_ratio > 0 && std::isfinite(s.pixel_ratio) ? s.pixel_ratio : 1.0f;
+}
+
 }  // namespace
 
-float ui_scale(int width, int height) {
-    if (width <= 0 || height <= 0) return 0;
-    return std::min(static_cast<float>(width) / kUiReferenceWidth, static_cast<float>(height) / kUiReferenceHeight);
+float ui_scale(const ScreenMetrics& screen) {
+    if (screen.width <= 0 || screen.height <= 0) return 0;
+    const bool portrait = screen.portrait();
+    const float ref_w = portrait ? kUiReferenceHeight : kUiReferenceWidth;
+    const float ref_h = portrait ? kUiReferenceWidth : kUiReferenceHeight;
+    const ScreenRect safe = screen.safe_rect();
+    const float fit = std::min(safe.w / ref_w, safe.h / ref_h);
+    return std::max(fit, kUiMinScale * screen_ratio(screen));
 }
 
 bool rect_contains(const ScreenRect& r, Vec2 p) {
     return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h;
 }
 
-ScreenRect UIRect::screen_rect(int w, int h) const {
+Vec2 UIRect::size_for(bool portrait) const { return pick(size, portrait_size, portrait); }
+
+bool UIRect::validate(std::string& error) const {
+    const std::pair<const char*, const std::vector<float>*> overrides[] = {{"portrait_anchor", &portrait_anchor},
+                                                                           {"portrait_pivot", &portrait_pivot},
+                                                                           {"portrait_offset", &portrait_offset},
+                                                                           {"portrait_size", &portrait_size}};
+    for (const auto& [name, values] : overrides) {
+        if (!values->empty() && values->size() != 2) {
+            error = std::string(name) + " needs two numbers (x, y) or none, not " + std::to_string(values->size());
+            return false;
+        }
+    }
+    return true;
+}
+
+ScreenRect UIRect::screen_rect(const ScreenMetrics& screen) const {
     // Rectangles nest through direct parents that carry a UIRect; the first parent without one
     // puts the chain on the screen.
     std::vector<const UIRect*> chain{this};
@@ -81,9 +117,11 @@ ScreenRect UIRect::screen_rect(int w, int h) const {
         if (!r) break;
         chain.push_back(r);
     }
-    const float scale = ui_scale(w, h);
-    ScreenRect rect{0, 0, static_cast<float>(std::max(w, 0)), static_cast<float>(std::max(h, 0))};
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) rect = place(**it, rect, scale);
+    const float scale = ui_scale(screen);
+    const bool portrait = screen.portrait();
+    // The chain starts from the safe area, so nothing anchored to an edge lies under a notch.
+    ScreenRect rect = screen.safe_rect();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) rect = place(**it, rect, scale, portrait);
     return rect;
 }
 
@@ -115,7 +153,7 @@ std::int32_t ui_layer(const GameObject& obj) {
     return layer;
 }
 
-Button* button_at(Scene& scene, Vec2 point, int width, int height) {
+Button* button_at(Scene& scene, Vec2 point, const ScreenMetrics& screen) {
     std::vector<GameObject*> order = ui_draw_order(scene);
     Button* top = nullptr;
     std::int32_t top_layer = 0;
@@ -125,7 +163,7 @@ Button* button_at(Scene& scene, Vec2 point, int width, int height) {
         if (!b || !b->alive() || being_removed(*obj)) continue;
         const std::int32_t layer = ui_layer(*obj);
         if (top && layer <= top_layer) continue;
-        if (rect_contains(live_rect(*obj)->screen_rect(width, height), point)) {
+        if (rect_contains(live_rect(*obj)->screen_rect(screen), point)) {
             top = b;
             top_layer = layer;
         }
@@ -143,10 +181,10 @@ Button* button_for_key(Scene& scene, std::string_view key) {
     return nullptr;
 }
 
-void collect_ui(Scene& scene, int width, int height, DrawList& out) {
-    const float scale = ui_scale(width, height);
+void collect_ui(Scene& scene, const ScreenMetrics& screen, DrawList& out) {
+    const float scale = ui_scale(screen);
     for (GameObject* obj : ui_draw_order(scene)) {
-        const ScreenRect rect = live_rect(*obj)->screen_rect(width, height);
+        const ScreenRect rect = live_rect(*obj)->screen_rect(screen);
         const std::int32_t layer = ui_layer(*obj);
         for (Image* img : obj->get_all<Image>())
             if (img->alive()) out.ui_images.push_back(DrawImage{img->sprite, rect, img->color, layer});
@@ -154,7 +192,9 @@ void collect_ui(Scene& scene, int width, int height, DrawList& out) {
             if (!t->alive()) continue;
             // A backend must never see a negative or NaN font size.
             const float px = std::max(0.0f, t->font_size * scale);
-            out.ui_texts.push_back(DrawText{t->text, rect, t->color, px, to_align(t->align), layer});
+            // A label shrunk to fit its rect stays readable: no smaller than the smallest text.
+            const float min_px = std::min(px, kUiMinTextSize * kUiMinScale * screen_ratio(screen));
+            out.ui_texts.push_back(DrawText{t->text, rect, t->color, px, to_align(t->align), layer, min_px});
         }
     }
 }

@@ -12,9 +12,16 @@
 
 namespace ragbrawl {
 
-// Layout is authored for a 1280 x 720 reference screen and scaled uniformly to fit.
+// Layout is authored for a 1280 x 720 reference screen in landscape and a 720 x 1280 one in
+// portrait, scaled uniformly to fit the screen's safe area, but never below kUiMinScale CSS
+// pixels per reference pixel: so 24 reference pixels of text are at least 12 CSS pixels high and
+// an 88 x 88 button is at least 44 x 44 CSS pixels, from a 360 x 640 phone up.
 inline constexpr float kUiReferenceWidth = 1280;
 inline constexpr float kUiReferenceHeight = 720;
+inline constexpr float kUiMinScale = 0.5f;
+// The smallest font size and button side the UI data may use, in reference pixels.
+inline constexpr float kUiMinTextSize = 24;
+inline constexpr float kUiMinTarget = 88;
 
 class UIRect : public Component {
 public:
@@ -27,6 +34,9 @@ public:
     // Overlays (cards, the pause panel) sit on a higher layer: everything under this rect,
     // texts included, draws over all lower layers and takes taps first. Children inherit it.
     std::int32_t layer = 0;
+    // On a portrait screen, each of these that holds two numbers replaces its landscape
+    // counterpart; empty keeps it. So portrait can stack what landscape puts side by side.
+    std::vector<float> portrait_anchor, portrait_pivot, portrait_offset, portrait_size;
 
     template <class V>
     void describe(V& v) {
@@ -36,9 +46,17 @@ public:
         v.field("size", size);
         v.field("order", order);
         v.field("layer", layer);
+        v.field("portrait_anchor", portrait_anchor);
+        v.field("portrait_pivot", portrait_pivot);
+        v.field("portrait_offset", portrait_offset);
+        v.field("portrait_size", portrait_size);
     }
-    // Screen rectangle for a screen of w x h pixels.
-    ScreenRect screen_rect(int w, int h) const;
+    bool validate(std::string& error) const override;
+    // Screen rectangle on `screen`; one of w x h pixels at one pixel per CSS pixel, no insets.
+    ScreenRect screen_rect(const ScreenMetrics& screen) const;
+    ScreenRect screen_rect(int w, int h) const { return screen_rect(ScreenMetrics::plain(w, h)); }
+    // The size in reference pixels this rect has on a screen of that orientation.
+    Vec2 size_for(bool portrait) const;
 };
 
 class Text : public Component {
@@ -100,9 +118,11 @@ public:
     bool validate(std::string& error) const override;
 };
 
-// Uniform scale from the reference layout to a w x h screen: min(w / 1280, h / 720); 0 for an
-// empty screen.
-float ui_scale(int width, int height);
+// Uniform scale from the reference layout to `screen`, in screen pixels per reference pixel:
+// the safe area's fit to the orientation's reference screen, at least kUiMinScale CSS pixels;
+// 0 for an empty screen.
+float ui_scale(const ScreenMetrics& screen);
+inline float ui_scale(int width, int height) { return ui_scale(ScreenMetrics::plain(width, height)); }
 bool rect_contains(const ScreenRect& r, Vec2 point);
 // Active objects carrying a UIRect, in draw order: tree order, siblings by UIRect order (stable).
 std::vector<GameObject*> ui_draw_order(Scene& scene);
@@ -110,10 +130,16 @@ std::vector<GameObject*> ui_draw_order(Scene& scene);
 // The layer an object's UI draws on: the highest layer on its chain of UI rects.
 std::int32_t ui_layer(const GameObject& obj);
 // Topmost active button whose rectangle holds the screen point, or nullptr.
-Button* button_at(Scene& scene, Vec2 point, int width, int height);
+Button* button_at(Scene& scene, Vec2 point, const ScreenMetrics& screen);
+inline Button* button_at(Scene& scene, Vec2 point, int width, int height) {
+    return button_at(scene, point, ScreenMetrics::plain(width, height));
+}
 // Topmost active button that names `key` in its key field, or nullptr.
 Button* button_for_key(Scene& scene, std::string_view key);
-// UI images and texts of the scene's active UI objects, laid out for w x h pixels.
-void collect_ui(Scene& scene, int width, int height, DrawList& out);
+// UI images and texts of the scene's active UI objects, laid out for `screen`.
+void collect_ui(Scene& scene, const ScreenMetrics& screen, DrawList& out);
+inline void collect_ui(Scene& scene, int width, int height, DrawList& out) {
+    collect_ui(scene, ScreenMetrics::plain(width, height), out);
+}
 
 }  // namespace ragbrawl
