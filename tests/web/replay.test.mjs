@@ -4,7 +4,7 @@
 // the game" returns to the player's own game.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
@@ -16,10 +16,15 @@ const binary = process.env.RAGBRAWL_BINARY || join(root, 'build', 'ragbrawl');
 const work = mkdtempSync(join(tmpdir(), 'ragbrawl-replay-web-'));
 after(() => rmSync(work, { recursive: true, force: true }));
 
-// A headless desktop run, with its deadline.
-function desktopRun(args) {
-  const r = spawnSync(binary, [...args, '--data-dir', join(work, 'data-' + Math.random().toString(36).slice(2))],
-    { timeout: 120000, encoding: 'utf8' });
+// A headless desktop run, with its deadline, in a fresh data folder holding `device` as the
+// device's settings when given.
+function desktopRun(args, device = null) {
+  const data = join(work, 'data-' + Math.random().toString(36).slice(2));
+  if (device) {
+    mkdirSync(data);
+    writeFileSync(join(data, 'device.json'), JSON.stringify(device));
+  }
+  const r = spawnSync(binary, [...args, '--data-dir', data], { timeout: 120000, encoding: 'utf8' });
   assert.equal(r.status, 0, `${binary} ${args.join(' ')}: ${r.error || r.stderr}`);
   return r;
 }
@@ -50,34 +55,52 @@ function positions(dump, paths) {
   return found;
 }
 
-test('a replay recorded on the desktop ends in the browser where it ended on the desktop', async () => {
-  const { file, dump: dumpFile } = duelReplay();
-  const paths = ['player_0/torso (0)', 'player_1/torso (0)', 'camera'];
-  const want = positions(JSON.parse(readFileSync(dumpFile, 'utf8')), paths);
-  assert.equal(Object.keys(want).length, paths.length, 'the dump names the fighters');
+// The fight's arena follows the runs the recording device had ended: recorded on one past its
+// first run, the fight plays in the next arena in a browser that has never ended one.
+const recorded = [
+  { name: 'the duel', scene: '2', seconds: 6, frames: 360, device: null,
+    paths: ['player_0/torso (0)', 'player_1/torso (0)', 'camera'] },
+  { name: 'the fight on a device past its first run', scene: '0', seconds: 4, frames: 240, device: { runs: 1 },
+    paths: ['player/torso (0)', 'camera'] },
+];
 
-  const ctx = await browser.newContext(desktop);
-  await ctx.addInitScript(() => localStorage.setItem('ragbrawl/prefs', JSON.stringify({ format: 1, prefs: { coins: 999 } })));
-  await serveReplay(ctx, 'duel.rbr', readFileSync(file));
-  const { page, problems } = await openGame(browser, server, { context: ctx, query: '?replay=replays/duel.rbr' });
-  try {
-    const end = await waitState(page, (s) => s && s.replay && s.replay.ended, 'the replay\'s end', 60000);
-    assert.equal(end.replay.frames, 360);
-    assert.equal(end.scene, '2');
-    assert.match(await page.textContent('#replay-label'), /Replay/);
-    const got = {};
-    for (const p of paths) {
-      const o = await query(page, `object:${p}`);
-      got[p] = [Math.fround(o.x), Math.fround(o.y)];
+test('a replay recorded on the desktop ends in the browser where it ended on the desktop', async () => {
+  for (const c of recorded) {
+    const { file, dump: dumpFile } = c.scene === '2' ? duelReplay()
+      : { file: join(work, 'fight.rbr'), dump: join(work, 'fight.json') };
+    if (c.scene !== '2') {
+      desktopRun(['--headless', '--scene', c.scene, '--seconds', String(c.seconds), '--seed', '4', '--autopilot',
+        '--record', file, '--dump-state', dumpFile], c.device);
     }
-    assert.deepEqual(got, want, 'the same positions, bit for bit');
-    const lines = desktopRun(['--headless', '--replay', file, '--hash-every', '360']).stdout.split('\n');
-    assert.equal(`frame 360 hash ${end.hash}`, lines.find((l) => l.startsWith('frame 360 ')), 'the same state digest');
-    assert.equal(await page.evaluate(() => localStorage.getItem('ragbrawl/prefs')),
-      JSON.stringify({ format: 1, prefs: { coins: 999 } }), 'watching a replay saves nothing');
-    assert.deepEqual(problems, []);
-  } finally {
-    await ctx.close();
+    const want = positions(JSON.parse(readFileSync(dumpFile, 'utf8')), c.paths);
+    assert.equal(Object.keys(want).length, c.paths.length, `${c.name}: the dump names the fighters`);
+
+    const ctx = await browser.newContext(desktop);
+    await ctx.addInitScript(() => localStorage.setItem('ragbrawl/prefs', JSON.stringify({ format: 1, prefs: { coins: 999 } })));
+    await serveReplay(ctx, 'recorded.rbr', readFileSync(file));
+    const { page, problems } = await openGame(browser, server, { context: ctx, query: '?replay=replays/recorded.rbr' });
+    try {
+      const end = await waitState(page, (s) => s && s.replay && s.replay.ended, `${c.name}: the replay's end`, 60000);
+      assert.equal(end.replay.frames, c.frames, c.name);
+      assert.equal(end.scene, c.scene, c.name);
+      assert.match(await page.textContent('#replay-label'), /Replay/);
+      const got = {};
+      for (const p of c.paths) {
+        const o = await query(page, `object:${p}`);
+        got[p] = [Math.fround(o.x), Math.fround(o.y)];
+      }
+      assert.deepEqual(got, want, `${c.name}: the same positions, bit for bit`);
+      const lines = desktopRun(['--headless', '--replay', file, '--hash-every', String(c.frames)]).stdout.split('\n');
+      assert.equal(`frame ${c.frames} hash ${end.hash}`, lines.find((l) => l.startsWith(`frame ${c.frames} `)),
+        `${c.name}: the same state digest`);
+      assert.equal(await page.evaluate(() => localStorage.getItem('ragbrawl/prefs')),
+        JSON.stringify({ format: 1, prefs: { coins: 999 } }), `${c.name}: watching a replay saves nothing`);
+      assert.equal(await page.evaluate(() => localStorage.getItem('ragbrawl/device')), null,
+        `${c.name}: nor the device's settings`);
+      assert.deepEqual(problems, [], c.name);
+    } finally {
+      await ctx.close();
+    }
   }
 });
 
