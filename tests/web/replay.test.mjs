@@ -8,7 +8,7 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'nod
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
-import { browser, desktop, openGame, pageStatus, query, root, server, useBrowser, waitQuery, waitState } from './harness.mjs';
+import { browser, desktop, openGame, pageStatus, phone, query, root, server, useBrowser, waitQuery, waitState } from './harness.mjs';
 
 useBrowser();
 
@@ -98,6 +98,50 @@ test('a replay recorded on the desktop ends in the browser where it ended on the
       assert.equal(await page.evaluate(() => localStorage.getItem('ragbrawl/device')), null,
         `${c.name}: nor the device's settings`);
       assert.deepEqual(problems, [], c.name);
+    } finally {
+      await ctx.close();
+    }
+  }
+});
+
+// The bar over a replay: a thumb's size, clear of the readouts a viewer watches and of the
+// screen's notch and home bar, in either orientation.
+test('the "Replay" label and its way back keep clear of the game\'s readouts and the safe areas', async () => {
+  const { file } = duelReplay();
+  const cases = [
+    { name: 'portrait with notch', size: [390, 844], insets: { top: 47, right: 0, bottom: 34, left: 0 } },
+    { name: 'small landscape', size: [640, 360], insets: { top: 0, right: 0, bottom: 0, left: 0 } },
+    { name: 'landscape with notch', size: [844, 390], insets: { top: 0, right: 47, bottom: 21, left: 47 } },
+  ];
+  for (const c of cases) {
+    const ctx = await browser.newContext({ ...phone, viewport: { width: c.size[0], height: c.size[1] } });
+    await serveReplay(ctx, 'duel.rbr', readFileSync(file));
+    const { page } = await openGame(browser, server, { context: ctx, query: '?replay=replays/duel.rbr' });
+    try {
+      // The notch and home bar, emulated as the page reads them.
+      await page.evaluate((ins) => {
+        for (const [side, px] of Object.entries(ins)) document.documentElement.style.setProperty(`--ragbrawl-inset-${side}`, `${px}px`);
+        window.dispatchEvent(new Event('resize'));
+      }, c.insets);
+      await waitState(page, (s) => s && s.replay && s.replay.frame > 30, `${c.name}: the replay playing`, 30000);
+      const bar = await page.evaluate(() => {
+        const r = (id) => document.getElementById(id).getBoundingClientRect().toJSON();
+        return { bar: r('replay-bar'), back: r('replay-back'), label: r('replay-label') };
+      });
+      const [w, h] = c.size;
+      const { top, right, bottom, left } = c.insets;
+      assert.ok(bar.bar.left >= left && bar.bar.right <= w - right && bar.bar.top >= top && bar.bar.bottom <= h - bottom,
+        `${c.name}: the bar in the safe area: ${JSON.stringify(bar.bar)}`);
+      assert.ok(bar.back.width >= 44 && bar.back.height >= 44 && bar.back.height < 80,
+        `${c.name}: "Back to the game" on one line, a thumb's size: ${JSON.stringify(bar.back)}`);
+      const overlaps = (a, b) => Math.min(a.x + a.width, b.x + b.w) - Math.max(a.x, b.x) > 0.5 &&
+        Math.min(a.y + a.height, b.y + b.h) - Math.max(a.y, b.y) > 0.5;
+      const covered = (await query(page, 'ui:*'))
+        // The duel's controls hint speaks to players; nobody steers a replay.
+        .filter((o) => (o.texts.some((t) => t.text) || o.button) && o.path !== 'hud/hint')
+        .filter((o) => o.css.w < w && o.css.h < h && overlaps(bar.bar, o.css))
+        .map((o) => o.path);
+      assert.deepEqual(covered, [], `${c.name}: nothing of the game's to read or tap under the bar`);
     } finally {
       await ctx.close();
     }
