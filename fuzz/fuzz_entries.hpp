@@ -133,26 +133,31 @@ inline void input_script(std::string_view bytes) {
     }
 }
 
-// Replays: parse; whatever parses must write out and read back to the same run.
+// Replays, either form: whatever parses must write out in both forms and read back to the same run.
 inline void replay(std::string_view bytes) {
     Replay r;
     try {
-        r = Replay::parse(std::string(bytes), "<fuzz replay>");
+        r = Replay::parse(bytes, "<fuzz replay>");
     } catch (const ReplayError&) {
         return;
     }
-    const Replay again = Replay::parse(r.to_text(), "<fuzz replay, written back>");
-    require(again.seed == r.seed && again.scene == r.scene && again.frames.size() == r.frames.size(),
-            "replay changed when written back");
-    for (std::size_t i = 0; i < r.frames.size(); ++i) {
-        const ReplayFrame& a = r.frames[i];
-        const ReplayFrame& b = again.frames[i];
-        require(a.dt == b.dt && a.input.joystick == b.input.joystick && a.input.fire1_held == b.input.fire1_held &&
-                    a.input.space_down == b.input.space_down && a.input.escape_down == b.input.escape_down &&
-                    a.input.fire2_down == b.input.fire2_down && a.input.taps == b.input.taps &&
-                    a.focus_pause == b.focus_pause,
-                "replay frame changed when written back");
-    }
+    const auto same = [&r](const Replay& again, bool with_progress) {
+        require(again.seed == r.seed && again.scene == r.scene && again.frames.size() == r.frames.size(),
+                "replay changed when written back");
+        require(!with_progress || (again.progress == r.progress && again.device == r.device),
+                "replay's saved progress or device settings changed when written back");
+        for (std::size_t i = 0; i < r.frames.size(); ++i) {
+            const ReplayFrame& a = r.frames[i];
+            const ReplayFrame& b = again.frames[i];
+            require(a.dt == b.dt && a.input.joystick == b.input.joystick && a.input.fire1_held == b.input.fire1_held &&
+                        a.input.space_down == b.input.space_down && a.input.escape_down == b.input.escape_down &&
+                        a.input.fire2_down == b.input.fire2_down && a.input.taps == b.input.taps &&
+                        a.focus_pause == b.focus_pause,
+                    "replay frame changed when written back");
+        }
+    };
+    same(Replay::parse(r.to_text(), "<fuzz replay, written back as JSON>"), false);
+    same(Replay::parse(r.to_bytes(), "<fuzz replay, written back compact>"), true);
 }
 
 // The deployment settings file, and the same bytes as a scene list.

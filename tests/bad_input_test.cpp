@@ -370,6 +370,8 @@ TEST_F(BadInput, BadOptionsAndTheirFilesFailCleanlyAndKeepProgress) {
          1,
          {"big.replay"}},
         {"--headless --replay " + file("seed.replay", good_replay) + " --seed 2", 1, {"--seed 2"}},
+        {"--headless --replay " + file("cut.rbr", std::string("\x89RBR\x01\x05\x01", 7)), 1, {"cut.rbr", "truncated"}},
+        {"--headless --replay " + file("photo.rbr", "\x89PNG\r\n\x1a\n"), 1, {"photo.rbr", "bad magic number"}},
         {"--headless --scene " + tiny() + " --settings " + missing, 1, {"missing.json"}},
         {"--headless --scene " + tiny() + " --settings " + file("s_key.json", R"({"ad_unit": "x"})"),
          1,

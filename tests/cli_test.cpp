@@ -177,6 +177,34 @@ TEST_F(CliTest, RecordedRunReplaysToTheSameDumpAndBadReplaysAreRefused) {
     }
 }
 
+// A compact replay carries the progress and the device settings its run started from: a friend
+// with other progress on another device sees the same fight, and watching it leaves their own
+// saves as they were.
+TEST_F(CliTest, AReplayPlaysFromTheProgressItWasRecordedWithAndSavesNothing) {
+    ASSERT_EQ(run("prefs set player_0_Stats_HP 6").code, 0);
+    ASSERT_EQ(run("prefs set player_0_Stats_Stamina 3").code, 0);
+    // A device past its first run fights in the next arena.
+    std::ofstream(dir / "data" / "device.json") << R"({"runs": 1})";
+    const std::string rec = shell_quote((dir / "fight.rbr").string());
+    ASSERT_EQ(run("--headless --scene 0 --seconds 4 --seed 11 --autopilot --record " + rec + " --dump-state " +
+                  shell_quote((dir / "live.json").string()))
+                  .code,
+              0);
+    // The friend: no upgrades, other coins.
+    for (const char* key : {"player_0_Stats_HP", "player_0_Stats_Stamina"})
+        ASSERT_EQ(run(std::string("prefs set ") + key + " 0").code, 0);
+    ASSERT_EQ(run("prefs set coins 77").code, 0);
+    std::ofstream(dir / "data" / "device.json") << R"({"runs": 0})";
+    const RunResult r =
+        run("--headless --replay " + rec + " --dump-state " + shell_quote((dir / "again.json").string()));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(slurp(dir / "live.json"), slurp(dir / "again.json"));
+    for (const auto& [key, value] : {std::pair{"coins", "77"}, {"player_0_Stats_HP", "0"}}) {
+        const RunResult got = run(std::string("prefs get ") + key);
+        EXPECT_EQ(got.out, std::string(value) + "\n") << key;
+    }
+}
+
 // A replay's focus pause (the window went to the background there) pauses the headless run the
 // same way, and a run recorded from the replay keeps it.
 TEST_F(CliTest, AReplayedFocusPausePausesTheRunAndIsRecordedAgain) {

@@ -192,11 +192,13 @@ const ShippedState kStates[] = {
          s.frames(2);
          return shown(s, "ko");
      }},
+    // With "Share replay", as the page shows them; the desktop's cards are the same less that button.
     {"game over card",
      [](ShippedScene& s) {
+         s.app->set_replay_sharer([] {});
          s.frames(2);
          s.at("player").get<Stats>()->hp = 0;
-         return s.until([&] { return shown(s, "game_over/retry"); }, 2);
+         return s.until([&] { return shown(s, "game_over/retry") && shown(s, "game_over/share"); }, 2);
      }},
     {"shop",
      [](ShippedScene& s) {
@@ -220,6 +222,7 @@ const ShippedState kStates[] = {
      }},
     {"duel winner screen",
      [](ShippedScene& s) {
+         s.app->set_replay_sharer([] {});
          s.load(2);
          s.frames(2);
          // Blue takes two rounds, each reloading the duel, and the third ends the match.
@@ -230,7 +233,7 @@ const ShippedState kStates[] = {
              s.frames(1);
          }
          s.at("player_1").get<Stats>()->hp = 0;
-         return s.until([&] { return shown(s, "duel/panel"); }, 2);
+         return s.until([&] { return shown(s, "duel/panel") && shown(s, "duel/share"); }, 2);
      }},
 };
 

@@ -26,7 +26,18 @@ for package in "$@"; do
     echo "debian-source: fetching the source of $package $version" >&2
     # Unpacked beside the final folder and moved in whole: an interrupted fetch leaves no half.
     work=$(mktemp -d "$dest/.fetch-$package.XXXXXX")
-    if ! (cd "$work" && apt-get source -qq "$package=$version" >/dev/null 2>"$dest/$package.log"); then
+    # apt wants versions with their epoch (zlib has one), which the file name leaves out. A mirror
+    # can lack the candidate (a security update it does not carry): then the next version apt
+    # knows of the same upstream release, newest first.
+    fetched=0
+    : >"$dest/$package.log"
+    for v in $(apt-cache showsrc "$package" | awk -v u="$upstream" '$1 == "Version:" { x = $2; sub(/^[0-9]+:/, "", x); sub(/-[^-]*$/, "", x); if (x == u) print $2 }' | sort -V -r -u); do
+      if (cd "$work" && apt-get source -qq "$package=$v" >/dev/null 2>>"$dest/$package.log"); then
+        fetched=1
+        break
+      fi
+    done
+    if [ "$fetched" -ne 1 ]; then
       echo "debian-source: apt-get source $package failed:" >&2
       cat "$dest/$package.log" >&2
       rm -rf "$work"

@@ -11,7 +11,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   dpkg-dev patch             # Box2D: compiled from Debian's source package with our patch
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsdl2-image-dev
-  nlohmann-json3-dev libsqlite3-dev
+  nlohmann-json3-dev libsqlite3-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libfontconfig-dev fonts-dejavu-core
   xvfb xauth

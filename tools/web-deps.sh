@@ -13,7 +13,7 @@ export NODE_PATH=/usr/share/nodejs  # emcc's JavaScript optimiser needs acorn fr
 
 # Debian source packages, fetched and unpacked by tools/debian-source.sh. Box2D is not here: both
 # builds compile it themselves with the project's settings and patch (cmake/box2d.cmake).
-packages=(libsdl2 libsdl2-ttf libsdl2-mixer libsdl2-image freetype)
+packages=(libsdl2 libsdl2-ttf libsdl2-mixer libsdl2-image freetype zlib)
 
 # Configures, builds and installs one CMake project unless its stamp matches.
 build_cmake() {  # name source-dir cmake-args...
@@ -53,8 +53,29 @@ for i in "${!packages[@]}"; do dirs[${packages[$i]}]=${found[$i]}; done
 rm -rf "$prefix/include/box2d" "$prefix/lib/libbox2d.a" "$prefix/lib/cmake/box2d" "$root/stamps/box2d"
 
 build_cmake sdl2 "${dirs[libsdl2]}" -DCMAKE_BUILD_TYPE=MinSizeRel -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
-build_cmake freetype "${dirs[freetype]}" -DCMAKE_BUILD_TYPE=MinSizeRel \
-  -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+
+# Replays are deflate streams. zlib's CMake script wants Windows files Debian's source leaves out,
+# so its own configure script builds the static library, in a copy of the source.
+build_zlib() {  # source-dir
+  local dir=$1 stamp="$root/stamps/zlib" want emcc_version
+  emcc_version=$(emcc --version)
+  want="$(basename "$dir") ${emcc_version%%$'\n'*} -Os --static"
+  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then
+    return 0
+  fi
+  echo "web-deps: building zlib ($(basename "$dir"))" >&2
+  local build="$root/build/zlib"
+  rm -rf "$build"
+  cp -a "$dir" "$build"
+  (cd "$build" && CFLAGS=-Os emconfigure ./configure --static --prefix="$prefix" &&
+    emmake make -j "$jobs" libz.a && emmake make install) \
+    >"$root/logs/zlib.build.log" 2>&1 || { tail -40 "$root/logs/zlib.build.log" >&2; exit 1; }
+  echo "$want" >"$stamp"
+}
+build_zlib "${dirs[zlib]}"
+# FreeType over that zlib: with none it compiles in a copy of its own, whose symbols clash.
+build_cmake freetype "${dirs[freetype]}" -DCMAKE_BUILD_TYPE=MinSizeRel -DFT_REQUIRE_ZLIB=ON \
+  -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 build_cmake sdl2_ttf "${dirs[libsdl2-ttf]}" -DCMAKE_BUILD_TYPE=MinSizeRel -DSDL2TTF_SAMPLES=OFF \
   -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF
 # Sounds are synthesised as WAV in memory: the mixer needs no codec library.

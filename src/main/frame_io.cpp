@@ -6,6 +6,7 @@
 
 #include "platform/app/input_bindings.hpp"
 #include "platform/core/scene_dump.hpp"
+#include "run/saved_keys.hpp"
 
 namespace ragbrawl {
 
@@ -42,15 +43,17 @@ bool ScreenshotSink::frame_done(FrameDriver& driver, double) { return taken_ || 
 
 bool ScreenshotSink::finish(FrameDriver& driver) { return taken_ || !at_end_ || take(driver); }
 
-RecordingSink::RecordingSink(std::uint32_t seed, std::string scene, std::string file, std::ostream& err)
-    : file_(std::move(file)), err_(err) {
+ReplayRecorder::ReplayRecorder(std::uint32_t seed, std::string scene, const PrefStore& prefs,
+                               const DeviceSettings& device) {
     record_.seed = seed;
     record_.scene = std::move(scene);
+    for (const PrefRange& key : kSavedKeys) record_.progress.emplace_back(key.key, prefs.get_int(key.key));
+    record_.device.assign(device.values().begin(), device.values().end());
 }
 
 bool RecordingSink::finish(FrameDriver&) {
     try {
-        record_.save(file_);
+        replay().save(file_);
         return true;
     } catch (const std::exception& e) {
         err_ << "ragbrawl: " << e.what() << "\n";

@@ -11,7 +11,9 @@
 
 #include "main/frame_driver.hpp"
 #include "main/replay.hpp"
+#include "platform/services/device_settings.hpp"
 #include "platform/services/input_script.hpp"
+#include "platform/services/prefs.hpp"
 
 namespace ragbrawl {
 
@@ -55,15 +57,27 @@ private:
     std::ostream& err_;
 };
 
-// Records every frame the game ran, and writes the replay at the end.
-class RecordingSink : public FrameSink {
+// Records every frame the game ran, from the progress in `prefs` and the device's settings when
+// the recorder is made (before the first frame).
+class ReplayRecorder : public FrameSink {
 public:
-    RecordingSink(std::uint32_t seed, std::string scene, std::string file, std::ostream& err);
+    ReplayRecorder(std::uint32_t seed, std::string scene, const PrefStore& prefs, const DeviceSettings& device);
     void ran(float dt, const InputState& input, bool focus_pause) override { record_.add(dt, input, focus_pause); }
-    bool finish(FrameDriver& driver) override;
+    const Replay& replay() const { return record_; }
 
 private:
     Replay record_;
+};
+
+// A recorder that writes the replay to `file` at the end.
+class RecordingSink : public ReplayRecorder {
+public:
+    RecordingSink(std::uint32_t seed, std::string scene, const PrefStore& prefs, const DeviceSettings& device,
+                  std::string file, std::ostream& err)
+        : ReplayRecorder(seed, std::move(scene), prefs, device), file_(std::move(file)), err_(err) {}
+    bool finish(FrameDriver& driver) override;
+
+private:
     std::string file_;
     std::ostream& err_;
 };

@@ -18,10 +18,12 @@
 #include "main/rollback_check.hpp"
 #include "main/state_hash.hpp"
 #include "platform/app/scene_loader.hpp"
+#include "platform/device/key_value_area.hpp"
 #include "platform/services/ads_default.hpp"
 #include "platform/services/audio_recording.hpp"
 #include "platform/services/input_script.hpp"
 #include "platform/services/prefs.hpp"
+#include "platform/services/prefs_keyvalue.hpp"
 #include "run/manager.hpp"
 #include "run/saved_keys.hpp"
 
@@ -106,6 +108,19 @@ private:
     std::ostream& out_;
 };
 
+SessionSaves replay_saves(const Replay& replay, MemoryArea& area) {
+    constexpr const char* kKey = "replay";
+    area.values[kKey] = encode_pref_document({replay.progress.begin(), replay.progress.end()});
+    SessionSaves saves;
+    saves.prefs = open_keyvalue_store(area, kKey);
+    saves.open_device_settings = [&replay, &area](DeviceSettings& settings) {
+        constexpr const char* kDeviceKey = "replay/device";
+        area.values[kDeviceKey] = device_document(replay);
+        return settings.open(area, kDeviceKey);
+    };
+    return saves;
+}
+
 }  // namespace
 
 int run_headless(const Options& o, const HeadlessHooks& hooks, const std::function<SessionSaves()>& open_saves,
@@ -115,6 +130,7 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, const std::functi
     std::unique_ptr<GameSession> session;
     InputScript script;
     Replay replay;
+    MemoryArea replay_area;
     Options run = o;
     try {
         if (!o.input_file.empty()) script = load_timeline(o.input_file);
@@ -128,7 +144,14 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, const std::functi
             run.seed = replay.seed;
             run.scene = replay.scene;
         }
-        session = GameSession::start(run, open_saves, audio, ads, err);
+        if (replay.progress.empty()) {
+            session = GameSession::start(run, open_saves, audio, ads, err);
+        } else {
+            // A replay plays from the progress it was recorded with, in memory: the player's own
+            // saves are neither read nor written.
+            session = GameSession::start(
+                run, [&] { return replay_saves(replay, replay_area); }, audio, ads, err);
+        }
     } catch (const DataDirError& e) {
         err << "ragbrawl: " << e.what() << "\n";
         return 2;
@@ -188,7 +211,9 @@ int run_headless(const Options& o, const HeadlessHooks& hooks, const std::functi
             err));
     }
     std::optional<RecordingSink> recording;
-    if (!o.record_file.empty()) driver.add_sink(recording.emplace(run.seed, run.scene, o.record_file, err));
+    if (!o.record_file.empty())
+        driver.add_sink(
+            recording.emplace(run.seed, run.scene, *session->prefs, app.device_settings(), o.record_file, err));
     SummarySink summary(*session->prefs, run.seed, o.profile, out);
     driver.add_sink(summary);
     std::optional<DumpSink> dump;

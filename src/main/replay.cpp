@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "main/replay_codec.hpp"
 #include "platform/core/json_values.hpp"
 
 namespace ragbrawl {
@@ -54,6 +55,8 @@ float number(const json& v, const std::string& source, const std::string& where,
 bool boolean(const json& v, const std::string& source, const std::string& where) {
     return read_at(source, where, [&] { return read_bool(v); });
 }
+
+Replay parse_json_replay(const std::string& text, const std::string& source);
 }  // namespace
 
 std::string Replay::to_text() const {
@@ -68,12 +71,21 @@ std::string Replay::to_text() const {
     return j.dump() + "\n";
 }
 
+std::string device_document(const Replay& replay) {
+    json j = json::object();
+    for (const auto& [key, value] : replay.device) j[key] = value;
+    return j.dump();
+}
+
+std::string Replay::to_bytes() const { return replay_codec::encode(*this); }
+
 void Replay::save(const std::filesystem::path& file) const {
+    const std::string bytes = file.extension() == ".json" ? to_text() : to_bytes();
     // Write beside and rename, so a crash never leaves half a replay under the real name.
     const std::filesystem::path tmp = file.string() + ".tmp";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << to_text();
+        out << bytes;
         if (!out) throw ReplayError("cannot write replay " + tmp.string());
     }
     std::error_code ec;
@@ -89,7 +101,18 @@ Replay Replay::load(const std::filesystem::path& file) {
     return parse(ss.str(), file.string());
 }
 
-Replay Replay::parse(const std::string& text, const std::string& source) {
+Replay Replay::parse(std::string_view bytes, const std::string& source) {
+    // JSON starts with text; the magic number with a byte that is not. Other binary files go to
+    // the compact reader too, which names their first bytes.
+    const auto text_start = [](unsigned char c) {
+        return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c < 0x7f);
+    };
+    if (!bytes.empty() && !text_start(static_cast<unsigned char>(bytes[0]))) return replay_codec::decode(bytes, source);
+    return parse_json_replay(std::string(bytes), source);
+}
+
+namespace {
+Replay parse_json_replay(const std::string& text, const std::string& source) {
     json j;
     try {
         j = parse_json(text);
@@ -97,13 +120,13 @@ Replay Replay::parse(const std::string& text, const std::string& source) {
         throw ReplayError(source + ": not a replay (" + e.what + ")");
     }
     if (!j.is_object() || !j.contains("format") || !j["format"].is_string() ||
-        j["format"].get<std::string>() != kFormat)
-        fail(source, "top level", std::string("not a replay (\"format\" must be \"") + kFormat + "\")");
+        j["format"].get<std::string>() != Replay::kFormat)
+        fail(source, "top level", std::string("not a replay (\"format\" must be \"") + Replay::kFormat + "\")");
     const json& version = member(j, "version", source);
-    if (read_at(source, "\"version\"", [&] { return read_integer(version, INT64_MIN, INT64_MAX); }) != kVersion)
+    if (read_at(source, "\"version\"", [&] { return read_integer(version, INT64_MIN, INT64_MAX); }) != Replay::kVersion)
         fail(source, "\"version\"",
-             "version " + version.dump() + " is not supported (this game reads version " + std::to_string(kVersion) +
-                 ")");
+             "version " + version.dump() + " is not supported (this game reads version " +
+                 std::to_string(Replay::kVersion) + ")");
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "format" && it.key() != "version" && it.key() != "seed" && it.key() != "scene" &&
             it.key() != "frames")
@@ -142,5 +165,6 @@ Replay Replay::parse(const std::string& text, const std::string& source) {
     }
     return r;
 }
+}  // namespace
 
 }  // namespace ragbrawl

@@ -4,20 +4,26 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <exception>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "main/autopilot.hpp"
 #include "main/cli.hpp"
 #include "main/frame_driver.hpp"
+#include "main/frame_io.hpp"
 #include "main/game_session.hpp"
 #include "main/page_options.hpp"
+#include "main/replay.hpp"
+#include "main/state_hash.hpp"
+#include "main/web_replay.hpp"
 #include "main/window_io.hpp"
 #include "platform/device/card_layout.hpp"
 #include "platform/sdl/sdl_input.hpp"
@@ -101,11 +107,33 @@ Options in_page(Options o) {
     return o;
 }
 
+// A replay runs its own seed and scene; nothing steers it but its frames.
+Options for_replay(Options o, const std::optional<Replay>& replay) {
+    if (!replay) return o;
+    o.seed = replay->seed;
+    o.scene = replay->scene;
+    o.autopilot = false;
+    return o;
+}
+
 class WebGame {
 public:
-    explicit WebGame(const Options& options) : options_(in_page(options)), window_(page_window()) {
+    explicit WebGame(const Options& options, std::optional<Replay> replay = {})
+        : options_(in_page(for_replay(options, replay))), window_(page_window()), replay_(std::move(replay)) {
         auto open_saves = [this] {
             SessionSaves saves;
+            if (replay_) {
+                // A replay plays from the progress it was recorded with (a JSON one from none), in
+                // memory: the player's own saves and settings are neither read nor written.
+                replay_area_.values[kReplayKey] =
+                    encode_pref_document({replay_->progress.begin(), replay_->progress.end()});
+                saves.prefs = open_keyvalue_store(replay_area_, kReplayKey);
+                saves.open_device_settings = [this](DeviceSettings& settings) {
+                    replay_area_.values[kReplayDeviceKey] = device_document(*replay_);
+                    return settings.open(replay_area_, kReplayDeviceKey);
+                };
+                return saves;
+            }
             saves.prefs = open_keyvalue_store(storage_, kPrefsKey);
             saves.open_device_settings = [this](DeviceSettings& settings) {
                 device_notice_ = settings.open(storage_, kDeviceKey);
@@ -125,6 +153,19 @@ public:
                 autopilot_.drive(*session_->app->active_scene(), frame, state);
             });
         driver_->add_sink(screen_);
+        if (replay_) {
+            playback_.emplace(window_, input_, *replay_);
+            driver_->add_input([this](std::uint64_t frame, InputState& state) {
+                const ReplayFrame& recorded = replay_->frames[static_cast<std::size_t>(frame)];
+                state = recorded.input;
+                if (recorded.focus_pause) driver_->request_focus_pause();
+            });
+        } else {
+            // Every run from the page's start, for "Share replay".
+            recorder_.emplace(options_.seed, options_.scene, *session_->prefs, app.device_settings());
+            driver_->add_sink(*recorder_);
+            app.set_replay_sharer([this] { share_replay(); });
+        }
         // The page shows one notice at a time: both problems in one.
         std::string notice = session_->prefs->notice();
         if (session_->prefs->written_by_newer_build()) {
@@ -151,6 +192,10 @@ public:
 private:
     // Saving failing, or working again, is told on the page as well as across the canvas.
     void report_saving();
+    void share_replay();
+    void replay_frame(double now);
+    static constexpr const char* kReplayKey = "replay";
+    static constexpr const char* kReplayDeviceKey = "replay/device";
 
     Options options_;
     SdlWindow window_;
@@ -162,6 +207,12 @@ private:
     WebDeviceFeatures features_;  // lent to the app, so declared before the session
     std::unique_ptr<GameSession> session_;
     std::unique_ptr<FrameDriver> driver_;
+    std::optional<Replay> replay_;
+    MemoryArea replay_area_;
+    std::optional<ReplayPlayback> playback_;
+    double replay_due_ = 0;  // real seconds the replay is behind
+    std::optional<ReplayRecorder> recorder_;
+    bool hidden_ = false;
     Autopilot autopilot_;
     double last_ = 0, frame_dt_ = 0;
     // One frame per animation frame that is due, timed by the browser's clock (frame() decides).
@@ -182,9 +233,15 @@ void WebGame::begin() {
 }
 
 void WebGame::set_visible(bool visible) {
+    hidden_ = !visible;
     audio_.set_paused(!visible);
     // Before the start nothing runs, so there is no game to pause.
     if (!started_) return;
+    // A hidden replay stands still; the recorded game never heard of the tab.
+    if (replay_) {
+        last_ = now_seconds();
+        return;
+    }
     driver_->set_visible(visible);
     // A hidden page gets no animation frames: the frame that takes up the pause runs now, or
     // the player would come back to the fight running instead of to the pause overlay.
@@ -210,10 +267,41 @@ void WebGame::report_saving() {
                  failed ? std::string(kUnsavedWarning) : std::string("Progress is being saved again."));
 }
 
+void WebGame::share_replay() {
+    try {
+        page_share_replay(recorder_->replay().to_bytes());
+    } catch (const ReplayError& e) {
+        page_message(PageMessage::Notice, std::string("The replay cannot be shared: ") + e.what());
+    }
+}
+
+// One recorded frame when its time has come, at the browser's pace; its delta is the recorded one.
+void WebGame::replay_frame(double now) {
+    const double passed = now - last_;
+    last_ = now;
+    if (hidden_ || playback_->ended()) return;
+    // A slower screen gets up to four recorded frames per animation frame; a stall is not caught up.
+    // A long recorded frame (the page was loading) still comes, in its time.
+    replay_due_ = std::min(replay_due_ + passed, std::max(0.1, playback_->next_dt()));
+    for (int i = 0; i < 4 && !playback_->ended() && replay_due_ >= playback_->next_dt() - 0.002; ++i) {
+        replay_due_ -= playback_->next_dt();
+        if (!driver_->step(*playback_) && !playback_->ended()) stopped_ = true;
+    }
+    page_replay_progress(playback_->played(), playback_->frames(), playback_->ended());
+}
+
 void WebGame::frame() {
     if (!started_) return;
     App& app = *session_->app;
     const double now = now_seconds();
+    if (replay_) {
+        replay_frame(now);
+        if (!shown_first_) {
+            shown_first_ = true;
+            page_first_frame();
+        }
+        return;
+    }
     const int fps = app.target_frame_rate();
     // Screens faster than the target frame rate skip animation frames (2 ms of slack for jitter).
     if (fps > 0 && now - last_ < 1.0 / fps - 0.002) return;
@@ -277,6 +365,14 @@ const char* WebGame::query(std::string_view what) {
                        {"fire1", {in.fire1_held[0], in.fire1_held[1]}},
                        {"stopped", stopped_}}
                       .dump();
+        if (playback_) {
+            // A replay's digest, to compare with the desktop's --hash-every (a few ms: replays only).
+            json j = json::parse(answer_);
+            j["hash"] = hash_text(state_hash(app));
+            j["replay"] = {
+                {"frame", playback_->played()}, {"frames", playback_->frames()}, {"ended", playback_->ended()}};
+            answer_ = j.dump();
+        }
         return answer_.c_str();
     }
     const auto colon = what.find(':');
@@ -294,6 +390,8 @@ const char* WebGame::query(std::string_view what) {
         } else if (GameObject* o = scene.find_path(arg); o && o->active() && o->get<UIRect>()) {
             answer_ = ui_answer(*o, screen).dump();
         }
+    } else if (kind == "hash") {
+        answer_ = json(hash_text(state_hash(app))).dump();
     } else if (kind == "screen") {
         const ScreenMetrics screen = window_.screen();
         const float css = screen.pixel_ratio;
@@ -387,14 +485,35 @@ EMSCRIPTEN_KEEPALIVE const char* ragbrawl_query(ragbrawl::WebGame* game, const c
 
 }  // extern "C"
 
-int main() {
-    using namespace ragbrawl;
+namespace {
+using namespace ragbrawl;
+
+// The game starts once the page knows whether it opened a replay (a ?replay=URL may still be
+// downloading). A file that is no replay is refused in words and the game starts as usual.
+std::unique_ptr<WebGame> start_game(const Options& options) {
+    std::string bytes, name, error;
+    const PageReplay opened = page_replay(bytes, name, error);
+    if (opened == PageReplay::Failed) page_replay_refused("This replay cannot be played: " + error);
+    if (opened == PageReplay::Ready) {
+        try {
+            return std::make_unique<WebGame>(options, Replay::parse(bytes, name));
+        } catch (const ReplayError& e) {
+            page_replay_refused(std::string("This replay cannot be played: ") + e.what());
+        }
+    }
+    return std::make_unique<WebGame>(options);
+}
+
+void boot(void*) {
+    std::string bytes, name, error;
+    if (page_replay(bytes, name, error) == PageReplay::Loading) return;
+    emscripten_cancel_main_loop();
     std::unique_ptr<WebGame> game;
     try {
-        game = std::make_unique<WebGame>(options_from_query(page_query()));
+        game = start_game(options_from_query(page_query()));
     } catch (const std::exception& e) {
         page_message(PageMessage::Fatal, std::string("Ragbrawl cannot start: ") + e.what());
-        return 1;
+        return;
     }
     WebGame* handle = game.release();  // lives as long as the page
     // JavaScript, left as written.
@@ -402,5 +521,11 @@ int main() {
     EM_ASM({ if (Module['ragbrawlStarted']) Module['ragbrawlStarted']($0); }, handle);
     // clang-format on
     emscripten_set_main_loop_arg(run_frame, handle, 0, 0);
+}
+}  // namespace
+
+int main() {
+    // Waits a frame at a time for a replay the page is still downloading.
+    emscripten_set_main_loop_arg(boot, nullptr, 0, 0);
     return 0;
 }

@@ -98,7 +98,8 @@ int run_windowed(const Options& options, std::ostream& out, std::ostream& err) {
         }
         std::optional<RecordingSink> recording;
         if (!options.record_file.empty())
-            driver.add_sink(recording.emplace(options.seed, options.scene, options.record_file, err));
+            driver.add_sink(recording.emplace(options.seed, options.scene, *session->prefs, app.device_settings(),
+                                              options.record_file, err));
         if (!driver.run(source)) return 1;
         if (options.profile) print_profile(app.profile(), out);
         if (options.frame_stats) frame_times.report(out, window.renderer_name(), window.width(), window.height());

@@ -19,6 +19,7 @@
 #include "ui/pause_ui.hpp"
 #include "ui/rate_ui.hpp"
 #include "ui/sb_ui.hpp"
+#include "ui/share_replay_ui.hpp"
 #include "ui/shop_offer_ui.hpp"
 #include "ui/shop_ui.hpp"
 #include "ui/sound_ui.hpp"
@@ -37,6 +38,7 @@ void register_ui(ComponentRegistry& r) {
     r.add<Rate_UI>();
     r.add<SB_UI>();
     r.add<Link_UI>();
+    r.add<Share_Replay_UI>();
     r.add<Shop_UI>();
     r.add<Multiplayer_UI>();
     r.add<HUD_Gauge>();

@@ -155,6 +155,13 @@ public:
     bool open_url(std::string_view url);
     void set_url_opener(std::function<void(const std::string&)> f) { url_opener_ = std::move(f); }
     const std::vector<std::string>& opened_urls() const { return opened_urls_; }
+    // Hands the run recorded so far to the player's share sheet, where the platform can (the
+    // browser); a run without a sharer offers no sharing.
+    bool can_share_replay() const { return static_cast<bool>(replay_sharer_); }
+    void share_replay() {
+        if (replay_sharer_) replay_sharer_();
+    }
+    void set_replay_sharer(std::function<void()> f) { replay_sharer_ = std::move(f); }
 
     Input& input() { return input_; }
     PrefStore& prefs() { return prefs_; }
@@ -277,6 +284,7 @@ private:
     std::function<void(bool)> fixed_observer_;
     std::function<double()> step_clock_;
     std::function<void(const std::string&)> url_opener_;
+    std::function<void()> replay_sharer_;
     std::vector<std::string> opened_urls_;
     std::vector<PlayedClip> played_;
 };

@@ -37,6 +37,8 @@ public:
     std::uint64_t writes() const { return writes_; }
 
     const std::string& last_error() const { return last_error_; }
+    // Every value held (a replay keeps them, since some steer the game: the runs a device ended).
+    const std::map<std::string, double, std::less<>>& values() const { return values_; }
 
 private:
     bool write();
