@@ -56,7 +56,7 @@ struct FaultLink {
 
 // One phone: its own game of the duel, its autopilot, its session sending into `out`.
 struct Side {
-    Side(int side, FaultLink& out) : world(11), pilot(side) {
+    Side(int side, FaultLink& out) : world(11), pilot(side, true) {
         world.load_game_scene(2);
         session = std::make_unique<RollbackSession>(*world.app, side,
                                                     [&out](std::span<const std::uint8_t> b) { out.send(b); });

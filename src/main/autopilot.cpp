@@ -80,8 +80,8 @@ void Autopilot::drive(Scene& scene, std::uint64_t frame, InputState& state) {
         }
     });
 
-    // No bot to fight: the nearest other living fighter.
-    if (best == std::numeric_limits<float>::max()) {
+    // No bot to fight: the nearest other living fighter, when told to.
+    if (fight_fighters_ && best == std::numeric_limits<float>::max()) {
         scene.for_each<Player_Conn>([&](Player_Conn& other) {
             const Stats* s = other.Stats_.get();
             Vec2 at;
