@@ -1,7 +1,7 @@
 // What the online duel's worst case costs a frame: every frame goes back 8 frames, restores
 // and plays them again before the new one, as when each late input differs from its prediction
 // at the deepest rollback the session allows. Both duel players steered by the autopilot, after
-// 2 s of fighting, nobody dying; against the same frames played once.
+// 2 s of fighting, nobody dying, for 10 s; against the same frames played once.
 #include <benchmark/benchmark.h>
 
 #include "bench_support.hpp"
@@ -47,7 +47,15 @@ void BM_DuelFrameWithRollback(benchmark::State& state) {
     const int back = static_cast<int>(state.range(0));
     std::unique_ptr<RollbackCheck> check = back > 0 ? std::make_unique<RollbackCheck>(back) : nullptr;
     for (int i = 0; i <= back; ++i) duel.frame(check.get());  // the ring filled
+    const std::uint64_t steps_before = duel.game.app->profile().fixed_steps;
+    const std::uint64_t frames_before = duel.game.app->profile().frames;
     for (auto _ : state) duel.frame(check.get());
+    // Frames run in all, played again included, and the physics steps they took: the duel moved.
+    state.counters["frames_run_per_frame"] =
+        static_cast<double>(duel.game.app->profile().frames - frames_before) / static_cast<double>(state.iterations());
+    state.counters["steps_per_frame_run"] =
+        static_cast<double>(duel.game.app->profile().fixed_steps - steps_before) /
+        static_cast<double>(std::max<std::uint64_t>(1, duel.game.app->profile().frames - frames_before));
     state.SetLabel(back == 0 ? "plain" : std::to_string(back) + " frames back every frame");
     if (check) state.counters["rollbacks"] = static_cast<double>(check->rollbacks());
 }
@@ -58,6 +66,7 @@ BENCHMARK(BM_DuelFrameWithRollback)
     ->Arg(0)
     ->Arg(RollbackSession::kMaxRollback)
     ->Unit(benchmark::kMillisecond)
+    ->Iterations(600)  // 10 s of a round: a match that ends holds the game still
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
