@@ -1,11 +1,12 @@
 // Box2D's allocation hook: a world's memory goes through the allocator set, all of it, and comes
 // back to it when the scene goes.
+#include "platform/box2d/box2d_memory.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <set>
 
-#include "platform/box2d/box2d_memory.hpp"
 #include "test_support.hpp"
 
 using namespace ragbrawl;

@@ -76,15 +76,24 @@ TEST_P(TrigSpecial, AtanTwoMatchesTheCLibrary) {
 }
 
 const SpecialCase kSpecial[] = {
-    {"PlusZeroPlusZero", 0.0f, 0.0f},      {"MinusZeroPlusZero", -0.0f, 0.0f},
-    {"PlusZeroMinusZero", 0.0f, -0.0f},    {"MinusZeroMinusZero", -0.0f, -0.0f},
-    {"ZeroOverNegative", 0.0f, -2.0f},     {"MinusZeroOverNegative", -0.0f, -2.0f},
-    {"UpOverZero", 3.0f, 0.0f},            {"DownOverMinusZero", -3.0f, -0.0f},
-    {"OverPlusInfinity", 5.0f, kInf},      {"OverMinusInfinity", -5.0f, -kInf},
-    {"InfinityOverFinite", kInf, 1.0f},    {"BothInfinite", kInf, kInf},
-    {"BothInfiniteLeft", -kInf, -kInf},    {"NaNY", kNaN, 1.0f},
-    {"NaNX", 1.0f, kNaN},                  {"Diagonal", 1.0f, 1.0f},
-    {"TinyOverHuge", 1e-30f, 1e30f},       {"HugeOverTiny", -1e30f, 1e-30f},
+    {"PlusZeroPlusZero", 0.0f, 0.0f},
+    {"MinusZeroPlusZero", -0.0f, 0.0f},
+    {"PlusZeroMinusZero", 0.0f, -0.0f},
+    {"MinusZeroMinusZero", -0.0f, -0.0f},
+    {"ZeroOverNegative", 0.0f, -2.0f},
+    {"MinusZeroOverNegative", -0.0f, -2.0f},
+    {"UpOverZero", 3.0f, 0.0f},
+    {"DownOverMinusZero", -3.0f, -0.0f},
+    {"OverPlusInfinity", 5.0f, kInf},
+    {"OverMinusInfinity", -5.0f, -kInf},
+    {"InfinityOverFinite", kInf, 1.0f},
+    {"BothInfinite", kInf, kInf},
+    {"BothInfiniteLeft", -kInf, -kInf},
+    {"NaNY", kNaN, 1.0f},
+    {"NaNX", 1.0f, kNaN},
+    {"Diagonal", 1.0f, 1.0f},
+    {"TinyOverHuge", 1e-30f, 1e30f},
+    {"HugeOverTiny", -1e30f, 1e-30f},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, TrigSpecial, ::testing::ValuesIn(kSpecial),

@@ -59,12 +59,23 @@ void add_json(Digest& d, const nlohmann::ordered_json& j) {
             d.u64(j.size());
             for (const auto& value : j) add_json(d, value);
             break;
-        case nlohmann::ordered_json::value_t::string: d.text(j.get_ref<const std::string&>()); break;
-        case nlohmann::ordered_json::value_t::boolean: d.u32(j.get<bool>() ? 1 : 0); break;
-        case nlohmann::ordered_json::value_t::number_integer: d.u64(static_cast<std::uint64_t>(j.get<std::int64_t>())); break;
-        case nlohmann::ordered_json::value_t::number_unsigned: d.u64(j.get<std::uint64_t>()); break;
-        case nlohmann::ordered_json::value_t::number_float: d.f64(j.get<double>()); break;
-        default: break;  // null, discarded, binary: the type says it all
+        case nlohmann::ordered_json::value_t::string:
+            d.text(j.get_ref<const std::string&>());
+            break;
+        case nlohmann::ordered_json::value_t::boolean:
+            d.u32(j.get<bool>() ? 1 : 0);
+            break;
+        case nlohmann::ordered_json::value_t::number_integer:
+            d.u64(static_cast<std::uint64_t>(j.get<std::int64_t>()));
+            break;
+        case nlohmann::ordered_json::value_t::number_unsigned:
+            d.u64(j.get<std::uint64_t>());
+            break;
+        case nlohmann::ordered_json::value_t::number_float:
+            d.f64(j.get<double>());
+            break;
+        default:
+            break;  // null, discarded, binary: the type says it all
     }
 }
 

@@ -131,10 +131,10 @@ inline int reduce(double x, double& r) {
 
 // atan(x) for x >= 0 (infinity included), in five intervals around atan(0.5), atan(1), atan(1.5).
 inline double atan_nonnegative(double x) {
-    static constexpr double kHi[] = {4.63647609000806093515e-01, 7.85398163397448278999e-01,
-                                     9.82793723247329054082e-01, 1.57079632679489655800e+00};
-    static constexpr double kLo[] = {2.26987774529616870924e-17, 3.06161699786838301793e-17,
-                                     1.39033110312309984516e-17, 6.12323399573676603587e-17};
+    static constexpr double kHi[] = {4.63647609000806093515e-01, 7.85398163397448278999e-01, 9.82793723247329054082e-01,
+                                     1.57079632679489655800e+00};
+    static constexpr double kLo[] = {2.26987774529616870924e-17, 3.06161699786838301793e-17, 1.39033110312309984516e-17,
+                                     6.12323399573676603587e-17};
     int id;
     if (x < 0.4375) {
         id = -1;
@@ -152,15 +152,16 @@ inline double atan_nonnegative(double x) {
         x = -1.0 / x;
     }
     const double z = x * x, w = z * z;
-    const double s1 =
-        z * (3.33333333333329318027e-01 +
-             w * (1.42857142725034663711e-01 +
-                  w * (9.09088713343650656196e-02 +
-                       w * (6.66107313738753120669e-02 + w * (4.97687799461593236017e-02 + w * 1.62858201153657823623e-02)))));
-    const double s2 = w * (-1.99999999998764832476e-01 +
-                           w * (-1.11111104054623557880e-01 +
-                                w * (-7.69187620504482999495e-02 +
-                                     w * (-5.83357013379057348645e-02 + w * -3.65315727442169155270e-02))));
+    const double s1 = z * (3.33333333333329318027e-01 +
+                           w * (1.42857142725034663711e-01 +
+                                w * (9.09088713343650656196e-02 +
+                                     w * (6.66107313738753120669e-02 +
+                                          w * (4.97687799461593236017e-02 + w * 1.62858201153657823623e-02)))));
+    const double s2 =
+        w *
+        (-1.99999999998764832476e-01 +
+         w * (-1.11111104054623557880e-01 +
+              w * (-7.69187620504482999495e-02 + w * (-5.83357013379057348645e-02 + w * -3.65315727442169155270e-02))));
     if (id < 0) return x - x * (s1 + s2);
     return kHi[id] - ((x * (s1 + s2) - kLo[id]) - x);
 }
@@ -172,10 +173,14 @@ inline float sin(float a) {
     if (a == 0) return a;                 // keeps the sign of zero
     double r = 0;
     switch (trig_detail::reduce(a, r)) {
-        case 0: return static_cast<float>(trig_detail::sin_kernel(r));
-        case 1: return static_cast<float>(trig_detail::cos_kernel(r));
-        case 2: return static_cast<float>(-trig_detail::sin_kernel(r));
-        default: return static_cast<float>(-trig_detail::cos_kernel(r));
+        case 0:
+            return static_cast<float>(trig_detail::sin_kernel(r));
+        case 1:
+            return static_cast<float>(trig_detail::cos_kernel(r));
+        case 2:
+            return static_cast<float>(-trig_detail::sin_kernel(r));
+        default:
+            return static_cast<float>(-trig_detail::cos_kernel(r));
     }
 }
 
@@ -183,10 +188,14 @@ inline float cos(float a) {
     if (!std::isfinite(a)) return a - a;
     double r = 0;
     switch (trig_detail::reduce(a, r)) {
-        case 0: return static_cast<float>(trig_detail::cos_kernel(r));
-        case 1: return static_cast<float>(-trig_detail::sin_kernel(r));
-        case 2: return static_cast<float>(-trig_detail::cos_kernel(r));
-        default: return static_cast<float>(trig_detail::sin_kernel(r));
+        case 0:
+            return static_cast<float>(trig_detail::cos_kernel(r));
+        case 1:
+            return static_cast<float>(-trig_detail::sin_kernel(r));
+        case 2:
+            return static_cast<float>(-trig_detail::cos_kernel(r));
+        default:
+            return static_cast<float>(trig_detail::sin_kernel(r));
     }
 }
 
