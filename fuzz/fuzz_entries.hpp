@@ -26,6 +26,7 @@
 #include "main/game_setup.hpp"
 #include "main/register_all.hpp"
 #include "main/replay.hpp"
+#include "online/peer_messages.hpp"
 #include "opponents/bots_spawn.hpp"
 #include "platform/app/app.hpp"
 #include "platform/app/scene_loader.hpp"
@@ -158,6 +159,22 @@ inline void replay(std::string_view bytes) {
     };
     same(Replay::parse(r.to_text(), "<fuzz replay, written back as JSON>"), false);
     same(Replay::parse(r.to_bytes(), "<fuzz replay, written back compact>"), true);
+}
+
+// A peer's message: refused with a reason, or accepted with every value in range, and then it
+// writes out to the same bytes and reads back the same.
+inline void peer_messages(std::string_view bytes) {
+    const std::span<const std::uint8_t> in(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    PeerMessage msg;
+    if (decode(in, msg) != PeerRefusal::None) return;
+    require(in.size() <= kMaxPeerMessageBytes, "an accepted message longer than the largest");
+    if (const auto* m = std::get_if<InputsMsg>(&msg))
+        for (const PeerInput& i : m->inputs) require(valid_input(i), "an accepted input outside -1..1");
+    std::vector<std::uint8_t> out;
+    encode(msg, out);
+    require(std::equal(out.begin(), out.end(), in.begin(), in.end()), "a message changed when written back");
+    PeerMessage again;
+    require(decode(out, again) == PeerRefusal::None && again == msg, "a message read back differently");
 }
 
 // The deployment settings file, and the same bytes as a scene list.

@@ -56,6 +56,7 @@ std::vector<Target> targets() {
         {"settings", [](std::string_view b, const fs::path& dir) { fuzz_entry::settings(b, dir); }},
         {"prefs", [](std::string_view b, const fs::path& dir) { fuzz_entry::prefs(b, dir); }},
         {"play", [](std::string_view b, const fs::path&) { fuzz_entry::play(b, RAGBRAWL_ASSET_DIR); }},
+        {"peer_messages", [](std::string_view b, const fs::path&) { fuzz_entry::peer_messages(b); }},
     };
 }
 

@@ -23,7 +23,7 @@ export TMPDIR="$PWD/$out/tmp"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
-read -r -a targets <<<"${FUZZ_TARGETS:-scene input_script replay settings prefs play}"
+read -r -a targets <<<"${FUZZ_TARGETS:-scene input_script replay settings prefs play peer_messages}"
 for t in "${targets[@]}"; do
   [ -f "fuzz/fuzz_$t.cpp" ] || { echo "fuzz: no target '$t'" >&2; exit 2; }
 done

@@ -26,17 +26,21 @@ bool lead_position(const std::vector<ObjRef>& objs, Vec2& out) {
 }  // namespace
 
 void Autopilot::drive(Scene& scene, std::uint64_t frame, InputState& state) {
-    state.joystick[0] = {};
-    state.fire1_held[0] = false;
+    const auto me_at = static_cast<std::size_t>(player_);
+    state.joystick[me_at] = {};
+    state.fire1_held[me_at] = false;
     // Like a player, close an interstitial as soon as its close button is up.
     if (InterstitialService& ads = scene.service<App>().ads(); ads.showing()) {
         if (ads.can_close()) state.escape_down = true;
         return;
     }
 
+    // Its fighter: the one steered by its player's joystick (player 0's also when it has none).
     Player_Conn* pilot = nullptr;
     scene.for_each<Player_Conn>([&](Player_Conn& p) {
-        if (!pilot && p.object().active()) pilot = &p;
+        const Joystick* stick = p.Joystick_.get();
+        const int steers = stick ? stick->player : 0;
+        if (!pilot && p.object().active() && steers == player_) pilot = &p;
     });
     if (!pilot) return;
     Stats* stats = pilot->Stats_.get();
@@ -46,8 +50,8 @@ void Autopilot::drive(Scene& scene, std::uint64_t frame, InputState& state) {
         bool card = false;
         scene.for_each<Game_Over_UI>([&](const Game_Over_UI& g) { card = card || g.shown(); });
         if (card) {
-            state.joystick[0] = {1, 0};
-            state.fire1_held[0] = true;
+            state.joystick[me_at] = {1, 0};
+            state.fire1_held[me_at] = true;
         }
         return;
     }
@@ -76,6 +80,21 @@ void Autopilot::drive(Scene& scene, std::uint64_t frame, InputState& state) {
         }
     });
 
+    // No bot to fight: the nearest other living fighter, when told to.
+    if (fight_fighters_ && best == std::numeric_limits<float>::max()) {
+        scene.for_each<Player_Conn>([&](Player_Conn& other) {
+            const Stats* s = other.Stats_.get();
+            Vec2 at;
+            if (&other == pilot || !s || s->dead() || !other.object().active() || !lead_position(other.objs, at))
+                return;
+            const float d = (at - me).length();
+            if (d < best) {
+                best = d;
+                target = at;
+            }
+        });
+    }
+
     // Swing across the target: a sideways weave that grows as we close in, so the weapons hit
     // with speed instead of pushing.
     const Vec2 to = target - me;
@@ -90,8 +109,8 @@ void Autopilot::drive(Scene& scene, std::uint64_t frame, InputState& state) {
     if (me.x < -35) stick.x += 0.8f;
     const float len = stick.length();
     if (len > 1) stick = stick / len;
-    state.joystick[0] = stick;
-    state.fire1_held[0] = true;
+    state.joystick[me_at] = stick;
+    state.fire1_held[me_at] = true;
 }
 
 }  // namespace ragbrawl

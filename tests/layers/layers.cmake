@@ -21,6 +21,8 @@ set(RAGBRAWL_LAYER_PROBES
   "ragbrawl_game     SDL2/SDL.h                           fenced"
   "ragbrawl_game     SDL.h                                fails"
   "ragbrawl_game     sqlite3.h                            fenced"
+  "ragbrawl_main     online/peer_messages.hpp             fails"
+  "ragbrawl_online   main/state_hash.hpp                  compiles"
   "ragbrawl_sdl      platform/services/ui.hpp             fails")
 foreach(row IN LISTS RAGBRAWL_LAYER_PROBES)
   string(REGEX REPLACE " +" ";" row "${row}")

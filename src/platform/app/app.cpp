@@ -303,6 +303,7 @@ void App::restore_state(AppSnapshot& from) {
     if (!scene_ || from.scene.scene() != scene_.get())
         throw std::logic_error("a game state is restored into the scene it was saved of");
     from.scene.restore(*scene_);
+    pending_load_.reset();
     random() = from.random;
     input_ = from.input;
     pause_ = from.pause;
@@ -339,6 +340,7 @@ void App::dispatch_taps() {
 
 void App::run_frame(float real_dt) {
     if (!scene_) return;
+    physics_of(*scene_).make_current();
     ++frame_count_;
     ++profile_.frames;
     if (!(real_dt >= 0)) real_dt = 0;
@@ -415,7 +417,7 @@ void App::run_frame(float real_dt) {
         scene->run_due_calls();
     }
     scene->flush_destroyed();
-    apply_pending_load();
+    if (!hold_loads_) apply_pending_load();
     retry_failed_saves();
 }
 

@@ -218,6 +218,11 @@ public:
     // Frames run again after a restore were heard and seen already: while this is on, the
     // device side of a frame (sounds, the ad card's clock, the log's interval) stays out of them.
     void set_resimulating(bool on) { resimulating_ = on; }
+    // Held, a load asked for in a frame waits past its end until `apply_held_load`, so a frame
+    // that may still be played again stays in its scene. A restore drops a load held since.
+    void set_hold_loads(bool on) { hold_loads_ = on; }
+    bool load_held() const { return hold_loads_ && pending_load_.has_value(); }
+    void apply_held_load() { apply_pending_load(); }
 
     // -- the loop: one frame with the given real delta time (input already begun).
     void run_frame(float real_dt);
@@ -252,6 +257,7 @@ private:
     std::optional<SceneEntry> pending_load_;
     SceneFileCache* scene_files_ = nullptr;
     std::uint64_t scene_loads_ = 0;
+    bool hold_loads_ = false;
 
     PauseReason pause_ = PauseReason::None;  // the player's or the window's
     float time_scale_ = 1;

@@ -90,6 +90,8 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2DestructionListener {
 b2World& Box2DAccess::world(PhysicsWorld& w) { return w.impl_->use(); }
 void Box2DAccess::work_on(PhysicsWorld& w) { w.impl_->use(); }
 
+void PhysicsWorld::make_current() { impl_->use(); }
+
 PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene), impl_(std::make_unique<Impl>(*this)) {
     layer_mask_.fill(0xFFFFFFFFu);
     bodies_.reserve(256);

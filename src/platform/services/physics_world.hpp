@@ -37,6 +37,10 @@ public:
 
     Scene& scene() { return scene_; }
     bool locked() const;
+    // Box2D's allocations go to this world's memory from here on: a body moved or changed
+    // through its own handle allocates without naming its world. With two worlds in one process
+    // (both sides of a duel), the app calls this before it runs a frame of this one.
+    void make_current();
 
     void set_gravity(Vec2 g);
     Vec2 gravity() const;
