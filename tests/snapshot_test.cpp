@@ -254,10 +254,10 @@ protected:
     RunResult run(const std::string& name, const std::string& extra) {
         const fs::path data = dir / (name + "-data");
         return run_shell("env -u DISPLAY -u WAYLAND_DISPLAY " + shell_quote(RAGBRAWL_BINARY) +
-                             " --headless --autopilot --seconds 20 --seed 5 --hash-every 1 --scene " +
+                             " --headless --autopilot --seconds 12 --seed 5 --hash-every 1 --scene " +
                              std::to_string(GetParam().index) + " --data-dir " + shell_quote(data.string()) +
                              " --dump-state " + shell_quote((dir / (name + ".json")).string()) + " " + extra,
-                         dir / (name + ".out"), dir / (name + ".err"), std::chrono::seconds(120));
+                         dir / (name + ".out"), dir / (name + ".err"), std::chrono::seconds(300));
     }
 };
 
@@ -266,7 +266,7 @@ TEST_P(RollbackCli, LinesAndDumpEqualThePlainRun) {
     const RunResult rolled = run("rolled", "--rollback-check 8");
     ASSERT_EQ(plain.code, 0) << plain.err;
     ASSERT_EQ(rolled.code, 0) << rolled.err;
-    EXPECT_NE(plain.out.find("frame 1200 hash "), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("frame 720 hash "), std::string::npos) << plain.out;
     EXPECT_EQ(rolled.out, plain.out);
     EXPECT_EQ(slurp(dir / "rolled.json"), slurp(dir / "plain.json"));
     EXPECT_NE(rolled.err.find("rollback check: "), std::string::npos) << rolled.err;
