@@ -258,8 +258,7 @@ struct PhysicsState final : ServiceState {
     bool continuous = true;
     std::size_t continuous_limit = 0;
     std::size_t bytes() const override {
-        return sizeof(*this) + pool.bytes.capacity() + pool.used.capacity() * sizeof(std::size_t) +
-               bodies.capacity() * sizeof(void*);
+        return sizeof(*this) + pool.heap_bytes() + bodies.capacity() * sizeof(void*);
     }
 };
 
