@@ -188,7 +188,8 @@ void Box2DPool::add_runs(std::size_t i, std::vector<Run>& runs) const {
             runs.back().bytes += static_cast<std::uint32_t>(to - from);
             return;
         }
-        runs.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to - from)});
+        runs.push_back(
+            {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to - from)});
     };
     for (std::size_t at = 0; at < used;) {
         Header h;

@@ -257,9 +257,7 @@ struct PhysicsState final : ServiceState {
     int vel_iters = 0, pos_iters = 0;
     bool continuous = true;
     std::size_t continuous_limit = 0;
-    std::size_t bytes() const override {
-        return sizeof(*this) + pool.heap_bytes() + bodies.capacity() * sizeof(void*);
-    }
+    std::size_t bytes() const override { return sizeof(*this) + pool.heap_bytes() + bodies.capacity() * sizeof(void*); }
 };
 
 template <class T, class U>
