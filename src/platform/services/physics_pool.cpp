@@ -161,14 +161,12 @@ void Box2DPool::release(void* p) {
     pool->free_lists_[cls] = h;
 }
 
-void Box2DPool::set_scratch(const void* begin, std::size_t bytes) {
+void Box2DPool::set_scratch(std::size_t which, const void* begin, std::size_t bytes) {
     const auto* b = static_cast<const std::byte*>(begin);
     for (std::size_t i = 0; i < chunks_.size(); ++i) {
         const std::byte* c = chunks_[i].memory.get();
         if (b >= c && b + bytes <= c + used_[i]) {
-            scratch_ = b;
-            scratch_bytes_ = bytes;
-            scratch_chunk_ = i;
+            scratch_.at(which) = {i, static_cast<std::size_t>(b - c), bytes};
             return;
         }
     }
@@ -180,8 +178,6 @@ void Box2DPool::set_scratch(const void* begin, std::size_t bytes) {
 void Box2DPool::add_runs(std::size_t i, std::vector<Run>& runs) const {
     const std::byte* c = chunks_[i].memory.get();
     const std::size_t used = used_[i];
-    const bool has_scratch = scratch_ && i == scratch_chunk_;
-    const auto scratch_at = has_scratch ? static_cast<std::size_t>(scratch_ - c) : 0;
     auto keep = [&](std::size_t from, std::size_t to) {
         if (to <= from) return;
         if (!runs.empty() && runs.back().chunk == i && runs.back().offset + runs.back().bytes == from) {
@@ -191,18 +187,28 @@ void Box2DPool::add_runs(std::size_t i, std::vector<Run>& runs) const {
         runs.push_back(
             {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to - from)});
     };
+    // A block in use, but for the scratch ranges inside it, taken in address order.
+    auto keep_block = [&](std::size_t from, std::size_t to) {
+        std::array<const Scratch*, kScratchRanges> inside{};
+        std::size_t n = 0;
+        for (const Scratch& s : scratch_)
+            if (s.bytes && s.chunk == i && s.offset >= from && s.offset + s.bytes <= to) inside.at(n++) = &s;
+        if (n == 2 && inside[1]->offset < inside[0]->offset) std::swap(inside[0], inside[1]);
+        for (std::size_t k = 0; k < n; ++k) {
+            if (inside.at(k)->offset < from) continue;  // overlaps the one before
+            keep(from, inside.at(k)->offset);
+            from = inside.at(k)->offset + inside.at(k)->bytes;
+        }
+        keep(from, to);
+    };
     for (std::size_t at = 0; at < used;) {
         Header h;
         std::memcpy(&h, c + at, sizeof h);
         const std::size_t end = at + h.bytes;
-        if (h.freed) {
+        if (h.freed)
             keep(at, at + sizeof(Header));
-        } else if (has_scratch && scratch_at >= at && scratch_at < end) {
-            keep(at, scratch_at);
-            keep(scratch_at + scratch_bytes_, end);
-        } else {
-            keep(at, end);
-        }
+        else
+            keep_block(at, end);
         at = end;
     }
 }

@@ -64,9 +64,11 @@ public:
     void restore(const Copy& from);
     // Bytes handed out from the chunks so far, in use or freed.
     std::size_t used_bytes() const;
-    // Bytes in the pool whose contents matter only inside a step (Box2D's stack allocator), left
-    // out of copies. At most one range, inside one block.
-    void set_scratch(const void* begin, std::size_t bytes);
+    // Ranges in the pool whose contents matter only inside a step (Box2D's stack allocator, the
+    // broad phase's pair buffer), left out of copies: up to kScratchRanges, each inside one block
+    // in use, set again whenever it may have moved.
+    static constexpr std::size_t kScratchRanges = 2;
+    void set_scratch(std::size_t which, const void* begin, std::size_t bytes);
 
 private:
     struct Chunk {
@@ -82,9 +84,10 @@ private:
     // Freed small blocks by size class (16 << class bytes with the header), linked through themselves.
     std::array<void*, 9> free_lists_{};
     std::array<LargeList, 24> large_lists_{};
-    const std::byte* scratch_ = nullptr;
-    std::size_t scratch_bytes_ = 0;
-    std::size_t scratch_chunk_ = 0;
+    struct Scratch {
+        std::size_t chunk = 0, offset = 0, bytes = 0;  // none while bytes is 0
+    };
+    std::array<Scratch, kScratchRanges> scratch_{};
 };
 
 }  // namespace ragbrawl
