@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 namespace ragbrawl {
 
@@ -234,15 +235,20 @@ void SceneSnapshot::restore_objects(Scene& scene) {
 std::size_t SceneSnapshot::bytes() const {
     std::size_t n = sizeof(*this) + objects_.capacity() * sizeof(ObjectSlot) +
                     components_.capacity() * sizeof(ComponentSlot) + calls_.capacity() * sizeof(DelayedCall);
+    // A string's own buffer holds short ones.
+    const std::size_t inline_chars = std::string().capacity();
+    auto heap_chars = [&](const std::string& str) { return str.capacity() > inline_chars ? str.capacity() + 1 : 0; };
     for (const ObjectSlot& o : objects_)
         if (o.copy)
-            n += sizeof(GameObject) +
+            n += sizeof(GameObject) + heap_chars(o.copy->name()) + heap_chars(o.copy->tag()) +
                  (o.copy->child_ids().capacity() + o.copy->component_ids().capacity()) * sizeof(SlotId);
     for (const ComponentSlot& c : components_)
         if (c.copy) n += c.type->size;
     n += (free_objects_.capacity() + free_components_.capacity()) * sizeof(std::uint32_t);
-    for (const std::vector<SlotId>* list : {&roots_, &order_, &frame_order_, &fixed_order_, &pending_starts_})
+    for (const std::vector<SlotId>* list :
+         {&roots_, &order_, &frame_order_, &fixed_order_, &pending_starts_, &destroy_queue_, &remove_queue_})
         n += list->capacity() * sizeof(SlotId);
+    n += by_class_.capacity() * sizeof(ClassList);
     for (std::size_t i = 0; i < class_lists_; ++i) n += by_class_[i].ids.capacity() * sizeof(SlotId);
     return n + service_bytes();
 }
