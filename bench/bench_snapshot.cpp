@@ -1,7 +1,9 @@
 // Saving and restoring the whole game state of a running scene: the duel and the fight with 10
 // bots, after 2 s of fighting. Microseconds to save into a kept snapshot, to restore it, and the
-// size of one: every byte the first save into an empty snapshot takes from the heap (the copies
-// with their strings and lists, the tables, Box2D's pool), and of that Box2D's pool.
+// size of one two ways: the snapshot's own count (`AppSnapshot::bytes`, what `--rollback-check`
+// prints) and every byte the first save into an empty snapshot takes from the heap (that count
+// plus the components' own strings and lists and the allocator's bookkeeping), and of them
+// Box2D's copy.
 #include <benchmark/benchmark.h>
 
 #ifdef __GLIBC__
@@ -14,14 +16,22 @@ using namespace ragbrawl;
 
 namespace {
 
-// Heap bytes a snapshot of the game's state holds: all it takes when saved into afresh (glibc's
-// count of bytes in use; elsewhere the snapshot's own estimate).
+#ifdef __GLIBC__
+// glibc's count of heap bytes in use: its arenas and the large blocks it maps on their own.
+std::size_t heap_in_use() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+#endif
+
+// Heap bytes a snapshot of the game's state holds: all it takes when saved into afresh (elsewhere
+// than glibc, the snapshot's own count).
 std::size_t snapshot_heap_bytes(App& app) {
     auto snap = std::make_unique<AppSnapshot>();
 #ifdef __GLIBC__
-    const std::size_t before = mallinfo2().uordblks;
+    const std::size_t before = heap_in_use();
     app.save_state(*snap);
-    return mallinfo2().uordblks - before + sizeof(AppSnapshot);
+    return heap_in_use() - before + sizeof(AppSnapshot);
 #else
     app.save_state(*snap);
     return snap->bytes();
@@ -52,7 +62,8 @@ void BM_SnapshotSave(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetLabel(name_of(static_cast<int>(state.range(0))));
-    state.counters["kb"] = static_cast<double>(snapshot_heap_bytes(*game.app)) / 1024.0;
+    state.counters["kb"] = static_cast<double>(snap.bytes()) / 1024.0;
+    state.counters["kb_heap"] = static_cast<double>(snapshot_heap_bytes(*game.app)) / 1024.0;
     state.counters["kb_physics"] = static_cast<double>(snap.scene.service_bytes()) / 1024.0;
     state.counters["objects"] = static_cast<double>(game.scene().object_count());
     state.counters["components"] = static_cast<double>(game.scene().component_count());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 namespace ragbrawl {
 
@@ -136,21 +137,31 @@ void SceneSnapshot::restore(Scene& scene) {
 // among the spares), so the pointers services keep stay true; only the others are named in the
 // moves. What the scene gained since goes to the spares, without any hook.
 void SceneSnapshot::restore_components(Scene& scene) {
+    // Most instances are still in their slot: they stay; only the others are looked up.
     loose_.clear();
-    for (auto& slot : scene.components_)
-        if (slot.item) loose_.push_back(std::move(slot.item));
+    for (std::size_t i = 0; i < scene.components_.size(); ++i) {
+        auto& item = scene.components_[i].item;
+        if (!item) continue;
+        const bool stays =
+            i < components_.size() && components_[i].at == item.get() && &item->type() == components_[i].type;
+        if (!stays) loose_.push_back(std::move(item));
+    }
     for (auto& entry : scene.spares_) {
         for (auto& c : entry.second) loose_.push_back(std::move(c));
         entry.second.clear();
     }
-    sort_by_address(loose_, keys_);
     scene.components_.resize(components_.size());
     moves_.moved_.clear();
+    bool sorted = false;
     for (std::size_t i = 0; i < components_.size(); ++i) {
         const ComponentSlot& saved = components_[i];
         auto& slot = scene.components_[i];
         slot.gen = saved.gen;
-        if (!saved.at) continue;
+        if (!saved.at || slot.item) continue;
+        if (!sorted) {
+            sort_by_address(loose_, keys_);
+            sorted = true;
+        }
         // An address freed and reused for another class is not the instance saved.
         const std::ptrdiff_t at = find_at(loose_, keys_, saved.at);
         if (at >= 0 && &loose_[static_cast<std::size_t>(at)]->type() == saved.type)
@@ -185,14 +196,20 @@ void SceneSnapshot::restore_components(Scene& scene) {
 
 void SceneSnapshot::restore_objects(Scene& scene) {
     constexpr std::size_t kKeptObjects = 64;
-    for (auto& slot : scene.objects_)
-        if (slot.item) loose_objects_.push_back(std::move(slot.item));
+    for (std::size_t i = 0; i < scene.objects_.size(); ++i) {
+        auto& item = scene.objects_[i].item;
+        if (item && (i >= objects_.size() || objects_[i].at != item.get())) loose_objects_.push_back(std::move(item));
+    }
     std::erase(loose_objects_, nullptr);
-    sort_by_address(loose_objects_, keys_);
     scene.objects_.resize(objects_.size());
+    bool sorted = false;
     for (std::size_t i = 0; i < objects_.size(); ++i) {
         scene.objects_[i].gen = objects_[i].gen;
-        if (!objects_[i].at) continue;
+        if (!objects_[i].at || scene.objects_[i].item) continue;
+        if (!sorted) {
+            sort_by_address(loose_objects_, keys_);
+            sorted = true;
+        }
         const std::ptrdiff_t at = find_at(loose_objects_, keys_, objects_[i].at);
         if (at >= 0) scene.objects_[i].item = std::move(loose_objects_[static_cast<std::size_t>(at)]);
     }
@@ -218,15 +235,20 @@ void SceneSnapshot::restore_objects(Scene& scene) {
 std::size_t SceneSnapshot::bytes() const {
     std::size_t n = sizeof(*this) + objects_.capacity() * sizeof(ObjectSlot) +
                     components_.capacity() * sizeof(ComponentSlot) + calls_.capacity() * sizeof(DelayedCall);
+    // A string's own buffer holds short ones.
+    const std::size_t inline_chars = std::string().capacity();
+    auto heap_chars = [&](const std::string& str) { return str.capacity() > inline_chars ? str.capacity() + 1 : 0; };
     for (const ObjectSlot& o : objects_)
         if (o.copy)
-            n += sizeof(GameObject) +
+            n += sizeof(GameObject) + heap_chars(o.copy->name()) + heap_chars(o.copy->tag()) +
                  (o.copy->child_ids().capacity() + o.copy->component_ids().capacity()) * sizeof(SlotId);
     for (const ComponentSlot& c : components_)
         if (c.copy) n += c.type->size;
     n += (free_objects_.capacity() + free_components_.capacity()) * sizeof(std::uint32_t);
-    for (const std::vector<SlotId>* list : {&roots_, &order_, &frame_order_, &fixed_order_, &pending_starts_})
+    for (const std::vector<SlotId>* list :
+         {&roots_, &order_, &frame_order_, &fixed_order_, &pending_starts_, &destroy_queue_, &remove_queue_})
         n += list->capacity() * sizeof(SlotId);
+    n += by_class_.capacity() * sizeof(ClassList);
     for (std::size_t i = 0; i < class_lists_; ++i) n += by_class_[i].ids.capacity() * sizeof(SlotId);
     return n + service_bytes();
 }

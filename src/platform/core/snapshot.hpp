@@ -45,7 +45,9 @@ public:
     // otherwise, or when nothing was saved). No hook runs.
     void restore(Scene& scene);
     const Scene* scene() const { return scene_; }
-    // Bytes held by the copies (the instances and the tables, not their heap strings).
+    // Bytes held by the copies: the instances, the objects' strings and lists, the tables and
+    // the services' copies. The components' own heap members (their strings and lists) and the
+    // allocator's bookkeeping of each block are not counted; a heap count sees them too.
     std::size_t bytes() const;
     // Of those, the services' own (the physics world's pool).
     std::size_t service_bytes() const;

@@ -14,8 +14,9 @@ namespace ragbrawl {
 namespace {
 // In front of every block; 16 bytes keep the block aligned as malloc's are.
 struct alignas(16) Header {
-    Box2DPool* owner;
-    std::uint32_t size_class;  // small blocks; kLarge for the others
+    Box2DPool* owner;          // while freed, the next block of its free list
+    std::uint16_t size_class;  // small blocks; kLarge for the others
+    std::uint16_t freed;       // 1 while on a free list: a copy keeps only this header of it
     std::uint32_t bytes;       // of the whole block, header included
 };
 static_assert(sizeof(Header) == 16);
@@ -24,18 +25,18 @@ constexpr std::size_t kMinBlock = 16;
 // Box2D asks for few large sizes (its allocator's 16 KB chunks, the world, arrays that double),
 // so those get blocks of their exact size and a free list per size; smaller ones a power of two.
 constexpr std::size_t kMaxSmallBlock = 4096;
-constexpr std::uint32_t kLarge = UINT32_MAX;
+constexpr std::uint16_t kLarge = UINT16_MAX;
 
-std::uint32_t class_of(std::size_t block) {
+std::uint16_t class_of(std::size_t block) {
     const std::size_t rounded = std::bit_ceil(std::max(block, kMinBlock));
-    return static_cast<std::uint32_t>(std::countr_zero(rounded) - std::countr_zero(kMinBlock));
+    return static_cast<std::uint16_t>(std::countr_zero(rounded) - std::countr_zero(kMinBlock));
 }
 
 void* heap_block(std::size_t size) {
     void* raw =
         std::malloc(sizeof(Header) + size);  // NOLINT(cppcoreguidelines-no-malloc): Box2D's memory outside a pool
     if (!raw) throw std::bad_alloc();
-    return new (raw) Header{nullptr, 0, 0};
+    return new (raw) Header{nullptr, 0, 0, 0};
 }
 
 // Box2D's hook while pooled worlds live: the current pool, or the heap with a header all the same.
@@ -108,17 +109,17 @@ void* Box2DPool::allocate(std::size_t size) {
                 break;
             }
         if (!block) block = take_from_chunks(bytes);
-        auto* h = new (block) Header{this, kLarge, static_cast<std::uint32_t>(bytes)};
+        auto* h = new (block) Header{this, kLarge, 0, static_cast<std::uint32_t>(bytes)};
         return h + 1;
     }
-    const std::uint32_t cls = class_of(need);
+    const std::uint16_t cls = class_of(need);
     void* block = free_lists_[cls];
     if (block) {
         std::memcpy(&free_lists_[cls], block, sizeof(void*));
     } else {
         block = take_from_chunks(kMinBlock << cls);
     }
-    auto* h = new (block) Header{this, cls, static_cast<std::uint32_t>(kMinBlock << cls)};
+    auto* h = new (block) Header{this, cls, 0, static_cast<std::uint32_t>(kMinBlock << cls)};
     return h + 1;
 }
 
@@ -150,7 +151,8 @@ void Box2DPool::release(void* p) {
         std::free(h);  // NOLINT(cppcoreguidelines-no-malloc): the heap path of box2d_alloc
         return;
     }
-    const std::uint32_t cls = h->size_class;
+    h->freed = 1;
+    const std::uint16_t cls = h->size_class;
     if (cls == kLarge) {
         pool->free_large(h, h->bytes);
         return;
@@ -159,41 +161,69 @@ void Box2DPool::release(void* p) {
     pool->free_lists_[cls] = h;
 }
 
-void Box2DPool::set_scratch(const void* begin, std::size_t bytes) {
+void Box2DPool::set_scratch(std::size_t which, const void* begin, std::size_t bytes) {
     const auto* b = static_cast<const std::byte*>(begin);
     for (std::size_t i = 0; i < chunks_.size(); ++i) {
         const std::byte* c = chunks_[i].memory.get();
         if (b >= c && b + bytes <= c + used_[i]) {
-            scratch_ = b;
-            scratch_bytes_ = bytes;
-            scratch_chunk_ = i;
+            scratch_.at(which) = {i, static_cast<std::size_t>(b - c), bytes};
             return;
         }
     }
     throw std::logic_error("a pool's scratch lies outside its blocks");
 }
 
-// Copies chunk `i`'s used bytes between `pool` and `copy`, around the scratch.
-template <class F>
-void Box2DPool::each_part(std::size_t i, std::size_t used, F&& part) const {
-    std::byte* c = chunks_[i].memory.get();
-    if (i != scratch_chunk_ || !scratch_) {
-        part(c, used);
-        return;
+// The stretches of chunk `i` a copy keeps: blocks in use whole (the scratch aside), of a freed
+// block its header with the link. Neighbouring stretches are one run.
+void Box2DPool::add_runs(std::size_t i, std::vector<Run>& runs) const {
+    const std::byte* c = chunks_[i].memory.get();
+    const std::size_t used = used_[i];
+    auto keep = [&](std::size_t from, std::size_t to) {
+        if (to <= from) return;
+        if (!runs.empty() && runs.back().chunk == i && runs.back().offset + runs.back().bytes == from) {
+            runs.back().bytes += static_cast<std::uint32_t>(to - from);
+            return;
+        }
+        runs.push_back(
+            {static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to - from)});
+    };
+    // A block in use, but for the scratch ranges inside it, taken in address order.
+    auto keep_block = [&](std::size_t from, std::size_t to) {
+        std::array<const Scratch*, kScratchRanges> inside{};
+        std::size_t n = 0;
+        for (const Scratch& s : scratch_)
+            if (s.bytes && s.chunk == i && s.offset >= from && s.offset + s.bytes <= to) inside.at(n++) = &s;
+        if (n == 2 && inside[1]->offset < inside[0]->offset) std::swap(inside[0], inside[1]);
+        for (std::size_t k = 0; k < n; ++k) {
+            if (inside.at(k)->offset < from) continue;  // overlaps the one before
+            keep(from, inside.at(k)->offset);
+            from = inside.at(k)->offset + inside.at(k)->bytes;
+        }
+        keep(from, to);
+    };
+    for (std::size_t at = 0; at < used;) {
+        Header h;
+        std::memcpy(&h, c + at, sizeof h);
+        const std::size_t end = at + h.bytes;
+        if (h.freed)
+            keep(at, at + sizeof(Header));
+        else
+            keep_block(at, end);
+        at = end;
     }
-    const auto before = static_cast<std::size_t>(scratch_ - c);
-    part(c, std::min(before, used));
-    if (used > before + scratch_bytes_) part(c + before + scratch_bytes_, used - before - scratch_bytes_);
 }
 
 void Box2DPool::save(Copy& into) const {
-    into.bytes.resize(copy_bytes());
+    into.runs.clear();
+    for (std::size_t i = 0; i < chunks_.size(); ++i) add_runs(i, into.runs);
+    std::size_t total = 0;
+    for (const Run& r : into.runs) total += r.bytes;
+    into.bytes.resize(total);
     std::byte* out = into.bytes.data();
-    for (std::size_t i = 0; i < chunks_.size(); ++i)
-        each_part(i, used_[i], [&](const std::byte* from, std::size_t n) {
-            std::memcpy(out, from, n);
-            out += n;
-        });
+    for (const Run& r : into.runs) {
+        std::memcpy(out, chunks_[r.chunk].memory.get() + r.offset, r.bytes);
+        out += r.bytes;
+    }
     into.used = used_;
     into.free_lists = free_lists_;
     into.large_lists = large_lists_;
@@ -203,14 +233,11 @@ void Box2DPool::restore(const Copy& from) {
     if (from.used.size() > chunks_.size()) throw std::logic_error("a pool's copy restored into another pool");
     // Chunks added since stay, empty: a later restore of a later copy may fill them again.
     const std::byte* in = from.bytes.data();
-    for (std::size_t i = 0; i < used_.size(); ++i) {
-        const std::size_t n = i < from.used.size() ? from.used[i] : 0;
-        each_part(i, n, [&](std::byte* to, std::size_t part) {
-            std::memcpy(to, in, part);
-            in += part;
-        });
-        used_[i] = n;
+    for (const Run& r : from.runs) {
+        std::memcpy(chunks_[r.chunk].memory.get() + r.offset, in, r.bytes);
+        in += r.bytes;
     }
+    for (std::size_t i = 0; i < used_.size(); ++i) used_[i] = i < from.used.size() ? from.used[i] : 0;
     free_lists_ = from.free_lists;
     large_lists_ = from.large_lists;
 }

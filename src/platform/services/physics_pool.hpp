@@ -43,21 +43,32 @@ public:
         std::size_t bytes = 0;
         void* head = nullptr;
     };
-    // The pool's contents: the used part of every chunk and the allocator's own lists.
+    // A stretch of one chunk that a copy holds.
+    struct Run {
+        std::uint32_t chunk = 0, offset = 0, bytes = 0;
+    };
+    // The pool's contents: its blocks in use, the headers and links of the freed ones (the rest of
+    // a freed block is never read), and the allocator's own lists.
     struct Copy {
         std::vector<std::byte> bytes;
+        std::vector<Run> runs;
         std::vector<std::size_t> used;
         std::array<void*, 9> free_lists{};
         std::array<LargeList, 24> large_lists{};
+        std::size_t heap_bytes() const {
+            return bytes.capacity() + runs.capacity() * sizeof(Run) + used.capacity() * sizeof(std::size_t);
+        }
     };
-    // Copying into the same Copy again reuses its buffer.
+    // Copying into the same Copy again reuses its buffers.
     void save(Copy& into) const;
     void restore(const Copy& from);
+    // Bytes handed out from the chunks so far, in use or freed.
     std::size_t used_bytes() const;
-    // Bytes in the pool whose contents matter only inside a step (Box2D's stack allocator), left
-    // out of copies. At most one range, inside one block.
-    void set_scratch(const void* begin, std::size_t bytes);
-    std::size_t copy_bytes() const { return used_bytes() - scratch_bytes_; }
+    // Ranges in the pool whose contents matter only inside a step (Box2D's stack allocator, the
+    // broad phase's pair buffer), left out of copies: up to kScratchRanges, each inside one block
+    // in use, set again whenever it may have moved.
+    static constexpr std::size_t kScratchRanges = 2;
+    void set_scratch(std::size_t which, const void* begin, std::size_t bytes);
 
 private:
     struct Chunk {
@@ -66,17 +77,17 @@ private:
     };
     void* take_from_chunks(std::size_t block);
     void free_large(void* block, std::uint32_t bytes);
-    template <class F>
-    void each_part(std::size_t chunk, std::size_t used, F&& part) const;
+    void add_runs(std::size_t chunk, std::vector<Run>& runs) const;
     // Chunks stay where they are for the pool's whole life; `used_` says how much of each is in use.
     std::vector<Chunk> chunks_;
     std::vector<std::size_t> used_;
     // Freed small blocks by size class (16 << class bytes with the header), linked through themselves.
     std::array<void*, 9> free_lists_{};
     std::array<LargeList, 24> large_lists_{};
-    const std::byte* scratch_ = nullptr;
-    std::size_t scratch_bytes_ = 0;
-    std::size_t scratch_chunk_ = 0;
+    struct Scratch {
+        std::size_t chunk = 0, offset = 0, bytes = 0;  // none while bytes is 0
+    };
+    std::array<Scratch, kScratchRanges> scratch_{};
 };
 
 }  // namespace ragbrawl

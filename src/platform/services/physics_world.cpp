@@ -37,7 +37,7 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2DestructionListener {
         if (pooled) {
             Box2DPool::make_current(&pool);
             world = new (pool.allocate(sizeof(b2World))) b2World(gravity);
-            pool.set_scratch(stack_data(world), b2_stackSize);
+            pool.set_scratch(0, stack_data(world), b2_stackSize);
         } else {
             world = new b2World(gravity);
         }
@@ -257,10 +257,7 @@ struct PhysicsState final : ServiceState {
     int vel_iters = 0, pos_iters = 0;
     bool continuous = true;
     std::size_t continuous_limit = 0;
-    std::size_t bytes() const override {
-        return sizeof(*this) + pool.bytes.capacity() + pool.used.capacity() * sizeof(std::size_t) +
-               bodies.capacity() * sizeof(void*);
-    }
+    std::size_t bytes() const override { return sizeof(*this) + pool.heap_bytes() + bodies.capacity() * sizeof(void*); }
 };
 
 template <class T, class U>
@@ -274,6 +271,9 @@ void PhysicsWorld::save_state(std::unique_ptr<ServiceState>& into) {
         throw std::logic_error("this physics world's memory is not its own (another allocator held Box2D's hook)");
     if (!into) into = std::make_unique<PhysicsState>();
     auto& s = static_cast<PhysicsState&>(*into);
+    // The pair buffer moves when it grows.
+    const b2BroadPhase& broad_phase = impl_->world->GetContactManager().m_broadPhase;
+    impl_->pool.set_scratch(1, broad_phase.GetPairBuffer(), static_cast<std::size_t>(broad_phase.GetPairBufferBytes()));
     impl_->pool.save(s.pool);
     s.bodies = bodies_;
     s.layer_mask = layer_mask_;
