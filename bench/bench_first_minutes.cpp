@@ -170,7 +170,9 @@ void idle_figures(std::uint32_t seeds, int runs_before) {
 std::string strike_summary(std::vector<float> speeds) {
     if (speeds.empty()) return "no strikes";
     std::sort(speeds.begin(), speeds.end());
-    const auto at = [&](double q) { return speeds[static_cast<std::size_t>(q * static_cast<double>(speeds.size() - 1))]; };
+    const auto at = [&](double q) {
+        return speeds[static_cast<std::size_t>(q * static_cast<double>(speeds.size() - 1))];
+    };
     const auto fast = std::count_if(speeds.begin(), speeds.end(), [](float v) { return v > 45; });
     char line[160];
     std::snprintf(line, sizeof line, "%zu strikes, median speed %.1f, 90th percentile %.1f, %ld above 45",
