@@ -7,9 +7,11 @@
 // The idle runs are taken on a new device (its calm first runs) and on ones that have ended two and
 // three runs (their settings say so), where the fight scene's own bot is there from the start; the
 // arenas take turns by that count, so those two fight on the rooftops and on the scene's own field.
-//   bench_first_minutes [IDLE_SEEDS [AUTOPILOT_SEEDS]]     default 8 5, seeds from 1
+//   bench_first_minutes [IDLE_SEEDS [AUTOPILOT_SEEDS]]     default 8 5, seeds from 1; 0 idle
+//                                                          seeds leaves the idle runs out
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -18,8 +20,12 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "combat/slow_mo.hpp"
+#include "combat/weapon.hpp"
+#include "fighters/player_0_stats.hpp"
 #include "fighters/player_conn.hpp"
 #include "fighters/stats.hpp"
 #include "main/autopilot.hpp"
@@ -60,7 +66,15 @@ const Stats* player_stats(Scene& scene) {
     return found;
 }
 
-// Watches every frame: the player's hp and death, interstitials coming up, slow-motion hits.
+// Whether a weapon belongs to the player's figure: a part of it holds the weapon.
+bool players_weapon(const Weapon& w) {
+    for (const GameObject* o = w.object().parent(); o; o = o->parent())
+        if (o->get<Player_0_Stats>()) return true;
+    return false;
+}
+
+// Watches every frame: the player's hp and death, interstitials coming up, slow-motion hits and
+// the speed of every strike.
 class Watch : public FrameSink {
 public:
     bool frame_done(FrameDriver& driver, double) override {
@@ -81,6 +95,12 @@ public:
             slow_ = &m;
             slow_y_ = m.y;
         });
+        // A resolved impact locks its weapon for a second: each lock that begins is one strike.
+        scene.for_each<Weapon>([&](Weapon& w) {
+            bool& locked = locked_[&w];
+            if (w.close_b && !locked) (players_weapon(w) ? player_strikes : bot_strikes).push_back(w.hit_Speed);
+            locked = w.close_b;
+        });
         return true;
     }
 
@@ -89,8 +109,10 @@ public:
     int ads = 0;
     double first_ad = -1;
     int slow_hits = 0;
+    std::vector<float> player_strikes, bot_strikes;  // speeds
 
 private:
+    std::unordered_map<const Weapon*, bool> locked_;
     bool ad_before_ = false;
     const Slow_Mo* slow_ = nullptr;
     float slow_y_ = 1;
@@ -144,8 +166,23 @@ void idle_figures(std::uint32_t seeds, int runs_before) {
     std::printf("\nidle summary: %d of %u dead within 45 s\n", dead, seeds);
 }
 
+// "N strikes, median M, 90th percentile P, S above the slow-motion speed" of `speeds`.
+std::string strike_summary(std::vector<float> speeds) {
+    if (speeds.empty()) return "no strikes";
+    std::sort(speeds.begin(), speeds.end());
+    const auto at = [&](double q) {
+        return speeds[static_cast<std::size_t>(q * static_cast<double>(speeds.size() - 1))];
+    };
+    const auto fast = std::count_if(speeds.begin(), speeds.end(), [](float v) { return v > 45; });
+    char line[160];
+    std::snprintf(line, sizeof line, "%zu strikes, median speed %.1f, 90th percentile %.1f, %ld above 45",
+                  speeds.size(), at(0.5), at(0.9), static_cast<long>(fast));
+    return line;
+}
+
 void autopilot_figures(std::uint32_t seeds) {
     int all_runs = 0, all_slow = 0;
+    std::vector<float> player_strikes, bot_strikes;
     for (std::uint32_t seed = 1; seed <= seeds; ++seed) {
         const Result r = play(seed, 300, true, 0);
         const int runs = static_cast<int>(r.device_runs);
@@ -157,29 +194,35 @@ void autopilot_figures(std::uint32_t seeds) {
         std::fflush(stdout);
         all_runs += runs;
         all_slow += r.watch.slow_hits;
+        player_strikes.insert(player_strikes.end(), r.watch.player_strikes.begin(), r.watch.player_strikes.end());
+        bot_strikes.insert(bot_strikes.end(), r.watch.bot_strikes.begin(), r.watch.bot_strikes.end());
     }
-    std::printf("autopilot summary: %d runs, %d slow-motion hits, %.2f per run\n", all_runs, all_slow,
+    std::printf("autopilot summary: %d runs (%.1f s each), %d slow-motion hits, %.2f per run\n", all_runs,
+                all_runs > 0 ? 300.0 * seeds / all_runs : 0.0, all_slow,
                 all_runs > 0 ? static_cast<double>(all_slow) / all_runs : 0.0);
+    std::printf("autopilot strikes, the player's: %s\n", strike_summary(player_strikes).c_str());
+    std::printf("autopilot strikes, the bots': %s\n", strike_summary(bot_strikes).c_str());
 }
 
-bool parse_count(const char* arg, std::uint32_t& out) {
+bool parse_count(const char* arg, std::uint32_t& out, std::uint32_t least) {
     const std::string s = arg;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc{} && end == s.data() + s.size() && out >= 1 && out <= 100;
+    return ec == std::errc{} && end == s.data() + s.size() && out >= least && out <= 100;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::uint32_t idle_seeds = 8, pilot_seeds = 5;
-    if ((argc > 1 && !parse_count(argv[1], idle_seeds)) || (argc > 2 && !parse_count(argv[2], pilot_seeds)) ||
+    if ((argc > 1 && !parse_count(argv[1], idle_seeds, 0)) || (argc > 2 && !parse_count(argv[2], pilot_seeds, 1)) ||
         argc > 3) {
-        std::fprintf(stderr, "usage: bench_first_minutes [IDLE_SEEDS [AUTOPILOT_SEEDS]] (each 1..100)\n");
+        std::fprintf(stderr, "usage: bench_first_minutes [IDLE_SEEDS [AUTOPILOT_SEEDS]] (0..100, 1..100)\n");
         return 2;
     }
     try {
         // A new device; past its calm runs on the arena its third run gets; and on the scene's own.
-        for (const int runs : {0, 2, 3}) idle_figures(idle_seeds, runs);
+        if (idle_seeds > 0)
+            for (const int runs : {0, 2, 3}) idle_figures(idle_seeds, runs);
         autopilot_figures(pilot_seeds);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_first_minutes: %s\n", e.what());

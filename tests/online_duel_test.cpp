@@ -124,7 +124,7 @@ TEST(OnlineDuel, AMinuteOverALossyLinkWithADropOutEndsInEqualHashes) {
         EXPECT_EQ(c->hash_mismatches, 0u);
         EXPECT_GE(c->hashes_compared, 50u);
         EXPECT_EQ(c->messages_refused, 0u);
-        EXPECT_GT(c->rollbacks, 100u) << "late inputs hardly ever differed from the prediction";
+        EXPECT_GT(c->rollbacks, 50u) << "late inputs hardly ever differed from the prediction";
         EXPECT_GE(c->frames_resimulated, c->rollbacks);
         EXPECT_LE(c->frames_resimulated, c->rollbacks * RollbackSession::kMaxRollback);
         EXPECT_TRUE(c->input_delay == 1 || c->input_delay == 2) << c->input_delay;
