@@ -176,8 +176,10 @@ static void AllocationsInAFight(benchmark::State& state, bool huge_hp) {
     state.counters["quiet_frame_allocs_per_frame"] = per(quiet, quiet_frames);
     state.counters["steady_frame_allocs_per_frame"] = per(steady_frame_allocs, steady_frames);
     state.counters["scene_loads"] = static_cast<double>(game.app->scene_loads());
-    print_goal(huge_hp ? "fight at 1e9 hp" : "fight", "allocations per steady fixed step", per(steady_allocs, steady_steps), 0);
-    print_goal(huge_hp ? "fight at 1e9 hp" : "fight", "allocations per steady whole frame", per(steady_frame_allocs, steady_frames), 0);
+    print_goal(huge_hp ? "fight at 1e9 hp" : "fight", "allocations per steady fixed step",
+               per(steady_allocs, steady_steps), 0);
+    print_goal(huge_hp ? "fight at 1e9 hp" : "fight", "allocations per steady whole frame",
+               per(steady_frame_allocs, steady_frames), 0);
 }
 static void BM_AllocationsInAFight(benchmark::State& state) { AllocationsInAFight(state, false); }
 static void BM_AllocationsInAFightAtHugeHp(benchmark::State& state) { AllocationsInAFight(state, true); }
