@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "bench_support.hpp"
 #include "main/autopilot.hpp"
@@ -25,28 +27,45 @@ extern "C" void __libc_free(void*);
 
 namespace {
 std::atomic<std::uint64_t> g_allocations{0};
-// RAGBRAWL_ALLOC_TRACE=1 prints the call sites of allocations in steady steps.
+// RAGBRAWL_ALLOC_TRACE=1 prints the call sites of the allocations in steady steps and frames.
+const bool g_trace_wanted = std::getenv("RAGBRAWL_ALLOC_TRACE") != nullptr;
 bool g_trace = false;
 bool g_in_trace = false;
-void* g_sites[64][10];
+void* g_sites[64][12];
 int g_site_count = 0;
 
 void note_allocation() {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (g_trace && !g_in_trace && g_site_count < 64) {
         g_in_trace = true;
-        backtrace(g_sites[g_site_count++], 10);
+        backtrace(g_sites[g_site_count++], 12);
         g_in_trace = false;
     }
 }
 
-void print_sites() {
-    for (int i = 0; i < g_site_count; ++i) {
-        backtrace_symbols_fd(g_sites[i], 10, STDERR_FILENO);
-        (void)!write(STDERR_FILENO, "--\n", 3);
+// Allocations from `begin` to `end`, with their call sites kept while tracing; `report` prints
+// those of a stretch that counts (a steady one) and `end` drops the others.
+struct Allocations {
+    std::uint64_t mark = 0;
+    void begin() {
+        mark = g_allocations.load();
+        g_site_count = 0;
+        g_trace = g_trace_wanted;
     }
-    g_site_count = 0;
-}
+    std::uint64_t end() {
+        g_trace = false;
+        return g_allocations.load() - mark;
+    }
+    static void report(const char* what) {
+        for (int i = 0; i < g_site_count; ++i) {
+            (void)!write(STDERR_FILENO, what, std::strlen(what));
+            (void)!write(STDERR_FILENO, ":\n", 2);
+            backtrace_symbols_fd(g_sites[i], 12, STDERR_FILENO);
+            (void)!write(STDERR_FILENO, "--\n", 3);
+        }
+        g_site_count = 0;
+    }
+};
 
 double per(std::uint64_t a, std::uint64_t b) {
     return static_cast<double>(a) / static_cast<double>(std::max<std::uint64_t>(b, 1));
@@ -80,22 +99,10 @@ int posix_memalign(void** out, std::size_t align, std::size_t n) {
 void free(void* p) { __libc_free(p); }
 }
 
-// Counts allocations inside fixed steps through the app's fixed-step observer.
-struct StepAllocations {
-    std::uint64_t mark = 0, allocations = 0, steps = 0;
-    bool trace = std::getenv("RAGBRAWL_ALLOC_TRACE") != nullptr;
-    void begin() {
-        mark = g_allocations.load();
-        g_site_count = 0;
-        g_trace = trace;
-    }
-    std::uint64_t end() {
-        g_trace = false;
-        const std::uint64_t n = g_allocations.load() - mark;
-        print_sites();
-        return n;
-    }
-};
+// Prints a figure beside its goal (the benchmark's own line follows the figures).
+static void print_goal(const char* scene, const char* what, double figure, double goal) {
+    std::printf("%s: %s %.3f (goal %g)\n", scene, what, figure, goal);
+}
 
 // `huge_hp`: everyone at 1e9 hit points (no deaths, no slow motion), so the hp readout is a
 // number too long for a string's inline buffer.
@@ -116,15 +123,15 @@ static void AllocationsInAFight(benchmark::State& state, bool huge_hp) {
         game.app->run_frame(App::kFixedStep);
     };
     for (int i = 0; i < 300; ++i) step();  // warm up: pools and buffers reach their size
-    StepAllocations counter;
     std::uint64_t fixed_allocs = 0, fixed_steps = 0, steady_allocs = 0, steady_steps = 0;
-    std::uint64_t loads_seen = 0, since_load = 0, copies_seen = 0, since_copy = 0;
+    std::uint64_t loads_seen = 0, since_load = 0, copies_seen = 0, since_copy = 0, step_mark = 0;
+    auto steady = [&] { return since_load > 250 && since_copy > 50; };
     game.app->set_fixed_step_observer([&](bool begin) {
         if (begin) {
-            counter.begin();
+            step_mark = g_allocations.load();
             return;
         }
-        const std::uint64_t n = counter.end();
+        const std::uint64_t n = g_allocations.load() - step_mark;
         fixed_allocs += n;
         ++fixed_steps;
         if (game.app->scene_loads() != loads_seen) {
@@ -137,20 +144,29 @@ static void AllocationsInAFight(benchmark::State& state, bool huge_hp) {
             since_copy = 0;
         }
         ++since_copy;
-        if (++since_load > 250 && since_copy > 50) {
+        ++since_load;
+        if (steady()) {
             steady_allocs += n;
             ++steady_steps;
         }
     });
-    std::uint64_t quiet = 0, quiet_frames = 0;
+    Allocations counter;
+    std::uint64_t quiet = 0, quiet_frames = 0, steady_frame_allocs = 0, steady_frames = 0;
     for (auto _ : state) {
         const std::uint64_t loads = game.app->scene_loads(), copies = game.scene().copies_made();
-        const std::uint64_t before = g_allocations.load();
+        counter.begin();
         step();
-        // Whole frames (hooks, physics, HUD text; nothing drawn) without a spawn or a reload.
+        const std::uint64_t n = counter.end();
+        // Whole frames (hooks, physics, HUD text; nothing drawn) without a spawn or a reload, and
+        // of those the steady ones, whose steps are all steady.
         if (game.app->scene_loads() == loads && game.scene().copies_made() == copies) {
-            quiet += g_allocations.load() - before;
+            quiet += n;
             ++quiet_frames;
+            if (steady()) {
+                steady_frame_allocs += n;
+                ++steady_frames;
+                Allocations::report("steady frame");
+            }
         }
     }
     game.app->set_fixed_step_observer({});
@@ -158,7 +174,12 @@ static void AllocationsInAFight(benchmark::State& state, bool huge_hp) {
     state.counters["steady_steps"] = static_cast<double>(steady_steps);
     state.counters["allocs_per_step"] = per(fixed_allocs, fixed_steps);
     state.counters["quiet_frame_allocs_per_frame"] = per(quiet, quiet_frames);
+    state.counters["steady_frame_allocs_per_frame"] = per(steady_frame_allocs, steady_frames);
     state.counters["scene_loads"] = static_cast<double>(game.app->scene_loads());
+    print_goal(huge_hp ? "fight at 1e9 hp" : "fight", "allocations per steady fixed step",
+               per(steady_allocs, steady_steps), 0);
+    print_goal(huge_hp ? "fight at 1e9 hp" : "fight", "allocations per steady whole frame",
+               per(steady_frame_allocs, steady_frames), 0);
 }
 static void BM_AllocationsInAFight(benchmark::State& state) { AllocationsInAFight(state, false); }
 static void BM_AllocationsInAFightAtHugeHp(benchmark::State& state) { AllocationsInAFight(state, true); }
@@ -175,7 +196,7 @@ static void BM_AllocationsInAPile(benchmark::State& state) {
     game.run_seconds(0.1f);
     game.make_immortal();
     game.run_seconds(BenchGame::kPileSettle);
-    StepAllocations counter;
+    Allocations counter;
     std::uint64_t allocs = 0, steps = 0;
     game.app->set_fixed_step_observer([&](bool begin) {
         if (begin) {
@@ -183,11 +204,13 @@ static void BM_AllocationsInAPile(benchmark::State& state) {
         } else {
             allocs += counter.end();
             ++steps;
+            Allocations::report("pile step");
         }
     });
     for (auto _ : state) game.step();
     game.app->set_fixed_step_observer({});
     state.counters["allocs_per_step"] = per(allocs, steps);
+    print_goal("pile of 400", "allocations per fixed step", per(allocs, steps), 0);
     state.counters["bodies"] = static_cast<double>(physics_of(game.scene()).simulated_body_count());
 }
 BENCHMARK(BM_AllocationsInAPile)->Arg(400)->Iterations(50)->Unit(benchmark::kMillisecond);
@@ -218,18 +241,20 @@ static void BM_AllocationsSavingEveryFrame(benchmark::State& state) {
             since_copy = 0;
         }
         const bool steady = ++since_load > 250 && ++since_copy > 50;
-        StepAllocations counter;
+        Allocations counter;
         if (steady) counter.begin();
         game.app->save_state(ring[static_cast<std::size_t>(saves++ % ring.size())]);
         if (steady) {
             steady_allocs += counter.end();
             ++steady_saves;
+            Allocations::report("steady save");
         }
     };
     for (int i = 0; i < 300; ++i) step();
     for (auto _ : state) step();
     state.counters["steady_allocs_per_save"] = per(steady_allocs, steady_saves);
     state.counters["steady_saves"] = static_cast<double>(steady_saves);
+    print_goal("fight, saving every frame", "allocations per steady save", per(steady_allocs, steady_saves), 0);
 }
 BENCHMARK(BM_AllocationsSavingEveryFrame)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 

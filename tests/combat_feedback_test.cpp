@@ -223,7 +223,7 @@ TEST(BodyHitAudio, PlaysOneClipOfTheListUniformly) {
         ASSERT_EQ(static_cast<int>(w.app->played_clips().size()), c.plays);
         std::map<std::string, int> per_clip;
         for (const PlayedClip& p : w.app->played_clips()) {
-            ++per_clip[p.clip];
+            ++per_clip[std::string(p.clip)];
             EXPECT_FLOAT_EQ(p.volume, 0.3f);
         }
         if (c.plays == 0) continue;

@@ -29,7 +29,7 @@ int plays_of(const ShippedScene& s, const std::string& clip) {
 std::vector<std::string> clips_starting(const ShippedScene& s, const std::string& prefix) {
     std::vector<std::string> out;
     for (const PlayedClip& p : s.app->played_clips())
-        if (p.clip.rfind(prefix, 0) == 0) out.push_back(p.clip);
+        if (p.clip.rfind(prefix, 0) == 0) out.emplace_back(p.clip);
     return out;
 }
 

@@ -48,11 +48,8 @@ void Body_Hit_Color::Fade_End() {
     q = 0;
     // The oldest flash on the part goes, which is not necessarily this one.
     // One already on its way out this frame no longer counts as found.
-    for (Body_Hit_Color* flash : object().get_all<Body_Hit_Color>()) {
-        if (!flash->alive()) continue;
-        scene().remove_component(*flash);
-        return;
-    }
+    if (Body_Hit_Color* oldest = object().get_if<Body_Hit_Color>([](const Body_Hit_Color& f) { return f.alive(); }))
+        scene().remove_component(*oldest);
 }
 
 }  // namespace ragbrawl

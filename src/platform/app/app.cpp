@@ -249,7 +249,9 @@ bool App::open_url(std::string_view url) {
 void App::play_clip(std::string_view clip, float volume, AudioSourceId source) {
     if (resimulating_) return;
     if (played_.size() >= kMaxPlayedKept) played_.erase(played_.begin(), played_.begin() + kMaxPlayedKept / 2);
-    played_.push_back({std::string(clip), volume, scene_ ? scene_->game_time() : 0.0});
+    auto name = std::find_if(clip_names_.begin(), clip_names_.end(), [&](const auto& n) { return *n == clip; });
+    if (name == clip_names_.end()) name = clip_names_.insert(name, std::make_unique<const std::string>(clip));
+    played_.push_back({**name, volume, scene_ ? scene_->game_time() : 0.0});
     audio_.play(clip, volume, source);
 }
 

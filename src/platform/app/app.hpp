@@ -293,6 +293,7 @@ private:
     std::function<void()> replay_sharer_;
     std::vector<std::string> opened_urls_;
     std::vector<PlayedClip> played_;
+    std::vector<std::unique_ptr<const std::string>> clip_names_;  // the names played_ points into
 };
 
 // The app a component's scene runs in: game code reaches the application services through it.

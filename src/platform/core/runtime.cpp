@@ -128,10 +128,20 @@ void GameObject::set_active(bool on) {
     if (active_self_ == on) return;
     active_self_ = on;
     const GameObject* p = parent();
-    std::vector<GameObject*> changed;
+    // The scene's list of changed objects, as a stack: a hook below may set another object
+    // active, which adds its own above this call's part and takes it off again.
+    std::vector<GameObject*>& changed = scene_->activation_changes_;
+    const std::size_t first = changed.size();
+    struct TakeOff {
+        std::vector<GameObject*>& list;
+        std::size_t first;
+        ~TakeOff() { list.resize(first); }
+    } take_off{changed, first};
     collect_activation(p ? p->active_in_tree_ : true, changed);
+    const std::size_t end = changed.size();
     // Flags first for the whole subtree, then hooks, parents before children.
-    for (GameObject* o : changed) {
+    for (std::size_t k = first; k < end; ++k) {
+        GameObject* o = changed[k];
         for (std::size_t i = 0; i < o->components_.size(); ++i) {
             Component* c = scene_->component_at(o->components_[i]);
             if (!c) continue;
@@ -273,6 +283,7 @@ Scene::Scene(SceneHost& host, std::string name, int build_index)
     frame_order_.reserve(128);
     fixed_order_.reserve(128);
     pending_starts_.reserve(64);
+    activation_changes_.reserve(128);
     destroy_queue_.reserve(64);
     remove_queue_.reserve(64);
 }

@@ -321,6 +321,9 @@ public:
     T* get() const;
     template <class T>
     std::vector<T*> get_all() const;
+    // The first component of class T here for which `pred` holds, or null; allocates nothing.
+    template <class T, class Pred>
+    T* get_if(Pred&& pred) const;
     // On this object or the nearest ancestor that has one.
     template <class T>
     T* get_in_parent() const;
@@ -505,6 +508,7 @@ private:
     std::unordered_map<const ComponentType*, std::vector<SlotId>> by_class_;  // order_ split by class
     std::vector<std::vector<SlotId>*> classes_to_prune_;                      // lists that lost a component this frame
     std::vector<SlotId> pending_starts_;                                      // created, first-enabled hook not yet run
+    std::vector<GameObject*> activation_changes_;                             // set_active's, a stack of calls
     std::vector<SlotId> destroy_queue_;                                       // objects
     std::vector<SlotId> remove_queue_;                                        // components
     std::vector<DelayedCall> calls_;                                          // min-heap on (due, seq)
@@ -560,6 +564,13 @@ std::vector<T*> GameObject::get_all() const {
     for (SlotId c : components_)
         if (auto* t = component_cast<T>(scene_->component_at(c))) out.push_back(t);
     return out;
+}
+
+template <class T, class Pred>
+T* GameObject::get_if(Pred&& pred) const {
+    for (SlotId c : components_)
+        if (auto* t = component_cast<T>(scene_->component_at(c)); t && pred(*t)) return t;
+    return nullptr;
 }
 
 template <class T>

@@ -47,9 +47,10 @@ private:
     float sent_volume_ = 1;
 };
 
-// What a headless backend heard: for tests and replays.
+// What a headless backend heard: for tests and replays. The name is the app's copy, kept as
+// long as the app, so that logging a play allocates nothing once each clip has played once.
 struct PlayedClip {
-    std::string clip;
+    std::string_view clip;
     float volume = 0;
     double game_time = 0;
 };

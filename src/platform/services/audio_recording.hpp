@@ -2,7 +2,10 @@
 // real time the app hands it each frame; a clip counts as sounding for `clip_seconds`.
 #pragma once
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/device/backend.hpp"
@@ -12,7 +15,8 @@ namespace ragbrawl {
 class RecordingAudio : public AudioBackend {
 public:
     struct Play {
-        std::string clip;
+        // This backend's copy of the name: a play allocates nothing once each clip has played once.
+        std::string_view clip;
         float volume = 0;      // at its start
         float volume_now = 0;  // follows its source's volume while it sounds
         AudioSourceId source = 0;
@@ -26,7 +30,9 @@ public:
 
     void play(std::string_view clip, float volume, AudioSourceId source) override {
         if (plays.size() >= max_kept) plays.erase(plays.begin(), plays.begin() + static_cast<long>(max_kept / 2));
-        plays.push_back({std::string(clip), volume, volume, source, clock});
+        auto name = std::find_if(names_.begin(), names_.end(), [&](const auto& n) { return *n == clip; });
+        if (name == names_.end()) name = names_.insert(name, std::make_unique<const std::string>(clip));
+        plays.push_back({**name, volume, volume, source, clock});
     }
     void set_source_volume(AudioSourceId source, float volume) override {
         if (source == 0) return;
@@ -38,6 +44,9 @@ public:
         if (real_seconds > 0) clock += real_seconds;
     }
     bool sounding(const Play& p) const { return clock < p.started + clip_seconds; }
+
+private:
+    std::vector<std::unique_ptr<const std::string>> names_;  // the names `plays` points into
 };
 
 }  // namespace ragbrawl

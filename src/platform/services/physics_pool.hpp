@@ -17,8 +17,14 @@ namespace ragbrawl {
 class Box2DPool {
 public:
     static constexpr std::size_t kChunkBytes = std::size_t{256} * 1024;
+    static constexpr std::size_t kChunkListRoom = 64;
 
-    Box2DPool() = default;
+    // Room for the chunk lists of a big world up front: a world that grows into another chunk
+    // mid-fight then takes that chunk and nothing else.
+    Box2DPool() {
+        chunks_.reserve(kChunkListRoom);
+        used_.reserve(kChunkListRoom);
+    }
     ~Box2DPool();
     Box2DPool(const Box2DPool&) = delete;
     Box2DPool& operator=(const Box2DPool&) = delete;

@@ -18,10 +18,10 @@ namespace ragbrawl {
 // then the recorder, so that both outlive the world, which lives in the pool and reports to the
 // recorder until it is gone.
 namespace {
-// Box2D's stack allocator serves a step's islands and solver and is empty between steps, so its
-// 100 KB stay out of a snapshot. It is the world's second member and its buffer the allocator's
-// first: for standard-layout classes members lie in order, each at the next offset its alignment
-// allows.
+// Box2D's stack allocator serves a step's islands and solver and is empty between steps, so it
+// stays out of a snapshot: its 100 KB, and the pointer to its spill (cmake/box2d-stack-spill.patch),
+// which a restore must not take back to a buffer since freed. It is the world's second member:
+// for standard-layout classes members lie in order, each at the next offset its alignment allows.
 static_assert(std::is_standard_layout_v<b2World> && std::is_standard_layout_v<b2StackAllocator>);
 const void* stack_data(const b2World* world) {
     constexpr std::size_t align = alignof(b2StackAllocator);
@@ -37,7 +37,7 @@ struct PhysicsWorld::Impl final : b2ContactFilter, b2DestructionListener {
         if (pooled) {
             Box2DPool::make_current(&pool);
             world = new (pool.allocate(sizeof(b2World))) b2World(gravity);
-            pool.set_scratch(0, stack_data(world), b2_stackSize);
+            pool.set_scratch(0, stack_data(world), sizeof(b2StackAllocator));
         } else {
             world = new b2World(gravity);
         }
