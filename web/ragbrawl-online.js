@@ -3,6 +3,9 @@
 // page), opens an unordered data channel without retransmits beside PeerJS's own, hands what
 // arrives to the game's session and sends what the session gives it (src/main/web_online.js).
 // The game checks the role and the room itself and says what is wrong; this file only connects.
+// For tests and measuring, a seeded fault layer may sit between the channel and the session, on
+// what arrives: ?net_seed=N&net_delay=MIN-MAX (ms)&net_loss=P (0..1)&net_cut=FROM-TO (seconds
+// after the channel opened, nothing gets through).
 (function () {
   'use strict';
   var params = new URLSearchParams(window.location.search);
@@ -59,6 +62,57 @@
     },
   };
 
+  function pass(bytes) {
+    if (game) Module.ccall('ragbrawl_online_receive', null, ['number', 'array', 'number'], [game, bytes, bytes.length]);
+  }
+
+  // The fault layer's settings; a bad one is said and the layer left off.
+  function faultLayer() {
+    if (!params.has('net_seed')) return null;
+    var range = function (name, fallback) {
+      var text = params.get(name);
+      if (text === null) return fallback;
+      var m = /^(\d+(?:\.\d+)?)-(\d+(?:\.\d+)?)$/.exec(text);
+      if (!m || +m[1] > +m[2]) throw new Error(name + ' must be MIN-MAX, got "' + text + '"');
+      return [+m[1], +m[2]];
+    };
+    var seed = Number(params.get('net_seed'));
+    var loss = params.has('net_loss') ? Number(params.get('net_loss')) : 0;
+    if (!Number.isInteger(seed) || seed < 0) throw new Error('net_seed must be a whole number, got "' + params.get('net_seed') + '"');
+    if (!(loss >= 0 && loss <= 1)) throw new Error('net_loss must be 0..1, got "' + params.get('net_loss') + '"');
+    // mulberry32: small, seeded, the same sequence in every browser.
+    var state = seed >>> 0;
+    var random = function () {
+      state = (state + 0x6d2b79f5) >>> 0;
+      var t = state;
+      t = Math.imul(t ^ (t >>> 15), t | 1);
+      t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+      return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+    };
+    return { random: random, delay: range('net_delay', [0, 0]), loss: loss, cut: range('net_cut', null), lost: 0 };
+  }
+  var faults = null;
+  try {
+    faults = faultLayer();
+  } catch (e) {
+    fail(e.message);
+    return;
+  }
+  status.faults = faults ? { lost: 0 } : null;
+
+  // Each packet lost, or delivered after its own delay (jitter: anywhere in the range, now and
+  // then a spike past it), so packets overtake each other as on a real path.
+  function throughFaults(bytes) {
+    var since = status.openedMs === null ? 0 : (performance.now() - status.openedMs) / 1000;
+    if ((faults.cut && since >= faults.cut[0] && since < faults.cut[1]) || faults.random() < faults.loss) {
+      status.faults.lost++;
+      return;
+    }
+    var delay = faults.delay[0] + (faults.delay[1] - faults.delay[0]) * faults.random();
+    if (faults.random() < 0.02) delay += 80;
+    setTimeout(function () { pass(bytes); }, delay);
+  }
+
   function deliver(e) {
     if (!(e.data instanceof ArrayBuffer) || e.data.byteLength === 0 || e.data.byteLength > kMaxPacket || !game) {
       status.dropped++;
@@ -67,7 +121,8 @@
     var bytes = new Uint8Array(e.data);
     status.packetsReceived++;
     status.bytesReceived += bytes.length;
-    Module.ccall('ragbrawl_online_receive', null, ['number', 'array', 'number'], [game, bytes, bytes.length]);
+    if (faults) throughFaults(bytes);
+    else pass(bytes);
   }
 
   // Both sides add the same pre-agreed channel once PeerJS's connection is up.
