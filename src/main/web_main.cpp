@@ -261,9 +261,12 @@ void WebGame::start_online() {
             autopilot_.drive(*session_->app->active_scene(), online_session_->counters().frames, state);
         });
     }
+    // The duel's screen is split between two players; on one phone both halves steer its own.
     driver_->set_runner([this, side](float, const InputState& in) {
-        const auto me = static_cast<std::size_t>(side);
-        online_session_->tick({in.joystick[me].x, in.joystick[me].y, in.fire1_held[me]}, now_seconds());
+        const auto me = static_cast<std::size_t>(side), other = 1 - me;
+        const bool mine = in.joystick[me].x != 0 || in.joystick[me].y != 0;
+        const auto& stick = mine ? in.joystick[me] : in.joystick[other];
+        online_session_->tick({stick.x, stick.y, in.fire1_held[me] || in.fire1_held[other]}, now_seconds());
     });
 }
 
