@@ -28,6 +28,10 @@ done
 case "$port" in '' | *[!0-9]*) echo "web: --port needs a whole number, got '$port'" >&2; exit 2 ;; esac
 
 tools/install-deps.sh --web
+if [ ! -f web/peer/node_modules/peerjs/dist/peerjs.min.js ]; then
+  echo "web: installing the page's WebRTC client (npm ci in web/peer)" >&2
+  (cd web/peer && npm ci --no-audit --no-fund --loglevel=error >&2)
+fi
 prefix=$(tools/web-deps.sh)
 export NODE_PATH=/usr/share/nodejs
 jobs=$(($(nproc 2>/dev/null || echo 2) < 6 ? $(nproc 2>/dev/null || echo 2) : 6))

@@ -48,8 +48,10 @@ void FrameDriver::set_visible(bool visible) {
 
 void FrameDriver::ran(float dt) {
     const bool focus_pause = std::exchange(focus_pause_, false);
-    if (focus_pause) app_.request_pause(PauseReason::Focus);
+    // Both sides of an online duel run the same frames: one side alone cannot pause it.
+    if (focus_pause && !runner_) app_.request_pause(PauseReason::Focus);
     for (FrameSink* s : sinks_) s->ran(dt, state_, focus_pause);
+    if (runner_) return runner_(dt, state_);
     app_.input().begin_frame(state_);
     app_.run_frame(dt);
 }

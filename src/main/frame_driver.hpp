@@ -57,6 +57,9 @@ class FrameDriver {
 public:
     // What a run adds to the mapped input of a frame the game runs, by the frame's number.
     using InputLayer = std::function<void(std::uint64_t frame, InputState&)>;
+    // Runs a frame the driver would run, with its mapped input, in the app's place (an online
+    // duel: the rollback session decides which frames run and with what).
+    using FrameRunner = std::function<void(float dt, const InputState&)>;
 
     // `unsaved_warning` is shown across the top of a decorated screen while progress is not
     // being saved.
@@ -65,6 +68,7 @@ public:
     // Layers apply in the order added; sinks hear every frame in the order added.
     void add_input(InputLayer layer) { layers_.push_back(std::move(layer)); }
     void add_sink(FrameSink& sink) { sinks_.push_back(&sink); }
+    void set_runner(FrameRunner runner) { runner_ = std::move(runner); }
 
     // Runs one frame from `source`; false when the source ended the run or a sink failed.
     bool step(FrameSource& source);
@@ -115,6 +119,7 @@ private:
     InputMapper mapper_;
     std::vector<InputLayer> layers_;
     std::vector<FrameSink*> sinks_;
+    FrameRunner runner_;
     RawInput raw_;
     InputState state_;
     bool focused_ = true, visible_ = true, pause_now_ = false, focus_pause_ = false, show_profile_ = false,

@@ -1,6 +1,7 @@
 // Entry point of the browser build: the same session and frame as the desktop window, driven by
 // the browser's animation frames instead of a blocking loop. The page address may carry
-// ?scene=NAME&seed=N&autopilot=1&profile=1 (other parameters are left to the page).
+// ?scene=NAME&seed=N&autopilot=1&profile=1, and ?online=create|join&room=CODE for a side of an
+// online duel (the page brings the data channel; other parameters are left to the page).
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -12,6 +13,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,6 +27,8 @@
 #include "main/state_hash.hpp"
 #include "main/web_replay.hpp"
 #include "main/window_io.hpp"
+#include "online/online_query.hpp"
+#include "online/rollback_session.hpp"
 #include "platform/device/card_layout.hpp"
 #include "platform/sdl/sdl_input.hpp"
 #include "platform/sdl/sdl_window.hpp"
@@ -37,6 +41,9 @@
 #include "platform/web/web_audio.hpp"
 #include "platform/web/web_device.hpp"
 #include "platform/web/web_page.hpp"
+
+// The page's data channel to the other side of an online duel (src/main/web_online.js).
+extern "C" void ragbrawl_online_send(const std::uint8_t* bytes, int size);
 
 namespace ragbrawl {
 
@@ -118,8 +125,12 @@ Options for_replay(Options o, const std::optional<Replay>& replay) {
 
 class WebGame {
 public:
-    explicit WebGame(const Options& options, std::optional<Replay> replay = {})
-        : options_(in_page(for_replay(options, replay))), window_(page_window()), replay_(std::move(replay)) {
+    explicit WebGame(const Options& options, std::optional<Replay> replay = {},
+                     std::optional<OnlineRequest> online = {})
+        : options_(in_page(for_replay(options, replay))),
+          window_(page_window()),
+          replay_(std::move(replay)),
+          online_(std::move(online)) {
         auto open_saves = [this] {
             SessionSaves saves;
             if (replay_) {
@@ -148,12 +159,17 @@ public:
         app.set_profiling(options_.profile);
         // The page, not the canvas, tells that progress is not saved: one notice at a time.
         driver_ = std::make_unique<FrameDriver>(app, *session_->prefs, ads_);
-        if (options_.autopilot)
+        if (online_) {
+            start_online();
+        } else if (options_.autopilot) {
             driver_->add_input([this](std::uint64_t frame, InputState& state) {
                 autopilot_.drive(*session_->app->active_scene(), frame, state);
             });
+        }
         driver_->add_sink(screen_);
-        if (replay_) {
+        if (online_) {
+            // One side's inputs cannot replay a match both played: no recording.
+        } else if (replay_) {
             playback_.emplace(window_, input_, *replay_);
             driver_->add_input([this](std::uint64_t frame, InputState& state) {
                 const ReplayFrame& recorded = replay_->frames[static_cast<std::size_t>(frame)];
@@ -188,8 +204,13 @@ public:
     // valid until the next call.
     const char* query(std::string_view what);
     bool stopped() const { return stopped_; }
+    // A packet from the other side of an online duel.
+    void online_receive(std::span<const std::uint8_t> bytes) {
+        if (online_session_) online_session_->receive(bytes, now_seconds());
+    }
 
 private:
+    void start_online();
     // Saving failing, or working again, is told on the page as well as across the canvas.
     void report_saving();
     void share_replay();
@@ -214,6 +235,8 @@ private:
     std::optional<ReplayRecorder> recorder_;
     bool hidden_ = false;
     Autopilot autopilot_;
+    std::optional<OnlineRequest> online_;
+    std::unique_ptr<RollbackSession> online_session_;
     double last_ = 0, frame_dt_ = 0;
     // One frame per animation frame that is due, timed by the browser's clock (frame() decides).
     WindowSource source_{window_, input_, [this] { return frame_dt_; }, [] { page_toggle_fullscreen(); }};
@@ -225,6 +248,27 @@ private:
     double busy_clock_ = 0;
     int busy_frames_ = 0;
 };
+
+// The session runs the frames: this side's mapped input (or its autopilot) is its own player's.
+void WebGame::start_online() {
+    const int side = online_->side;
+    online_session_ = std::make_unique<RollbackSession>(*session_->app, side, [](std::span<const std::uint8_t> b) {
+        ragbrawl_online_send(b.data(), static_cast<int>(b.size()));
+    });
+    if (options_.autopilot) {
+        autopilot_ = Autopilot(side, true);
+        driver_->add_input([this](std::uint64_t, InputState& state) {
+            autopilot_.drive(*session_->app->active_scene(), online_session_->counters().frames, state);
+        });
+    }
+    // The duel's screen is split between two players; on one phone both halves steer its own.
+    driver_->set_runner([this, side](float, const InputState& in) {
+        const auto me = static_cast<std::size_t>(side), other = 1 - me;
+        const bool mine = in.joystick[me].x != 0 || in.joystick[me].y != 0;
+        const auto& stick = mine ? in.joystick[me] : in.joystick[other];
+        online_session_->tick({stick.x, stick.y, in.fire1_held[me] || in.fire1_held[other]}, now_seconds());
+    });
+}
 
 void WebGame::begin() {
     if (started_) return;
@@ -373,6 +417,12 @@ const char* WebGame::query(std::string_view what) {
                 {"frame", playback_->played()}, {"frames", playback_->frames()}, {"ended", playback_->ended()}};
             answer_ = j.dump();
         }
+        if (online_session_) {
+            json j = json::parse(answer_);
+            j["online"] = online_answer(online_session_->counters());
+            j["confirmed"] = confirmed_answer(online_session_->counters());
+            answer_ = j.dump();
+        }
         return answer_.c_str();
     }
     const auto colon = what.find(':');
@@ -473,6 +523,16 @@ EMSCRIPTEN_KEEPALIVE void ragbrawl_set_insets(ragbrawl::WebGame* game, float top
     if (game) game->set_insets({clear(top), clear(right), clear(bottom), clear(left)});
 }
 
+// A packet from the page's data channel; the page keeps the bytes.
+EMSCRIPTEN_KEEPALIVE void ragbrawl_online_receive(ragbrawl::WebGame* game, const std::uint8_t* bytes, int size) {
+    if (!game || !bytes || size < 0) return;
+    try {
+        game->online_receive({bytes, static_cast<std::size_t>(size)});
+    } catch (const std::exception& e) {
+        std::cerr << "ragbrawl: online: " << e.what() << "\n";
+    }
+}
+
 // The answer lives until the next call.
 EMSCRIPTEN_KEEPALIVE const char* ragbrawl_query(ragbrawl::WebGame* game, const char* what) {
     if (!game || !what) return "null";
@@ -490,7 +550,14 @@ using namespace ragbrawl;
 
 // The game starts once the page knows whether it opened a replay (a ?replay=URL may still be
 // downloading). A file that is no replay is refused in words and the game starts as usual.
-std::unique_ptr<WebGame> start_game(const Options& options) {
+std::unique_ptr<WebGame> start_game(Options options) {
+    // Both sides of an online duel play the duel, seeded by the room.
+    if (auto online = online_from_query(page_query())) {
+        options.scene = "2";
+        options.seed = room_seed(online->room);
+        options.seed_given = true;
+        return std::make_unique<WebGame>(options, std::nullopt, std::move(online));
+    }
     std::string bytes, name, error;
     const PageReplay opened = page_replay(bytes, name, error);
     if (opened == PageReplay::Failed) page_replay_refused("This replay cannot be played: " + error);

@@ -1,12 +1,24 @@
 #include "online/peer_messages.hpp"
 
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace ragbrawl {
 
 namespace {
+
+// memcpy: the browser build's library has no std::bit_cast.
+std::uint32_t float_bits(float v) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+float bits_float(std::uint32_t bits) {
+    float v = 0;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
 
 enum Kind : std::uint8_t { kHello = 1, kReady = 2, kInputs = 3, kHash = 4, kPing = 5, kPong = 6 };
 constexpr std::uint8_t kFire1 = 1;
@@ -25,7 +37,7 @@ public:
         u32(static_cast<std::uint32_t>(v));
         u32(static_cast<std::uint32_t>(v >> 32));
     }
-    void f32(float v) { u32(std::bit_cast<std::uint32_t>(v)); }
+    void f32(float v) { u32(float_bits(v)); }
 
 private:
     std::vector<std::uint8_t>& out_;
@@ -45,7 +57,7 @@ public:
         const std::uint64_t lo = u32();
         return lo | (static_cast<std::uint64_t>(u32()) << 32);
     }
-    float f32() { return std::bit_cast<float>(u32()); }
+    float f32() { return bits_float(u32()); }
 
 private:
     std::span<const std::uint8_t> b_;
