@@ -68,7 +68,7 @@ void Fall_Out_Warning::on_frame() {
 
 void Fall_Out_Warning::light(SpriteRenderer* s, Color base, bool on) {
     if (!s) return;
-    const float k = on ? 0.5f + 0.5f * std::sin(clock_ * 14.0f) : 0.0f;
+    const float k = on ? 0.5f + 0.5f * mathx::sin(clock_ * 14.0f) : 0.0f;
     s->color = mathx::lerp(base, kAlarm, k);
 }
 

@@ -25,7 +25,7 @@ void HUD_Gauge::on_frame() {
     clock_ += app_of(*this).real_frame_delta();
     if (Image* img = bar_Image.get()) {
         if (low_) {
-            const float k = 0.5f + 0.5f * std::sin(clock_ * 12.0f);  // about two pulses a second
+            const float k = 0.5f + 0.5f * mathx::sin(clock_ * 12.0f);  // about two pulses a second
             auto mix = [k](std::uint8_t a, std::uint8_t b) {
                 return static_cast<std::uint8_t>(
                     std::lround(static_cast<float>(a) + (static_cast<float>(b) - static_cast<float>(a)) * k));

@@ -48,8 +48,10 @@ void ParticleSystem::play() {
         Particle p;
         const float a = mathx::kPi * 0.5f + visual_rng_.range(-half, half);
         const float v = speed * visual_rng_.range(0.35f, 1.0f);
+        float sa = 0, ca = 0;
+        mathx::sincos(a, sa, ca);
         p.pos = origin;
-        p.vel = {std::cos(a) * v, std::sin(a) * v};
+        p.vel = {ca * v, sa * v};
         p.age = 0;
         p.life = lifetime * visual_rng_.range(0.6f, 1.0f);
         if (parts_.size() < static_cast<std::size_t>(kMaxParticles)) {
