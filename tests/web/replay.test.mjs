@@ -8,7 +8,7 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'nod
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, test } from 'node:test';
-import { browser, desktop, openGame, pageStatus, phone, query, root, server, useBrowser, waitQuery, waitState } from './harness.mjs';
+import { browser, desktop, openGame, pageStatus, phone, query, root, server, useBrowser, waitQuery, waitStarted, waitState } from './harness.mjs';
 
 useBrowser();
 
@@ -110,6 +110,7 @@ test('the "Replay" label and its way back keep clear of the game\'s readouts and
   const { file } = duelReplay();
   const cases = [
     { name: 'portrait with notch', size: [390, 844], insets: { top: 47, right: 0, bottom: 34, left: 0 } },
+    { name: 'small portrait', size: [360, 640], insets: { top: 0, right: 0, bottom: 0, left: 0 } },
     { name: 'small landscape', size: [640, 360], insets: { top: 0, right: 0, bottom: 0, left: 0 } },
     { name: 'landscape with notch', size: [844, 390], insets: { top: 0, right: 47, bottom: 21, left: 47 } },
   ];
@@ -140,8 +141,8 @@ test('the "Replay" label and its way back keep clear of the game\'s readouts and
         // The duel's controls hint speaks to players; nobody steers a replay.
         .filter((o) => (o.texts.some((t) => t.text) || o.button) && o.path !== 'hud/hint')
         .filter((o) => o.css.w < w && o.css.h < h && overlaps(bar.bar, o.css))
-        .map((o) => o.path);
-      assert.deepEqual(covered, [], `${c.name}: nothing of the game's to read or tap under the bar`);
+        .map((o) => `${o.path} ${JSON.stringify(o.css)}`);
+      assert.deepEqual(covered, [], `${c.name}: nothing of the game's to read or tap under the bar ${JSON.stringify(bar.bar)}`);
     } finally {
       await ctx.close();
     }
@@ -205,6 +206,7 @@ test('"Share replay" on the game-over card hands over the run, which plays again
     // Opened from the picker (offered on the game-over card), the page reloads into it.
     await page.waitForSelector('#replay-open', { state: 'visible', timeout: 5000 });
     await Promise.all([page.waitForEvent('load'), page.setInputFiles('#replay-file', file)]);
+    await waitStarted(page);  // a page load of its own, with its start screen
     const s = await waitState(page, (st) => st && st.replay && st.replay.frame > 30, 'the replay playing', 30000);
     assert.ok(s.replay.frames >= framesAtShare, `the whole run: ${s.replay.frames} frames, the card up at frame ${framesAtShare}`);
     assert.match(await page.textContent('#replay-label'), /^Replay \d+:\d\d \/ \d+:\d\d$/);
@@ -216,6 +218,7 @@ test('"Share replay" on the game-over card hands over the run, which plays again
     assert.equal(await page.textContent('#replay-label'), 'Replay – ended');
 
     await Promise.all([page.waitForEvent('load'), page.click('#replay-back')]);
+    await waitStarted(page);
     const back = await waitState(page, (st) => st && st.frames > 5, 'the player\'s own game');
     assert.equal(back.replay, undefined);
     assert.equal(await page.evaluate(() => localStorage.getItem('ragbrawl/prefs')), saved, 'the replay saved nothing');
