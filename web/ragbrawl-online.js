@@ -1,4 +1,5 @@
-// The online duel's transport in the page: with ?online=create|join&room=CODE&signal=ADDRESS the
+// The online duel's transport in the page: with ?online=create|join&room=CODE (and the signalling
+// address: ?signal=ADDRESS, else the deployment's online.json, web/ragbrawl-online-menu.js) the
 // page meets the other side through the signalling server (the PeerJS client, served with the
 // page), opens an unordered data channel without retransmits beside PeerJS's own, hands what
 // arrives to the game's session and sends what the session gives it (src/main/web_online.js).
@@ -195,23 +196,24 @@
     peer.on('disconnected', function () { if (!peer.destroyed) peer.reconnect(); });
   }
 
-  var signal;
-  try {
-    signal = new URL(params.get('signal') || '');
-    if (signal.protocol !== 'http:' && signal.protocol !== 'https:') throw new Error();
-  } catch (e) {
-    fail('signal must be the signalling server\'s http(s) address, got "' + (params.get('signal') || '') + '"');
-    return;
-  }
-  var base = signal.href.replace(/\/$/, '');
-  Promise.all([
-    loadClient(),
-    fetch(base + '/turn?room=' + room).then(function (r) {
-      if (!r.ok) throw new Error('the signalling server refused the room (' + r.status + ')');
-      return r.json();
-    }),
-  ]).then(function (got) {
-    var ice = got[1] && Array.isArray(got[1].iceServers) ? got[1].iceServers : [];
-    connect(signal, ice);
+  Module.ragbrawlOnlineMenu.signal().then(function (address) {
+    var signal;
+    try {
+      signal = new URL(address);
+      if (signal.protocol !== 'http:' && signal.protocol !== 'https:') throw new Error();
+    } catch (e) {
+      throw new Error('signal must be the signalling server\'s http(s) address (?signal= or online.json), got "' + address + '"');
+    }
+    var base = signal.href.replace(/\/$/, '');
+    return Promise.all([
+      loadClient(),
+      fetch(base + '/turn?room=' + room).then(function (r) {
+        if (!r.ok) throw new Error('the signalling server refused the room (' + r.status + ')');
+        return r.json();
+      }),
+    ]).then(function (got) {
+      var ice = got[1] && Array.isArray(got[1].iceServers) ? got[1].iceServers : [];
+      connect(signal, ice);
+    });
   }).catch(function (e) { fail(e && e.message ? e.message : String(e)); });
 })();

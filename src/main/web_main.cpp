@@ -41,9 +41,12 @@
 #include "platform/web/web_audio.hpp"
 #include "platform/web/web_device.hpp"
 #include "platform/web/web_page.hpp"
+#include "ui/duel_rounds_ui.hpp"
 
 // The page's data channel to the other side of an online duel (src/main/web_online.js).
 extern "C" void ragbrawl_online_send(const std::uint8_t* bytes, int size);
+// The page's "Play online": opens a room and shows its waiting screen (src/main/web_online.js).
+extern "C" void ragbrawl_online_open();
 
 namespace ragbrawl {
 
@@ -182,6 +185,8 @@ public:
             driver_->add_sink(*recorder_);
             app.set_replay_sharer([this] { share_replay(); });
         }
+        // A page that plays online already, or a replay, offers no room of its own.
+        if (!online_ && !replay_) app.set_online_opener([] { ragbrawl_online_open(); });
         // The page shows one notice at a time: both problems in one.
         std::string notice = session_->prefs->notice();
         if (session_->prefs->written_by_newer_build()) {
@@ -420,6 +425,11 @@ const char* WebGame::query(std::string_view what) {
         if (online_session_) {
             json j = json::parse(answer_);
             j["online"] = online_answer(online_session_->counters());
+            j["online"]["side"] = online_session_->side();
+            // Who is who, for the page's line under the fight: the duel's own names.
+            if (const GameObject* r = scene.find_path("hud/rounds"))
+                if (const auto* rounds = r->get<Duel_Rounds_UI>())
+                    j["online"]["names"] = {rounds->name(0), rounds->name(1)};
             j["confirmed"] = confirmed_answer(online_session_->counters());
             answer_ = j.dump();
         }

@@ -1,7 +1,8 @@
-// The online duel between two pages: tools/duel-server.sh on 127.0.0.1 introduces them, a data
-// channel links them through the page's seeded fault layer (50-150 ms each way with jitter, 5 %
-// loss, a 3 s drop-out), and with the autopilot on both sides the confirmed frames of both carry
-// equal state hashes.
+// The online duel between two pages: tools/duel-server.sh on 127.0.0.1 introduces them. Two
+// players get into a match by taps alone ("Play online", the waiting screen's code and link, Share,
+// the other player's link or typed code); and a data channel links them through the page's seeded
+// fault layer (50-150 ms each way with jitter, 5 % loss, a 3 s drop-out), and with the autopilot on
+// both sides the confirmed frames of both carry equal state hashes.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import crypto from 'node:crypto';
@@ -9,7 +10,7 @@ import { once } from 'node:events';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
 import { after, before, test } from 'node:test';
-import { browser, openGame, phone, query, root, server, sleep, useBrowser, waitState } from './harness.mjs';
+import { Touch, browser, openGame, phone, query, root, server, sleep, tapUi, useBrowser, waitQuery, waitStarted, waitState } from './harness.mjs';
 
 useBrowser();
 
@@ -39,6 +40,112 @@ before(async () => {
   };
 });
 after(async () => duel?.stop());
+
+const kMinText = 12, kMinTarget = 44;  // CSS px, as the phone layout asks
+
+// A page's texts and touch targets on the waiting screen or the line under the fight that are too
+// small, one line each.
+async function tooSmall(page, texts, targets) {
+  return page.evaluate(([texts, targets, minText, minTarget]) => {
+    const out = [];
+    for (const sel of texts) {
+      const e = document.querySelector(sel);
+      const px = parseFloat(getComputedStyle(e).fontSize);
+      if (px < minText) out.push(`${sel}: text ${px} px`);
+    }
+    for (const sel of targets) {
+      const r = document.querySelector(sel).getBoundingClientRect();
+      if (r.width < minTarget || r.height < minTarget) out.push(`${sel}: target ${r.width} x ${r.height} px`);
+    }
+    return out;
+  }, [texts, targets, kMinText, kMinTarget]);
+}
+
+// "Play online" on the duel's screen, tapped: the page reloads as the room's host and its start
+// screen is tapped too; back comes the waiting screen's code and link.
+async function playOnline(side) {
+  await waitQuery(side.page, 'ui:hud/online', (r) => r && r.button, 'the duel\'s "Play online" button');
+  await tapUi(side.page, await Touch.of(side.page), 'hud/online');
+  await side.page.waitForURL(/[?&]online=create&/, { timeout: 30000 });
+  await waitStarted(side.page);
+  await side.page.waitForSelector('#online-code', { state: 'visible', timeout: 30000 });
+  return { code: await side.page.textContent('#online-code'), link: await side.page.getAttribute('#online-link', 'href') };
+}
+
+test('two players get into an online match by taps alone: the shared link, or the code typed in', async (t) => {
+  const cases = [
+    // The guest opens the link the host shared.
+    { name: 'the link', guestJoins: 'link' },
+    // The guest taps "Play online" too, on a page whose signalling address is the deployment's
+    // own setting (online.json), and types the host's code.
+    { name: 'the code', guestJoins: 'code' },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      const hostCtx = await browser.newContext(phone);
+      // The share sheet as a phone has it: what the page shares is kept for the test.
+      await hostCtx.addInitScript(() => {
+        window.sharedLinks = [];
+        Object.defineProperty(navigator, 'share', { configurable: true, value: (d) => { window.sharedLinks.push(d.url); return Promise.resolve(); } });
+      });
+      const guestCtx = await browser.newContext(phone);
+      await guestCtx.route('**/online.json', (route) => route.fulfill({ json: { signal } }));
+      const sides = [];
+      try {
+        const host = await openGame(browser, server, { context: hostCtx, query: `?scene=2&signal=${encodeURIComponent(signal)}` });
+        sides.push(host);
+        const { code, link } = await playOnline(host);
+        assert.match(code, /^[a-z0-9]{16}$/, 'a room code of 16 letters and digits');
+        const url = new URL(link);
+        assert.equal(url.origin + url.pathname, new URL(server.url).origin + '/', 'the link opens this page');
+        assert.deepEqual([url.searchParams.get('online'), url.searchParams.get('room'), url.searchParams.get('signal')], ['join', code, signal]);
+        assert.equal(await host.page.textContent('#online-title'), 'Waiting for the other player');
+        assert.deepEqual(await tooSmall(host.page, ['#online-title', '#online-code', '#online-link', '#online-note', '#online-join-code'],
+          ['#online-share', '#online-back', '#online-join-button', '#online-join-code']), []);
+        await host.page.tap('#online-share');
+        await host.page.waitForFunction(() => window.sharedLinks.length > 0, null, { timeout: 5000 });
+        assert.deepEqual(await host.page.evaluate(() => window.sharedLinks), [link]);
+
+        let guest;
+        if (c.guestJoins === 'link') {
+          guest = await openGame(browser, server, { context: guestCtx, query: url.search });
+          sides.push(guest);
+        } else {
+          guest = await openGame(browser, server, { context: guestCtx, query: '?scene=2' });
+          sides.push(guest);
+          const own = await playOnline(guest);
+          assert.notEqual(own.code, code, 'every room gets a code of its own');
+          assert.equal(new URL(own.link).searchParams.get('signal'), signal, 'the signalling address from online.json');
+          await guest.page.tap('#online-join-code');
+          await guest.page.keyboard.type(code.toUpperCase());  // a code typed on a phone's keyboard
+          await guest.page.tap('#online-join-button');
+          await guest.page.waitForURL((u) => u.searchParams.get('online') === 'join' && u.searchParams.get('room') === code, { timeout: 30000 });
+          await waitStarted(guest.page);
+        }
+        const playing = (s) => s.online && s.online.state === 'playing' && s.online.connected;
+        for (const side of [host, guest]) await waitState(side.page, playing, 'the online match to start', 60000);
+        for (const [i, side] of [host, guest].entries()) {
+          const name = i === 0 ? 'host' : 'guest';
+          const s = await query(side.page, 'state');
+          assert.equal(s.scene, '2', `${name} plays the duel`);
+          assert.equal(s.online.side, i, name);
+          await side.page.waitForSelector('#online-bar', { state: 'visible', timeout: 5000 });
+          assert.equal(await side.page.isVisible('#online'), false, `${name}: the waiting screen is gone`);
+          const bar = await side.page.textContent('#online-bar');
+          assert.match(bar, i === 0 ? /You: Blue\s+vs Red/ : /You: Red\s+vs Blue/, name);
+          assert.match(bar, /\d+ ms round trip/, name);
+          assert.deepEqual(await tooSmall(side.page, ['#online-bar'], []), [], name);
+          // The page's own room button is not offered in a page that already plays online.
+          assert.equal(await query(side.page, 'ui:hud/online'), null, name);
+        }
+        for (const side of sides) assert.deepEqual(side.problems, []);
+      } finally {
+        await hostCtx.close();
+        await guestCtx.close();
+      }
+    });
+  }
+});
 
 // Every hash a side confirmed, by frame, read while the match runs.
 function recordHashes(hashes, state) {
