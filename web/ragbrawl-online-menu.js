@@ -76,10 +76,13 @@
     signal: signalAddress,  // the transport's too
   };
 
-  byId('online-back').addEventListener('click', function () {
+  // Back to this page's own duel (the signalling address kept for the next room).
+  function leave() {
     var signal = params.get('signal');
     window.location.assign(pageAddress('?scene=2' + (signal ? '&signal=' + encodeURIComponent(signal) : '')));
-  });
+  }
+  Module.ragbrawlOnlineMenu.leave = leave;
+  byId('online-back').addEventListener('click', leave);
   var input = byId('online-join-code');
   // The game's keyboard handlers sit on the window: keys typed here stay here.
   ['keydown', 'keyup', 'keypress'].forEach(function (type) {
@@ -138,6 +141,7 @@
     if (online.state === 'won by forfeit') text = names[1 - me] + ' left: you win by forfeit';
     else if (online.state === 'desynced') text = 'The two games went apart: this match stops here';
     else if (!online.connected) text = 'Lost ' + names[1 - me] + ', waiting…';
+    else if (online.rematch_asked) text = 'Rematch: waiting for ' + names[1 - me] + '…';
     else text = Math.round(online.round_trip_ms) + ' ms round trip';
     byId('online-you').textContent = 'You: ' + names[me];
     byId('online-you').className = 'side-' + me;

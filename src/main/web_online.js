@@ -12,4 +12,9 @@ mergeInto(LibraryManager.library, {
     var menu = Module['ragbrawlOnlineMenu'];
     if (menu && menu.create) menu.create();
   },
+  // Back on an online duel's winner screen: the page goes back to its own duel.
+  ragbrawl_online_leave: function() {
+    var menu = Module['ragbrawlOnlineMenu'];
+    if (menu && menu.leave) menu.leave();
+  },
 });
