@@ -219,3 +219,50 @@ test('two pages play the duel online over a bad path by themselves and agree on 
     await guest.ctx.close();
   }
 });
+
+test('a page whose connection broke meets the other side again; one that stays away loses by forfeit', async () => {
+  const room = crypto.randomBytes(10).toString('hex');
+  const address = (role) => `?online=${role}&room=${room}&signal=${encodeURIComponent(signal)}&autopilot=1`;
+  const host = await openGame(browser, server, { device: phone, query: address('create') });
+  const guest = await openGame(browser, server, { device: phone, query: address('join') });
+  const link = (side) => side.page.evaluate(() => ({ ...window.Module.ragbrawlOnline.status }));
+  try {
+    const playing = (s) => s.online && s.online.state === 'playing' && s.online.connected;
+    for (const side of [host, guest]) await waitState(side.page, playing, 'the online match to start', 60000);
+    const before = await query(host.page, 'state');
+
+    // One side's connection breaks, as when its network changes (the guest's, then the host's):
+    // both lose the channel, the guest calls again, and the match goes on where it was, well
+    // inside the session's 10 s.
+    for (const [n, breaks] of [guest, host].entries()) {
+      const which = n === 0 ? 'guest' : 'host';
+      await breaks.page.evaluate(() => window.Module.ragbrawlOnline.drop());
+      for (const side of [host, guest]) {
+        await side.page.waitForFunction((m) => window.Module.ragbrawlOnline.status.meetings === m, n + 2, { timeout: 10000 });
+        await waitState(side.page, playing, `the match to go on after the ${which}'s break`, 10000);
+      }
+      for (const [i, side] of [host, guest].entries()) {
+        const l = await link(side);
+        assert.equal(l.losses, n + 1, `${i ? 'guest' : 'host'} lost the channel at the ${which}'s break`);
+        const s = await query(side.page, 'state');
+        assert.equal(s.online.hash_mismatches, 0);
+        assert.ok(s.online.frames > before.online.frames, 'the match went on');
+      }
+    }
+    await waitState(host.page, (s) => s.online.hashes_compared > before.online.hashes_compared + 2,
+      'hashes compared after meeting again', 30000);
+
+    // The guest goes for good: after the session's 10 s the host wins by forfeit and says so.
+    await guest.ctx.close();
+    const gone = Date.now();
+    const won = await waitState(host.page, (s) => s.online.state === 'won by forfeit', 'the forfeit', 30000);
+    assert.ok(Date.now() - gone >= 9000, `the forfeit came after ${Date.now() - gone} ms, before the 10 s`);
+    assert.equal(won.online.hash_mismatches, 0);
+    await host.page.waitForFunction(() => /Red left: you win by forfeit/.test(document.getElementById('online-bar').textContent),
+      null, { timeout: 5000 });
+    assert.deepEqual(host.problems, []);
+  } finally {
+    await host.ctx.close();
+    await guest.ctx.close().catch(() => {});
+  }
+});
