@@ -92,7 +92,7 @@ std::vector<BadCase> bad_cases() {
         {"empty", {}, PeerRefusal::Empty},
         {"kind_zero", {0, 1, 2, 3}, PeerRefusal::UnknownKind},
         {"kind_past_the_last", {7, 0, 0, 0, 0}, PeerRefusal::UnknownKind},
-        {"hello_other_protocol", {1, 2, 0, 0}, PeerRefusal::BadField},
+        {"hello_other_protocol", {1, kPeerProtocol + 1, 0, 0}, PeerRefusal::BadField},
         {"hello_third_side", {1, kPeerProtocol, 2, 0}, PeerRefusal::BadField},
         {"hello_unknown_flag", {1, kPeerProtocol, 0, 2}, PeerRefusal::BadField},
         {"ready_delay_too_long", {2, 9}, PeerRefusal::BadField},

@@ -116,7 +116,14 @@ test('two players get into an online match by taps alone: the shared link, or th
           const own = await playOnline(guest);
           assert.notEqual(own.code, code, 'every room gets a code of its own');
           assert.equal(new URL(own.link).searchParams.get('signal'), signal, 'the signalling address from online.json');
+          // A code too short is said, and the page stays.
           await guest.page.tap('#online-join-code');
+          await guest.page.keyboard.type('abc12');
+          await guest.page.tap('#online-join-button');
+          await guest.page.waitForFunction(() => /8 to 40 letters and digits/.test(document.getElementById('online-note').textContent),
+            null, { timeout: 5000 });
+          assert.equal(new URL(guest.page.url()).searchParams.get('room'), own.code);
+          await guest.page.fill('#online-join-code', '');
           await guest.page.keyboard.type(code.toUpperCase());  // a code typed on a phone's keyboard
           await guest.page.tap('#online-join-button');
           await guest.page.waitForURL((u) => u.searchParams.get('online') === 'join' && u.searchParams.get('room') === code, { timeout: 30000 });
@@ -144,6 +151,20 @@ test('two players get into an online match by taps alone: the shared link, or th
         await guestCtx.close();
       }
     });
+  }
+});
+
+test('"Play online" on a page with no signalling server set says so and stays', async () => {
+  // The build's own online.json sets none, and the address has no ?signal=.
+  const side = await openGame(browser, server, { device: phone, query: '?scene=2' });
+  try {
+    await waitQuery(side.page, 'ui:hud/online', (r) => r && r.button, 'the duel\'s "Play online" button');
+    await tapUi(side.page, await Touch.of(side.page), 'hud/online');
+    await side.page.waitForFunction(() => /needs a signalling server/.test(window.ragbrawlStatus.notice || ''), null, { timeout: 5000 });
+    assert.equal(new URL(side.page.url()).search, '?scene=2');
+    assert.equal((await query(side.page, 'state')).scene, '2');
+  } finally {
+    await side.ctx.close();
   }
 });
 
