@@ -287,3 +287,61 @@ test('a page whose connection broke meets the other side again; one that stays a
     await guest.ctx.close().catch(() => {});
   }
 });
+
+test('at the end of an online match each side\'s Rematch waits for the other\'s, then both play a new match; Back leaves the room', async () => {
+  const room = crypto.randomBytes(10).toString('hex');
+  const address = (role) => `?online=${role}&room=${room}&signal=${encodeURIComponent(signal)}&autopilot=1`;
+  const host = await openGame(browser, server, { device: phone, query: address('create') });
+  const guest = await openGame(browser, server, { device: phone, query: address('join') });
+  const sides = [host, guest];
+  const rounds = async (side) => (await query(side.page, 'ui:hud/rounds')).texts[0].text;
+  const winnerScreen = (side, what) => waitQuery(side.page, 'ui:duel/rematch', (r) => r && r.button, what, 180000);
+  try {
+    // The autopilots fight the match out: both sides reach the winner screen.
+    for (const side of sides) await winnerScreen(side, 'the end of the first match');
+    const score = await rounds(host);
+    assert.match(score, /^Blue [0-3] : [0-3] Red$/);
+    assert.equal(await rounds(guest), score, 'both sides saw the same match');
+
+    // The host's Rematch alone starts nothing: its line says it waits.
+    await tapUi(host.page, await Touch.of(host.page), 'duel/rematch');
+    await waitState(host.page, (s) => s.online.rematch_asked, 'the host\'s rematch asked', 5000);
+    await host.page.waitForFunction(() => /Rematch: waiting for Red/.test(document.getElementById('online-bar').textContent),
+      null, { timeout: 5000 });
+    const waited = await query(host.page, 'state');
+    await waitState(host.page, (s) => s.confirmed.frame > waited.confirmed.frame + 60, 'a second of confirmed frames', 15000);
+    for (const side of sides) assert.ok(await query(side.page, 'ui:duel/rematch'), 'the winner screen stays up');
+    assert.equal(await rounds(host), score);
+
+    // The guest's too: a new match from 0 : 0 on both, on the same frame (no hash differs).
+    await tapUi(guest.page, await Touch.of(guest.page), 'duel/rematch');
+    for (const side of sides) {
+      await waitQuery(side.page, 'ui:hud/rounds', (r) => r && r.texts[0].text === 'Blue 0 : 0 Red', 'the new match', 15000);
+      await waitState(side.page, (s) => !s.online.rematch_asked && !s.hold, 'the new match to run', 15000);
+    }
+    const restarted = await Promise.all(sides.map((s) => query(s.page, 'state')));
+    for (const side of sides) {
+      await waitState(side.page, (s) => s.online.hashes_compared >= restarted[0].online.hashes_compared + 3,
+        'hashes compared in the new match', 30000);
+    }
+    for (const side of sides) {
+      const s = await query(side.page, 'state');
+      assert.equal(s.online.hash_mismatches, 0);
+      assert.equal(s.online.state, 'playing');
+    }
+
+    // At the second match's end, Back takes the host out of the room to the page's own duel.
+    await winnerScreen(host, 'the end of the second match');
+    await tapUi(host.page, await Touch.of(host.page), 'duel/back');
+    await host.page.waitForURL((u) => u.searchParams.get('scene') === '2' && !u.searchParams.has('online') &&
+      u.searchParams.get('signal') === signal, { timeout: 15000 });
+    await waitStarted(host.page);
+    const local = await query(host.page, 'state');
+    assert.equal(local.online, undefined, 'the duel on this phone alone');
+    assert.ok(await query(host.page, 'ui:hud/online'), '"Play online" is offered again');
+    for (const side of sides) assert.deepEqual(side.problems, []);
+  } finally {
+    await host.ctx.close();
+    await guest.ctx.close();
+  }
+});
