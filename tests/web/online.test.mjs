@@ -74,20 +74,24 @@ async function playOnline(side) {
 
 test('two players get into an online match by taps alone: the shared link, or the code typed in', async (t) => {
   const cases = [
-    // The guest opens the link the host shared.
-    { name: 'the link', guestJoins: 'link' },
-    // The guest taps "Play online" too, on a page whose signalling address is the deployment's
-    // own setting (online.json), and types the host's code.
-    { name: 'the code', guestJoins: 'code' },
+    // The guest opens the link the host shared through the phone's share sheet.
+    { name: 'the link', guestJoins: 'link', share: 'sheet' },
+    // The host's browser has no share sheet: the link goes to the clipboard. The guest taps
+    // "Play online" too, on a page whose signalling address is the deployment's own setting
+    // (online.json), and types the host's code.
+    { name: 'the code', guestJoins: 'code', share: 'clipboard' },
   ];
   for (const c of cases) {
     await t.test(c.name, async () => {
-      const hostCtx = await browser.newContext(phone);
-      // The share sheet as a phone has it: what the page shares is kept for the test.
-      await hostCtx.addInitScript(() => {
-        window.sharedLinks = [];
-        Object.defineProperty(navigator, 'share', { configurable: true, value: (d) => { window.sharedLinks.push(d.url); return Promise.resolve(); } });
-      });
+      const hostCtx = await browser.newContext(c.share === 'clipboard' ? { ...phone, permissions: ['clipboard-read', 'clipboard-write'] } : phone);
+      // The share sheet as a phone has it (headless Chromium has none): what the page shares is
+      // kept for the test.
+      if (c.share === 'sheet') {
+        await hostCtx.addInitScript(() => {
+          window.sharedLinks = [];
+          Object.defineProperty(navigator, 'share', { configurable: true, value: (d) => { window.sharedLinks.push(d.url); return Promise.resolve(); } });
+        });
+      }
       const guestCtx = await browser.newContext(phone);
       await guestCtx.route('**/online.json', (route) => route.fulfill({ json: { signal } }));
       const sides = [];
@@ -103,8 +107,13 @@ test('two players get into an online match by taps alone: the shared link, or th
         assert.deepEqual(await tooSmall(host.page, ['#online-title', '#online-code', '#online-link', '#online-note', '#online-join-code'],
           ['#online-share', '#online-back', '#online-join-button', '#online-join-code']), []);
         await host.page.tap('#online-share');
-        await host.page.waitForFunction(() => window.sharedLinks.length > 0, null, { timeout: 5000 });
-        assert.deepEqual(await host.page.evaluate(() => window.sharedLinks), [link]);
+        if (c.share === 'sheet') {
+          await host.page.waitForFunction(() => window.sharedLinks.length > 0, null, { timeout: 5000 });
+          assert.deepEqual(await host.page.evaluate(() => window.sharedLinks), [link]);
+        } else {
+          await host.page.waitForFunction(() => /Link copied/.test(document.getElementById('online-note').textContent), null, { timeout: 5000 });
+          assert.equal(await host.page.evaluate(() => navigator.clipboard.readText()), link);
+        }
 
         let guest;
         if (c.guestJoins === 'link') {
