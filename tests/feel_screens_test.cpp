@@ -521,8 +521,11 @@ TEST(FeelScreens, DuelShowsWhoWonEachRoundAndARunningScore) {
 }
 
 TEST(FeelScreens, DuelIsAMatchToThreeRoundsWithRematchAndBack) {
-    for (const bool rematch : {true, false}) {
-        SCOPED_TRACE(rematch ? "Rematch" : "Back");
+    // Rematch tapped; Back tapped; online, the players' yes in the inputs, one then both.
+    enum class Choice { Rematch, Back, BothAgree };
+    for (const Choice choice : {Choice::Rematch, Choice::Back, Choice::BothAgree}) {
+        const bool rematch = choice != Choice::Back;
+        SCOPED_TRACE(choice == Choice::Rematch ? "Rematch" : choice == Choice::Back ? "Back" : "both agree");
         ShippedScene s;
         s.load(2);
         s.frames(2);
@@ -548,10 +551,20 @@ TEST(FeelScreens, DuelIsAMatchToThreeRoundsWithRematchAndBack) {
         s.seconds(3);
         EXPECT_EQ(s.app->scene_loads(), loads) << "no fifth round: the screen holds the reload";
         EXPECT_EQ(s.app->pause_reason(), PauseReason::Hold);
-        if (rematch) {
-            for (const ScreenSize size : kScreens) s.shoot(size.w, size.h, "duel_match");
-            s.input.taps = {"duel/rematch"};
+        if (choice == Choice::BothAgree) {
+            s.input.agree = {false, true};
+            s.seconds(1);
+            EXPECT_EQ(s.app->scene_loads(), loads) << "one player's yes waits for the other's";
+            s.input.agree = {true, true};
             s.frames(2);
+            s.input.agree = {false, false};
+        }
+        if (rematch) {
+            if (choice == Choice::Rematch) {
+                for (const ScreenSize size : kScreens) s.shoot(size.w, size.h, "duel_match");
+                s.input.taps = {"duel/rematch"};
+                s.frames(2);
+            }
             EXPECT_EQ(s.app->scene_loads(), loads + 1);
             EXPECT_EQ(s.app->active_build_index(), 2);
             EXPECT_EQ(s.at("hud/rounds").get<Text>()->text, "Blue 0 : 0 Red") << "a new match";

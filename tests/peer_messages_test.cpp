@@ -43,7 +43,7 @@ void PrintTo(const GoodCase& c, std::ostream* os) { *os << c.name; }
 InputsMsg full_inputs() {
     InputsMsg m{kMaxPeerFrame - static_cast<std::uint32_t>(kMaxInputsPerMessage), 41, {}};
     for (std::size_t i = 0; i < kMaxInputsPerMessage; ++i)
-        m.inputs.push_back({i % 2 ? -1.0f : 1.0f, static_cast<float>(i) / 40.0f, i % 3 == 0});
+        m.inputs.push_back({i % 2 ? -1.0f : 1.0f, static_cast<float>(i) / 40.0f, i % 3 == 0, i % 4 == 1});
     return m;
 }
 
@@ -51,6 +51,7 @@ const GoodCase kGood[] = {
     {"hello", HelloMsg{kPeerProtocol, 1, true}, 4},
     {"ready", ReadyMsg{2}, 2},
     {"one_input", InputsMsg{0, InputsMsg::kNoFrame, {{0.5f, -0.25f, true}}}, 19},
+    {"agreeing_input", InputsMsg{3, 2, {{0, 0, false, true}, {0, 0, true, true}}}, 28},
     {"full_inputs_at_the_last_frames", full_inputs(), kMaxPeerMessageBytes},
     {"hash", HashMsg{59, 0xfedcba9876543210ULL}, 13},
     {"ping", PingMsg{0xffffffffu}, 5},
@@ -91,7 +92,7 @@ std::vector<BadCase> bad_cases() {
         {"empty", {}, PeerRefusal::Empty},
         {"kind_zero", {0, 1, 2, 3}, PeerRefusal::UnknownKind},
         {"kind_past_the_last", {7, 0, 0, 0, 0}, PeerRefusal::UnknownKind},
-        {"hello_other_protocol", {1, 2, 0, 0}, PeerRefusal::BadField},
+        {"hello_other_protocol", {1, kPeerProtocol + 1, 0, 0}, PeerRefusal::BadField},
         {"hello_third_side", {1, kPeerProtocol, 2, 0}, PeerRefusal::BadField},
         {"hello_unknown_flag", {1, kPeerProtocol, 0, 2}, PeerRefusal::BadField},
         {"ready_delay_too_long", {2, 9}, PeerRefusal::BadField},
@@ -109,7 +110,7 @@ std::vector<BadCase> bad_cases() {
          PeerRefusal::BadField},
         {"inputs_past_the_last_frame", inputs_bytes(kMaxPeerFrame, 0, 1, {{0, 0, 0}}), PeerRefusal::BadFrames},
         {"inputs_ack_out_of_range", inputs_bytes(0, 0x80000000u, 1, {{0, 0, 0}}), PeerRefusal::BadFrames},
-        {"inputs_unknown_flag", inputs_bytes(0, 0, 1, {{0, 0, 2}}), PeerRefusal::BadField},
+        {"inputs_unknown_flag", inputs_bytes(0, 0, 1, {{0, 0, 4}}), PeerRefusal::BadField},
         {"stick_above_one", inputs_bytes(0, 0, 1, {{1.0001f, 0, 0}}), PeerRefusal::BadInput},
         {"stick_below_minus_one", inputs_bytes(0, 0, 1, {{0, -1.5f, 0}}), PeerRefusal::BadInput},
         {"stick_nan", inputs_bytes(0, 0, 2, {{0, 0, 0}, {kNaN, 0, 0}}), PeerRefusal::BadInput},

@@ -206,11 +206,13 @@ const ShippedState kStates[] = {
          s.frames(2);
          return true;
      }},
+    // With "Play online", as the page shows it.
     {"duel",
      [](ShippedScene& s) {
+         s.app->set_online_opener([] {});
          s.load(2);
          s.frames(2);
-         return shown(s, "hud/pause");
+         return shown(s, "hud/pause") && shown(s, "hud/online");
      }},
     {"duel's pause overlay",
      [](ShippedScene& s) {

@@ -1,4 +1,5 @@
-// The online duel's transport in the page: with ?online=create|join&room=CODE&signal=ADDRESS the
+// The online duel's transport in the page: with ?online=create|join&room=CODE (and the signalling
+// address: ?signal=ADDRESS, else the deployment's online.json, web/ragbrawl-online-menu.js) the
 // page meets the other side through the signalling server (the PeerJS client, served with the
 // page), opens an unordered data channel without retransmits beside PeerJS's own, hands what
 // arrives to the game's session and sends what the session gives it (src/main/web_online.js).
@@ -29,7 +30,9 @@
     bytesSent: 0,
     bytesReceived: 0,
     dropped: 0,
-    openedMs: null,
+    openedMs: null,  // when the channel first opened
+    meetings: 0,     // times the channel opened: more than 1 after meeting again
+    losses: 0,
   };
   var game = null;
   var channel = null;
@@ -49,6 +52,8 @@
 
   Module.ragbrawlOnline = {
     status: status,
+    // Breaks this side's connection as a lost network would (for tests).
+    drop: function () { if (conn) conn.close(); },
     // Packets before the channel opens are dropped: the session sends again until it is heard.
     send: function (bytes) {
       if (!channel || channel.readyState !== 'open') return;
@@ -125,21 +130,46 @@
     else pass(bytes);
   }
 
-  // Both sides add the same pre-agreed channel once PeerJS's connection is up.
-  function attach(conn) {
-    conn.on('open', function () {
-      if (channel) channel.close();
-      channel = conn.peerConnection.createDataChannel('inputs',
+  // Both sides add the same pre-agreed channel once PeerJS's connection is up. A newer
+  // connection (the guest calling again after a loss) replaces the one before.
+  var conn = null;
+  var lostAt = null;
+  var meetAgain = null;  // the guest's: calls the host again (set once signalling is up)
+  function attach(c) {
+    c.on('open', function () {
+      if (conn && conn !== c) conn.close();
+      conn = c;
+      if (channel) {
+        channel.onclose = null;
+        channel.close();
+      }
+      var ch = channel = c.peerConnection.createDataChannel('inputs',
         { negotiated: true, id: kChannelId, ordered: false, maxRetransmits: 0 });
-      channel.binaryType = 'arraybuffer';
-      channel.onmessage = deliver;
-      channel.onopen = function () {
+      ch.binaryType = 'arraybuffer';
+      ch.onmessage = deliver;
+      ch.onopen = function () {
+        if (ch !== channel) return;
         status.state = 'connected';
-        status.openedMs = performance.now();
+        status.meetings++;
+        lostAt = null;
+        if (status.openedMs === null) status.openedMs = performance.now();
       };
-      channel.onclose = function () { status.state = 'closed'; };
+      ch.onclose = function () { if (ch === channel) lost(); };
     });
-    conn.on('error', function (e) { console.warn('online: ' + (e && e.message ? e.message : e)); });
+    c.on('close', function () { if (c === conn) lost(); });
+    c.on('error', function (e) { console.warn('online: ' + (e && e.message ? e.message : e)); });
+  }
+
+  // The channel went (the network changed, the other side's connection broke): the guest calls
+  // the host again until they meet, for as long as the session waits for a silent peer (after
+  // that the other side has won by forfeit); the host takes the guest's new call.
+  var kMeetAgainMs = 10000;
+  function lost() {
+    if (status.state !== 'connected') return;
+    status.state = 'lost';
+    status.losses++;
+    lostAt = performance.now();
+    if (meetAgain) meetAgain();
   }
 
   function loadClient() {
@@ -164,11 +194,24 @@
       debug: 0,
     });
     status.state = 'signalling';
-    var retry = null;
+    var retry = null, calling = null;
     function callHost() {
       retry = null;
       if (status.state === 'connected') return;
-      attach(peer.connect(hostId, { serialization: 'raw', reliable: false }));
+      if (calling && calling !== conn) calling.close();  // an earlier call that never opened
+      calling = peer.connect(hostId, { serialization: 'raw', reliable: false });
+      attach(calling);
+    }
+    if (role === 'join') {
+      meetAgain = function () {
+        if (status.state === 'connected' || lostAt === null) return;
+        if (performance.now() - lostAt > kMeetAgainMs) {
+          status.state = 'closed';
+          return;
+        }
+        if (!peer.disconnected) callHost();
+        setTimeout(meetAgain, 1500);
+      };
     }
     peer.on('open', function () {
       status.state = 'waiting';
@@ -195,23 +238,24 @@
     peer.on('disconnected', function () { if (!peer.destroyed) peer.reconnect(); });
   }
 
-  var signal;
-  try {
-    signal = new URL(params.get('signal') || '');
-    if (signal.protocol !== 'http:' && signal.protocol !== 'https:') throw new Error();
-  } catch (e) {
-    fail('signal must be the signalling server\'s http(s) address, got "' + (params.get('signal') || '') + '"');
-    return;
-  }
-  var base = signal.href.replace(/\/$/, '');
-  Promise.all([
-    loadClient(),
-    fetch(base + '/turn?room=' + room).then(function (r) {
-      if (!r.ok) throw new Error('the signalling server refused the room (' + r.status + ')');
-      return r.json();
-    }),
-  ]).then(function (got) {
-    var ice = got[1] && Array.isArray(got[1].iceServers) ? got[1].iceServers : [];
-    connect(signal, ice);
+  Module.ragbrawlOnlineMenu.signal().then(function (address) {
+    var signal;
+    try {
+      signal = new URL(address);
+      if (signal.protocol !== 'http:' && signal.protocol !== 'https:') throw new Error();
+    } catch (e) {
+      throw new Error('signal must be the signalling server\'s http(s) address (?signal= or online.json), got "' + address + '"');
+    }
+    var base = signal.href.replace(/\/$/, '');
+    return Promise.all([
+      loadClient(),
+      fetch(base + '/turn?room=' + room).then(function (r) {
+        if (!r.ok) throw new Error('the signalling server refused the room (' + r.status + ')');
+        return r.json();
+      }),
+    ]).then(function (got) {
+      var ice = got[1] && Array.isArray(got[1].iceServers) ? got[1].iceServers : [];
+      connect(signal, ice);
+    });
   }).catch(function (e) { fail(e && e.message ? e.message : String(e)); });
 })();

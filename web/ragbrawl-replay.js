@@ -202,9 +202,11 @@
     refused: refused,
   };
 
-  // The picker is offered where no fight runs: on the pause overlay and the game-over card.
+  // The picker is offered where no fight runs: on the pause overlay and the game-over card; never
+  // in an online duel, whose page has its own screens.
+  var online = new URLSearchParams(window.location.search).has('online');
   setInterval(function () {
-    if (status.mode === 'replay' || !module.ragbrawlQuery) return;
+    if (status.mode === 'replay' || online || !module.ragbrawlQuery) return;
     var calm = false;
     try {
       var pause = module.ragbrawlQuery('object:pause/panel');

@@ -41,9 +41,14 @@
 #include "platform/web/web_audio.hpp"
 #include "platform/web/web_device.hpp"
 #include "platform/web/web_page.hpp"
+#include "ui/duel_rounds_ui.hpp"
 
 // The page's data channel to the other side of an online duel (src/main/web_online.js).
 extern "C" void ragbrawl_online_send(const std::uint8_t* bytes, int size);
+// The page's "Play online": opens a room and shows its waiting screen (src/main/web_online.js).
+extern "C" void ragbrawl_online_open();
+// Leaves an online duel for the page's own duel.
+extern "C" void ragbrawl_online_leave();
 
 namespace ragbrawl {
 
@@ -182,6 +187,8 @@ public:
             driver_->add_sink(*recorder_);
             app.set_replay_sharer([this] { share_replay(); });
         }
+        // A page that plays online already, or a replay, offers no room of its own.
+        if (!online_ && !replay_) app.set_online_opener([] { ragbrawl_online_open(); });
         // The page shows one notice at a time: both problems in one.
         std::string notice = session_->prefs->notice();
         if (session_->prefs->written_by_newer_build()) {
@@ -237,6 +244,8 @@ private:
     Autopilot autopilot_;
     std::optional<OnlineRequest> online_;
     std::unique_ptr<RollbackSession> online_session_;
+    bool agree_ = false;             // this player asked for a rematch
+    std::uint64_t agree_loads_ = 0;  // the scene loads then: the next load is the new match
     double last_ = 0, frame_dt_ = 0;
     // One frame per animation frame that is due, timed by the browser's clock (frame() decides).
     WindowSource source_{window_, input_, [this] { return frame_dt_; }, [] { page_toggle_fullscreen(); }};
@@ -262,11 +271,23 @@ void WebGame::start_online() {
         });
     }
     // The duel's screen is split between two players; on one phone both halves steer its own.
+    // The winner screen's taps never reach the game here (they are this side's alone): Rematch
+    // becomes this player's yes in the inputs until the new match loads, Back leaves the room.
     driver_->set_runner([this, side](float, const InputState& in) {
         const auto me = static_cast<std::size_t>(side), other = 1 - me;
         const bool mine = in.joystick[me].x != 0 || in.joystick[me].y != 0;
         const auto& stick = mine ? in.joystick[me] : in.joystick[other];
-        online_session_->tick({stick.x, stick.y, in.fire1_held[me] || in.fire1_held[other]}, now_seconds());
+        const std::uint64_t loads = session_->app->scene_loads();
+        if (agree_ && loads != agree_loads_) agree_ = false;
+        for (const std::string& tap : in.taps) {
+            if (tap == "duel/rematch" && !agree_) {
+                agree_ = true;
+                agree_loads_ = loads;
+            } else if (tap == "duel/back") {
+                ragbrawl_online_leave();
+            }
+        }
+        online_session_->tick({stick.x, stick.y, in.fire1_held[me] || in.fire1_held[other], agree_}, now_seconds());
     });
 }
 
@@ -420,6 +441,12 @@ const char* WebGame::query(std::string_view what) {
         if (online_session_) {
             json j = json::parse(answer_);
             j["online"] = online_answer(online_session_->counters());
+            j["online"]["side"] = online_session_->side();
+            j["online"]["rematch_asked"] = agree_;
+            // Who is who, for the page's line under the fight: the duel's own names.
+            if (const GameObject* r = scene.find_path("hud/rounds"))
+                if (const auto* rounds = r->get<Duel_Rounds_UI>())
+                    j["online"]["names"] = {rounds->name(0), rounds->name(1)};
             j["confirmed"] = confirmed_answer(online_session_->counters());
             answer_ = j.dump();
         }

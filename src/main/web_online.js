@@ -7,4 +7,14 @@ mergeInto(LibraryManager.library, {
     var online = Module['ragbrawlOnline'];
     if (online && online.send) online.send(HEAPU8.slice(bytes, bytes + size));
   },
+  // "Play online" on the duel's screen: the page makes the room and its waiting screen.
+  ragbrawl_online_open: function() {
+    var menu = Module['ragbrawlOnlineMenu'];
+    if (menu && menu.create) menu.create();
+  },
+  // Back on an online duel's winner screen: the page goes back to its own duel.
+  ragbrawl_online_leave: function() {
+    var menu = Module['ragbrawlOnlineMenu'];
+    if (menu && menu.leave) menu.leave();
+  },
 });

@@ -22,6 +22,7 @@ float bits_float(std::uint32_t bits) {
 
 enum Kind : std::uint8_t { kHello = 1, kReady = 2, kInputs = 3, kHash = 4, kPing = 5, kPong = 6 };
 constexpr std::uint8_t kFire1 = 1;
+constexpr std::uint8_t kAgree = 2;
 constexpr std::uint8_t kHeard = 1;
 constexpr std::size_t kInputBytes = 9;
 constexpr std::size_t kInputsHeader = 10;
@@ -131,7 +132,7 @@ void encode(const PeerMessage& msg, std::vector<std::uint8_t>& out) {
                     if (!valid_input(in)) throw std::invalid_argument("inputs message: a stick outside -1..1");
                     w.f32(in.x);
                     w.f32(in.y);
-                    w.u8(in.fire1 ? kFire1 : 0);
+                    w.u8(static_cast<std::uint8_t>((in.fire1 ? kFire1 : 0) | (in.agree ? kAgree : 0)));
                 }
             } else if constexpr (std::is_same_v<M, HashMsg>) {
                 w.u8(kHash);
@@ -168,8 +169,9 @@ PeerRefusal decode(std::span<const std::uint8_t> bytes, PeerMessage& out) {
             in.x = r.f32();
             in.y = r.f32();
             const std::uint8_t flags = r.u8();
-            if ((flags & ~kFire1) != 0) return PeerRefusal::BadField;
+            if ((flags & ~(kFire1 | kAgree)) != 0) return PeerRefusal::BadField;
             in.fire1 = (flags & kFire1) != 0;
+            in.agree = (flags & kAgree) != 0;
             if (!valid_input(in)) return PeerRefusal::BadInput;
         }
         out = std::move(m);

@@ -12,7 +12,7 @@
 
 namespace ragbrawl {
 
-inline constexpr std::uint8_t kPeerProtocol = 1;
+inline constexpr std::uint8_t kPeerProtocol = 2;
 // Inputs one message carries at most: the frames a peer may be ahead, twice, with room to spare.
 inline constexpr std::size_t kMaxInputsPerMessage = 32;
 // Frames run in under 2^31 (over a year at 60 a second): anything higher is not a real frame.
@@ -24,6 +24,7 @@ inline constexpr std::size_t kMaxPeerMessageBytes = 1 + 4 + 4 + 1 + kMaxInputsPe
 struct PeerInput {
     float x = 0, y = 0;
     bool fire1 = false;
+    bool agree = false;  // this player's yes to what waits for both (a rematch)
     bool operator==(const PeerInput&) const = default;
 };
 

@@ -237,6 +237,8 @@ void RollbackSession::run_frame(std::uint64_t frame) {
     const auto other = static_cast<std::size_t>(1 - side_);
     in.joystick[mine] = {me.x, me.y};
     in.fire1_held[mine] = me.fire1;
+    in.agree[mine] = me.agree;
+    in.agree[other] = them.agree;
     in.joystick[other] = {them.x, them.y};
     in.fire1_held[other] = them.fire1;
     app_.input().begin_frame(in);

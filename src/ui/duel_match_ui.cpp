@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/app/app.hpp"
+#include "platform/services/input.hpp"
 
 namespace ragbrawl {
 
@@ -29,6 +30,13 @@ int Duel_Match_UI::winner() const {
 }
 
 void Duel_Match_UI::on_frame() {
+    // Online, each phone's Rematch is its own player's yes, carried in the inputs: the new match
+    // starts on the frame both sides have said it, alike on both.
+    if (shown_) {
+        const InputState& in = scene().service<Input>().state();
+        if (in.agree[0] && in.agree[1]) Rematch_Tap();
+        return;
+    }
     const int won = winner();
     if (!over_ && won >= 0) {
         over_ = true;

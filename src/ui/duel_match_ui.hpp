@@ -1,6 +1,7 @@
 // The end of a duel match: once a fighter has won enough rounds and the deciding blow has played
 // out, the winner screen comes up and holds the game, and with it the next round's reload, until
-// the players choose a rematch (a new match from nothing) or to go back to the fight.
+// the players choose a rematch (a new match from nothing) or to go back to the fight. Online, the
+// rematch waits for both players' yes (InputState::agree).
 #pragma once
 
 #include <cstdint>

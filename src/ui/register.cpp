@@ -15,6 +15,7 @@
 #include "ui/ko_banner.hpp"
 #include "ui/link_ui.hpp"
 #include "ui/multiplayer_ui.hpp"
+#include "ui/online_ui.hpp"
 #include "ui/pause_button.hpp"
 #include "ui/pause_ui.hpp"
 #include "ui/rate_ui.hpp"
@@ -39,6 +40,7 @@ void register_ui(ComponentRegistry& r) {
     r.add<SB_UI>();
     r.add<Link_UI>();
     r.add<Share_Replay_UI>();
+    r.add<Online_UI>();
     r.add<Shop_UI>();
     r.add<Multiplayer_UI>();
     r.add<HUD_Gauge>();

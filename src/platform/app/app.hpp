@@ -162,6 +162,13 @@ public:
         if (replay_sharer_) replay_sharer_();
     }
     void set_replay_sharer(std::function<void()> f) { replay_sharer_ = std::move(f); }
+    // Opens a room for an online duel, where the platform can (the browser's page); a run
+    // without an opener offers no online play.
+    bool can_play_online() const { return static_cast<bool>(online_opener_); }
+    void play_online() {
+        if (online_opener_) online_opener_();
+    }
+    void set_online_opener(std::function<void()> f) { online_opener_ = std::move(f); }
 
     Input& input() { return input_; }
     PrefStore& prefs() { return prefs_; }
@@ -291,6 +298,7 @@ private:
     std::function<double()> step_clock_;
     std::function<void(const std::string&)> url_opener_;
     std::function<void()> replay_sharer_;
+    std::function<void()> online_opener_;
     std::vector<std::string> opened_urls_;
     std::vector<PlayedClip> played_;
     std::vector<std::unique_ptr<const std::string>> clip_names_;  // the names played_ points into

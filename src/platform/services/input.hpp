@@ -23,6 +23,9 @@ inline constexpr int kMaxPlayers = 2;
 struct InputState {
     std::array<Vec2, kMaxPlayers> joystick{};  // each axis in -1 .. 1
     std::array<bool, kMaxPlayers> fire1_held{};
+    // Each player's yes to a screen that waits for both (an online duel's rematch: each phone
+    // taps for its own player, and the choice counts when both have).
+    std::array<bool, kMaxPlayers> agree{};
     bool fire2_down = false;
     bool space_down = false;
     bool escape_down = false;
