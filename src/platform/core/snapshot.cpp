@@ -24,19 +24,23 @@ std::ptrdiff_t find_at(const std::vector<std::unique_ptr<T>>& pool, const std::v
     const std::ptrdiff_t i = it - keys.begin();
     return pool[static_cast<std::size_t>(i)] ? i : -1;
 }
-// Copies a list with the room its source has: the scene's lists keep room for what comes and
-// goes (hit flashes), and so saving again, or restoring, allocates nothing while they stay in it.
+// Room in `to` for as much as `from` has room for: the scene's lists keep room for what comes
+// and goes (hit flashes), and so saving again, or restoring, allocates nothing while they stay in
+// it. Assignment keeps a vector's storage when it fits.
+template <class T>
+void make_room_like(std::vector<T>& to, const std::vector<T>& from) {
+    if (to.capacity() < from.capacity()) to.reserve(from.capacity());
+}
 template <class T>
 void copy_list(std::vector<T>& to, const std::vector<T>& from) {
-    if (to.capacity() < from.capacity()) to.reserve(from.capacity());
+    make_room_like(to, from);
     to = from;
 }
 }  // namespace
 
 void SceneSnapshot::copy_object(const GameObject& from, GameObject& to) {
-    // The lists first with their room, which the assignment then keeps.
-    copy_list(to.children_, from.children_);
-    copy_list(to.components_, from.components_);
+    make_room_like(to.children_, from.children_);
+    make_room_like(to.components_, from.components_);
     to = from;
 }
 
