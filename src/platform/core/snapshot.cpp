@@ -24,23 +24,25 @@ std::ptrdiff_t find_at(const std::vector<std::unique_ptr<T>>& pool, const std::v
     const std::ptrdiff_t i = it - keys.begin();
     return pool[static_cast<std::size_t>(i)] ? i : -1;
 }
-// Room in `to` for as much as `from` has room for: the scene's lists keep room for what comes
-// and goes (hit flashes), and so saving again, or restoring, allocates nothing while they stay in
-// it. Assignment keeps a vector's storage when it fits.
+// The first save into a snapshot copies lists at their size, so that a snapshot stays small; a
+// list that must grow later takes at once the room of its source, which keeps room for what comes
+// and goes (hit flashes, free slots), so that saving again then allocates nothing while the source
+// stays in its room. Assignment keeps a vector's storage when it fits.
 template <class T>
-void make_room_like(std::vector<T>& to, const std::vector<T>& from) {
-    if (to.capacity() < from.capacity()) to.reserve(from.capacity());
+void make_room_like(std::vector<T>& to, const std::vector<T>& from, bool room) {
+    if (room && to.capacity() < from.size()) to.reserve(from.capacity());
 }
 template <class T>
-void copy_list(std::vector<T>& to, const std::vector<T>& from) {
-    make_room_like(to, from);
+void copy_list(std::vector<T>& to, const std::vector<T>& from, bool room = true) {
+    make_room_like(to, from, room);
     to = from;
 }
 }  // namespace
 
-void SceneSnapshot::copy_object(const GameObject& from, GameObject& to) {
-    make_room_like(to.children_, from.children_);
-    make_room_like(to.components_, from.components_);
+void SceneSnapshot::copy_object(const GameObject& from, GameObject& to, bool room) {
+    make_room_like(to.children_, from.children_, room);
+    // A part's hit flashes come and go in its component list, so a copy has its room from the start.
+    if (to.components_.capacity() < from.components_.capacity()) to.components_.reserve(from.components_.capacity());
     to = from;
 }
 
@@ -76,6 +78,7 @@ std::unique_ptr<Component> SceneSnapshot::copy_of(const ComponentType& type, std
 void SceneSnapshot::save(Scene& scene) {
     if (!scene.classes_to_prune_.empty() || scene.loading_)
         throw std::logic_error("a scene is saved between frames, not while it loads or removes components");
+    const bool room = scene_ == &scene;  // saved into before
     scene_ = &scene;
     objects_.resize(scene.objects_.size());
     for (std::size_t i = 0; i < objects_.size(); ++i) {
@@ -85,7 +88,7 @@ void SceneSnapshot::save(Scene& scene) {
         o.at = slot.item.get();
         if (!slot.item) continue;
         if (!o.copy) o.copy = std::make_unique<GameObject>();
-        copy_object(*slot.item, *o.copy);
+        copy_object(*slot.item, *o.copy, room);
     }
     components_.resize(scene.components_.size());
     for (std::size_t i = 0; i < components_.size(); ++i) {
@@ -99,23 +102,23 @@ void SceneSnapshot::save(Scene& scene) {
         c.type = &type;
         type.copy_state(*slot.item, *c.copy);
     }
-    copy_list(free_objects_, scene.free_objects_);
-    copy_list(free_components_, scene.free_components_);
-    copy_list(roots_, scene.roots_);
-    copy_list(order_, scene.order_);
-    copy_list(frame_order_, scene.frame_order_);
-    copy_list(fixed_order_, scene.fixed_order_);
-    copy_list(pending_starts_, scene.pending_starts_);
-    copy_list(destroy_queue_, scene.destroy_queue_);
-    copy_list(remove_queue_, scene.remove_queue_);
+    copy_list(free_objects_, scene.free_objects_, room);
+    copy_list(free_components_, scene.free_components_, room);
+    copy_list(roots_, scene.roots_, room);
+    copy_list(order_, scene.order_, room);
+    copy_list(frame_order_, scene.frame_order_, room);
+    copy_list(fixed_order_, scene.fixed_order_, room);
+    copy_list(pending_starts_, scene.pending_starts_, room);
+    copy_list(destroy_queue_, scene.destroy_queue_, room);
+    copy_list(remove_queue_, scene.remove_queue_, room);
     class_lists_ = 0;
     for (const auto& [type, entry] : scene.by_class_) {
         if (class_lists_ == by_class_.size()) by_class_.emplace_back();
         by_class_[class_lists_].type = type;
-        copy_list(by_class_[class_lists_].ids, entry.live);
+        copy_list(by_class_[class_lists_].ids, entry.live, room);
         ++class_lists_;
     }
-    copy_list(calls_, scene.calls_);
+    copy_list(calls_, scene.calls_, room);
     call_seq_ = scene.call_seq_;
     copies_made_ = scene.copies_made_;
     game_time_ = scene.game_time_;
@@ -239,7 +242,7 @@ void SceneSnapshot::restore_objects(Scene& scene) {
                 slot.item = std::make_unique<GameObject>();
             }
         }
-        copy_object(*saved.copy, *slot.item);
+        copy_object(*saved.copy, *slot.item, true);
     }
     // A few are kept for the objects the next restore brings back.
     if (loose_objects_.size() > kKeptObjects) loose_objects_.resize(kKeptObjects);
