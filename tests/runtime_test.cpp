@@ -281,6 +281,41 @@ TEST_F(RuntimeTest, InstantiateRemapsHandlesIntoTheCopyAndKeepsOutsideOnes) {
     EXPECT_FLOAT_EQ(copy.position().y, 4);
 }
 
+// Hit flashes come and go by the hundred in a pile: every removed instance, whether removed alone
+// or with its object, comes back for a later add of its class, in the state of a new one.
+TEST_F(RuntimeTest, RemovedComponentsComeBackForLaterAddsOfTheirClassFresh) {
+    constexpr int kMany = 100;
+    GameObject& holder = w.make("holder");
+    std::vector<GameObject*> parts;
+    for (int i = 0; i < kMany / 2; ++i) parts.push_back(&w.make("part " + std::to_string(i), &holder));
+    w.frames(1);
+    std::vector<const Component*> first;
+    for (int i = 0; i < kMany; ++i) {
+        Probe& p = probe(*parts[static_cast<std::size_t>(i % (kMany / 2))], "first " + std::to_string(i));
+        p.ticks = 7;
+        first.push_back(&p);
+        if (i < kMany / 2) w.scene().remove_component(p);
+    }
+    w.frames(1);
+    w.scene().destroy(holder);  // the other half goes with the objects
+    w.frames(1);
+    // The children's destroy hooks came in the children's order.
+    EXPECT_LT(journal.index_of("first 50:destroy"), journal.index_of("first 51:destroy"));
+    EXPECT_LT(journal.index_of("first 51:destroy"), journal.index_of("first 99:destroy"));
+    std::sort(first.begin(), first.end());
+    GameObject& again = w.make("again");
+    for (int i = 0; i < kMany; ++i) {
+        const std::size_t before = journal.lines.size();
+        Probe& p = again.add<Probe>();
+        EXPECT_TRUE(std::binary_search(first.begin(), first.end(), static_cast<const Component*>(&p))) << i;
+        EXPECT_EQ(p.ticks, 0) << i;
+        EXPECT_TRUE(p.label.empty()) << i;
+        EXPECT_TRUE(p.alive()) << i;
+        ASSERT_EQ(journal.lines.size(), before + 1) << "its creation hook ran again: " << i;
+    }
+    EXPECT_EQ(w.scene().components_of<Probe>().size(), static_cast<std::size_t>(kMany));
+}
+
 TEST_F(RuntimeTest, ComponentsOfAClassComeInCreationOrderWithoutRemovedOnes) {
     GameObject& a = w.make("a");
     probe(a, "first");

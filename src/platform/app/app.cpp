@@ -108,7 +108,8 @@ App::App(ComponentRegistry& registry, PrefStore& prefs, AudioBackend& audio, Int
       scene_audio_(std::make_unique<SceneAudio>(*this)),
       physics_timer_(std::make_unique<PhysicsTimer>(*this)),
       game_ads_(std::make_unique<GameAds>(ads)) {
-    played_.reserve(256);
+    // Its whole length at once: plays during a fight then never grow it.
+    played_.reserve(kMaxPlayedKept);
     ads_.set_pacing(settings_.ad_pacing);
 }
 

@@ -308,6 +308,8 @@ SlotId Scene::alloc_object() {
     } else {
         idx = static_cast<std::uint32_t>(objects_.size());
         objects_.push_back({});
+        // The free list gets room for every slot, so destroys never grow it.
+        if (free_objects_.capacity() < objects_.capacity()) free_objects_.reserve(objects_.capacity());
     }
     objects_[idx].item = std::make_unique<GameObject>();
     ++live_objects_;
@@ -322,6 +324,7 @@ SlotId Scene::alloc_component(std::unique_ptr<Component> c) {
     } else {
         idx = static_cast<std::uint32_t>(components_.size());
         components_.push_back({});
+        if (free_components_.capacity() < components_.capacity()) free_components_.reserve(components_.capacity());
     }
     components_[idx].item = std::move(c);
     return {idx, components_[idx].gen};
@@ -397,7 +400,7 @@ const std::vector<SlotId>& Scene::components_of(std::type_index type) const {
     static const std::vector<SlotId> kNone;
     const ComponentType* t = host_.registry().find(type);
     const auto it = t ? by_class_.find(t) : by_class_.end();
-    return it == by_class_.end() ? kNone : it->second;
+    return it == by_class_.end() ? kNone : it->second.live;
 }
 
 Component& Scene::add_component(GameObject& obj, std::type_index type) {
@@ -422,34 +425,33 @@ Component& Scene::add_component(GameObject& obj, const ComponentType& type) {
     order_.push_back(id);
     if (type.hooks & kHookFrame) frame_order_.push_back(id);
     if (type.hooks & kHookFixedStep) fixed_order_.push_back(id);
-    // A class's list starts with room for a few, like the spares: hit flashes that come and go
-    // then leave it as it was.
+    // A class's list starts with room for a few: hit flashes that come and go then leave it as it
+    // was. Its spares get the room its live list has, so that removing them all fits.
     auto [of_class, first] = by_class_.try_emplace(&type);
-    if (first) of_class->second.reserve(16);
-    of_class->second.push_back(id);
+    ClassEntry& entry = of_class->second;
+    if (first) entry.live.reserve(16);
+    entry.live.push_back(id);
+    if (entry.spares.capacity() < entry.live.capacity()) entry.spares.reserve(entry.live.capacity());
     if (!loading_ && obj.active_in_tree_) create_component(*raw);
     return *raw;
 }
 
 std::unique_ptr<Component> Scene::make_component(const ComponentType& type) {
-    auto it = spares_.find(&type);
-    if (it == spares_.end() || it->second.empty()) return type.create();
-    std::unique_ptr<Component> c = std::move(it->second.back());
-    it->second.pop_back();
+    auto it = by_class_.find(&type);
+    if (it == by_class_.end() || it->second.spares.empty()) return type.create();
+    std::unique_ptr<Component> c = std::move(it->second.spares.back());
+    it->second.spares.pop_back();
     type.reset(*c);
     return c;
 }
 
 void Scene::release_component(std::unique_ptr<Component> c) {
     if (!c) return;
-    std::vector<SlotId>* ids = &by_class_[c->type_];
+    ClassEntry& entry = by_class_[c->type_];
+    std::vector<SlotId>* ids = &entry.live;
     if (std::find(classes_to_prune_.begin(), classes_to_prune_.end(), ids) == classes_to_prune_.end())
         classes_to_prune_.push_back(ids);
-    auto& list = spares_[c->type_];
-    if (list.size() < kMaxSpares) {
-        if (list.capacity() == 0) list.reserve(kMaxSpares);
-        list.push_back(std::move(c));
-    }
+    entry.spares.push_back(std::move(c));
 }
 
 void Scene::create_component(Component& c) {
@@ -467,8 +469,12 @@ void Scene::wake_subtree(GameObject& obj) {
         if (GameObject* ch = object_at(obj.children_[i])) wake_subtree(*ch);
 }
 
+void Scene::make_room(GameObject& obj) { obj.components_.reserve(obj.components_.size() + kComponentRoom); }
+
 void Scene::finish_loading() {
     loading_ = false;
+    for (Slot<GameObject>& s : objects_)
+        if (s.item) make_room(*s.item);
     // Every creation hook of the scene, in tree order, before any first-enabled hook.
     for (SlotId r : std::vector<SlotId>(roots_))
         if (GameObject* o = object_at(r)) wake_subtree(*o);
@@ -652,9 +658,13 @@ void Scene::flush_destroyed() {
 }
 
 void Scene::destroy_now(GameObject& obj) {
-    // Children first, so fixtures and joints go before the bodies they hang on.
-    for (SlotId ch : std::vector<SlotId>(obj.children_))
+    // Children first, so fixtures and joints go before the bodies they hang on. Each takes itself
+    // off the list, so the first one left is always the next.
+    while (!obj.children_.empty()) {
+        const SlotId ch = obj.children_.front();
         if (GameObject* c = object_at(ch)) destroy_now(*c);
+        if (!obj.children_.empty() && obj.children_.front() == ch) obj.children_.erase(obj.children_.begin());
+    }
     for (auto it = obj.components_.rbegin(); it != obj.components_.rend(); ++it) {
         Component* c = component_at(*it);
         if (!c) continue;
@@ -701,6 +711,7 @@ GameObject& Scene::copy_subtree(const GameObject& src, GameObject* parent,
         comp_map[cid.index] = dc.id_;
         pairs.emplace_back(sc, &dc);
     }
+    make_room(dst);
     for (SlotId ch : src.children_)
         if (GameObject* c = object_at(ch); c && !c->destroy_pending_) copy_subtree(*c, &dst, obj_map, comp_map, pairs);
     return dst;

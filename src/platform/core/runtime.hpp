@@ -342,6 +342,7 @@ public:
 private:
     friend class Scene;
     friend class ObjRef;
+    friend class SceneSnapshot;
     void collect_activation(bool parent_active, std::vector<GameObject*>& changed);
     [[noreturn]] void throw_missing(const char* type, std::string_view role, std::string_view note) const;
     void on_transform_changed();
@@ -476,6 +477,8 @@ private:
     SlotId alloc_component(std::unique_ptr<Component> c);
     std::unique_ptr<Component> make_component(const ComponentType& type);
     void release_component(std::unique_ptr<Component> c);
+    // Gives a built object's component list its room for run-time components.
+    void make_room(GameObject& obj);
     void wake_subtree(GameObject& obj);
     void create_component(Component& c);
     void report_fault(Component& c, Hook hook, int step, const char* what);
@@ -502,20 +505,27 @@ private:
     std::vector<ServiceEntry> services_;
     std::vector<std::unique_ptr<SceneService>> owned_services_;
     std::vector<SlotId> roots_;
-    std::vector<SlotId> order_;                                               // live components in creation order
-    std::vector<SlotId> frame_order_;                                         // those with a frame hook
-    std::vector<SlotId> fixed_order_;                                         // those with a fixed-step hook
-    std::unordered_map<const ComponentType*, std::vector<SlotId>> by_class_;  // order_ split by class
-    std::vector<std::vector<SlotId>*> classes_to_prune_;                      // lists that lost a component this frame
-    std::vector<SlotId> pending_starts_;                                      // created, first-enabled hook not yet run
-    std::vector<GameObject*> activation_changes_;                             // set_active's, a stack of calls
-    std::vector<SlotId> destroy_queue_;                                       // objects
-    std::vector<SlotId> remove_queue_;                                        // components
-    std::vector<DelayedCall> calls_;                                          // min-heap on (due, seq)
-    // Instances of removed components kept for reuse: components added and removed during play
-    // (hit flashes) then cost no allocation.
-    std::unordered_map<const ComponentType*, std::vector<std::unique_ptr<Component>>> spares_;
-    static constexpr std::size_t kMaxSpares = 32;
+    std::vector<SlotId> order_;        // live components in creation order
+    std::vector<SlotId> frame_order_;  // those with a frame hook
+    std::vector<SlotId> fixed_order_;  // those with a fixed-step hook
+    // Per class: its live components (order_ split by class) and the instances of its removed
+    // ones, every one kept for reuse: components added and removed during play (hit flashes) then
+    // cost no allocation below the class's peak, which also bounds what the spares hold. The
+    // spares keep room for as many as the live list has, so a destroy never grows them.
+    struct ClassEntry {
+        std::vector<SlotId> live;
+        std::vector<std::unique_ptr<Component>> spares;
+    };
+    std::unordered_map<const ComponentType*, ClassEntry> by_class_;
+    std::vector<std::vector<SlotId>*> classes_to_prune_;  // lists that lost a component this frame
+    std::vector<SlotId> pending_starts_;                  // created, first-enabled hook not yet run
+    std::vector<GameObject*> activation_changes_;         // set_active's, a stack of calls
+    std::vector<SlotId> destroy_queue_;                   // objects
+    std::vector<SlotId> remove_queue_;                    // components
+    std::vector<DelayedCall> calls_;                      // min-heap on (due, seq)
+    // Room an object's component list keeps beyond what it holds, for components added at run
+    // time (a part's hit flashes).
+    static constexpr std::size_t kComponentRoom = 4;
     std::uint64_t call_seq_ = 0;
     std::uint64_t copies_made_ = 0;
     double game_time_ = 0;

@@ -24,7 +24,27 @@ std::ptrdiff_t find_at(const std::vector<std::unique_ptr<T>>& pool, const std::v
     const std::ptrdiff_t i = it - keys.begin();
     return pool[static_cast<std::size_t>(i)] ? i : -1;
 }
+// The first save into a snapshot copies lists at their size, so that a snapshot stays small; a
+// list that must grow later takes at once the room of its source, which keeps room for what comes
+// and goes (hit flashes, free slots), so that saving again then allocates nothing while the source
+// stays in its room. Assignment keeps a vector's storage when it fits.
+template <class T>
+void make_room_like(std::vector<T>& to, const std::vector<T>& from, bool room) {
+    if (room && to.capacity() < from.size()) to.reserve(from.capacity());
+}
+template <class T>
+void copy_list(std::vector<T>& to, const std::vector<T>& from, bool room = true) {
+    make_room_like(to, from, room);
+    to = from;
+}
 }  // namespace
+
+void SceneSnapshot::copy_object(const GameObject& from, GameObject& to, bool room) {
+    make_room_like(to.children_, from.children_, room);
+    // A part's hit flashes come and go in its component list, so a copy has its room from the start.
+    if (to.components_.capacity() < from.components_.capacity()) to.components_.reserve(from.components_.capacity());
+    to = from;
+}
 
 Component* ComponentMoves::find(const Component* saved) const {
     auto it = std::lower_bound(moved_.begin(), moved_.end(), saved, [](const auto& m, const Component* c) {
@@ -58,6 +78,7 @@ std::unique_ptr<Component> SceneSnapshot::copy_of(const ComponentType& type, std
 void SceneSnapshot::save(Scene& scene) {
     if (!scene.classes_to_prune_.empty() || scene.loading_)
         throw std::logic_error("a scene is saved between frames, not while it loads or removes components");
+    const bool room = scene_ == &scene;  // saved into before
     scene_ = &scene;
     objects_.resize(scene.objects_.size());
     for (std::size_t i = 0; i < objects_.size(); ++i) {
@@ -67,7 +88,7 @@ void SceneSnapshot::save(Scene& scene) {
         o.at = slot.item.get();
         if (!slot.item) continue;
         if (!o.copy) o.copy = std::make_unique<GameObject>();
-        *o.copy = *slot.item;
+        copy_object(*slot.item, *o.copy, room);
     }
     components_.resize(scene.components_.size());
     for (std::size_t i = 0; i < components_.size(); ++i) {
@@ -81,23 +102,23 @@ void SceneSnapshot::save(Scene& scene) {
         c.type = &type;
         type.copy_state(*slot.item, *c.copy);
     }
-    free_objects_ = scene.free_objects_;
-    free_components_ = scene.free_components_;
-    roots_ = scene.roots_;
-    order_ = scene.order_;
-    frame_order_ = scene.frame_order_;
-    fixed_order_ = scene.fixed_order_;
-    pending_starts_ = scene.pending_starts_;
-    destroy_queue_ = scene.destroy_queue_;
-    remove_queue_ = scene.remove_queue_;
+    copy_list(free_objects_, scene.free_objects_, room);
+    copy_list(free_components_, scene.free_components_, room);
+    copy_list(roots_, scene.roots_, room);
+    copy_list(order_, scene.order_, room);
+    copy_list(frame_order_, scene.frame_order_, room);
+    copy_list(fixed_order_, scene.fixed_order_, room);
+    copy_list(pending_starts_, scene.pending_starts_, room);
+    copy_list(destroy_queue_, scene.destroy_queue_, room);
+    copy_list(remove_queue_, scene.remove_queue_, room);
     class_lists_ = 0;
-    for (const auto& [type, ids] : scene.by_class_) {
+    for (const auto& [type, entry] : scene.by_class_) {
         if (class_lists_ == by_class_.size()) by_class_.emplace_back();
         by_class_[class_lists_].type = type;
-        by_class_[class_lists_].ids = ids;
+        copy_list(by_class_[class_lists_].ids, entry.live, room);
         ++class_lists_;
     }
-    calls_ = scene.calls_;
+    copy_list(calls_, scene.calls_, room);
     call_seq_ = scene.call_seq_;
     copies_made_ = scene.copies_made_;
     game_time_ = scene.game_time_;
@@ -111,20 +132,20 @@ void SceneSnapshot::restore(Scene& scene) {
     if (scene_ != &scene) throw std::logic_error("a snapshot is restored into the scene it was taken of");
     restore_components(scene);
     restore_objects(scene);
-    scene.free_objects_ = free_objects_;
-    scene.free_components_ = free_components_;
-    scene.roots_ = roots_;
-    scene.order_ = order_;
-    scene.frame_order_ = frame_order_;
-    scene.fixed_order_ = fixed_order_;
-    scene.pending_starts_ = pending_starts_;
-    scene.destroy_queue_ = destroy_queue_;
-    scene.remove_queue_ = remove_queue_;
+    copy_list(scene.free_objects_, free_objects_);
+    copy_list(scene.free_components_, free_components_);
+    copy_list(scene.roots_, roots_);
+    copy_list(scene.order_, order_);
+    copy_list(scene.frame_order_, frame_order_);
+    copy_list(scene.fixed_order_, fixed_order_);
+    copy_list(scene.pending_starts_, pending_starts_);
+    copy_list(scene.destroy_queue_, destroy_queue_);
+    copy_list(scene.remove_queue_, remove_queue_);
     scene.classes_to_prune_.clear();
     // A class's list exists from its first component on, so every saved one is there to fill.
-    for (auto& entry : scene.by_class_) entry.second.clear();
-    for (std::size_t i = 0; i < class_lists_; ++i) scene.by_class_[by_class_[i].type] = by_class_[i].ids;
-    scene.calls_ = calls_;
+    for (auto& entry : scene.by_class_) entry.second.live.clear();
+    for (std::size_t i = 0; i < class_lists_; ++i) copy_list(scene.by_class_[by_class_[i].type].live, by_class_[i].ids);
+    copy_list(scene.calls_, calls_);
     scene.call_seq_ = call_seq_;
     scene.copies_made_ = copies_made_;
     scene.game_time_ = game_time_;
@@ -146,9 +167,9 @@ void SceneSnapshot::restore_components(Scene& scene) {
             i < components_.size() && components_[i].at == item.get() && &item->type() == components_[i].type;
         if (!stays) loose_.push_back(std::move(item));
     }
-    for (auto& entry : scene.spares_) {
-        for (auto& c : entry.second) loose_.push_back(std::move(c));
-        entry.second.clear();
+    for (auto& entry : scene.by_class_) {
+        for (auto& c : entry.second.spares) loose_.push_back(std::move(c));
+        entry.second.spares.clear();
     }
     scene.components_.resize(components_.size());
     moves_.moved_.clear();
@@ -184,13 +205,8 @@ void SceneSnapshot::restore_components(Scene& scene) {
     }
     std::sort(moves_.moved_.begin(), moves_.moved_.end(),
               [](const auto& a, const auto& b) { return std::less<const Component*>{}(a.first, b.first); });
-    for (auto& c : loose_) {
-        if (!c) continue;
-        auto& spares = scene.spares_[&c->type()];
-        if (spares.size() >= Scene::kMaxSpares) continue;
-        if (spares.capacity() == 0) spares.reserve(Scene::kMaxSpares);
-        spares.push_back(std::move(c));
-    }
+    for (auto& c : loose_)
+        if (c) scene.by_class_[&c->type()].spares.push_back(std::move(c));
     loose_.clear();
 }
 
@@ -226,7 +242,7 @@ void SceneSnapshot::restore_objects(Scene& scene) {
                 slot.item = std::make_unique<GameObject>();
             }
         }
-        *slot.item = *saved.copy;
+        copy_object(*saved.copy, *slot.item, true);
     }
     // A few are kept for the objects the next restore brings back.
     if (loose_objects_.size() > kKeptObjects) loose_objects_.resize(kKeptObjects);

@@ -71,6 +71,8 @@ private:
     void restore_components(Scene& scene);
     std::unique_ptr<Component> copy_of(const ComponentType& type, std::unique_ptr<Component> old);
     void restore_objects(Scene& scene);
+    // `to` made a copy of `from`; with `room`, lists that must grow take the room the source's have.
+    static void copy_object(const GameObject& from, GameObject& to, bool room);
 
     Scene* scene_ = nullptr;
     std::vector<ObjectSlot> objects_;

@@ -29,6 +29,7 @@ public:
     std::size_t max_kept = 4096;  // a long headless run keeps only the latest plays
 
     void play(std::string_view clip, float volume, AudioSourceId source) override {
+        if (plays.capacity() < max_kept) plays.reserve(max_kept);  // plays then never grow it
         if (plays.size() >= max_kept) plays.erase(plays.begin(), plays.begin() + static_cast<long>(max_kept / 2));
         auto name = std::find_if(names_.begin(), names_.end(), [&](const auto& n) { return *n == clip; });
         if (name == names_.end()) name = names_.insert(name, std::make_unique<const std::string>(clip));
