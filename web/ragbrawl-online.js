@@ -55,6 +55,7 @@
     // Breaks this side's connection as a lost network would (for tests).
     drop: function () { if (conn) conn.close(); },
     // Packets before the channel opens are dropped: the session sends again until it is heard.
+    // Any bytes go as they are: the tests put bytes that are no message on the channel this way.
     send: function (bytes) {
       if (!channel || channel.readyState !== 'open') return;
       try {

@@ -2,7 +2,8 @@
 // players get into a match by taps alone ("Play online", the waiting screen's code and link, Share,
 // the other player's link or typed code); and a data channel links them through the page's seeded
 // fault layer (50-150 ms each way with jitter, 5 % loss, a 3 s drop-out), and with the autopilot on
-// both sides the confirmed frames of both carry equal state hashes.
+// both sides the confirmed frames of both carry equal state hashes; bytes on the channel that are
+// no message are dropped and counted, and the match goes on.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import crypto from 'node:crypto';
@@ -250,7 +251,30 @@ test('two pages play the duel online over a bad path by themselves and agree on 
   }
 });
 
-test('a page whose connection broke meets the other side again; one that stays away loses by forfeit', async () => {
+// Bytes no honest peer sends, each with the reason the receiver drops it for
+// (src/online/peer_messages.cpp, src/online/rollback_session.cpp): little-endian fields as the
+// session writes them.
+const u32 = (v) => [v & 255, (v >>> 8) & 255, (v >>> 16) & 255, (v >>> 24) & 255];
+const f32 = (v) => [...new Uint8Array(new Float32Array([v]).buffer)];
+const kNoFrame = 0xffffffff;
+const inputs = ({ first = 0, ack = kNoFrame, x = 0, flags = 0, count = 1 }) =>
+  [3, ...u32(first), ...u32(ack), count, ...Array.from({ length: count }, () => [...f32(x), ...f32(0), flags]).flat()];
+const kMalformed = [
+  { name: 'too long for its kind', bytes: new Array(400).fill(5), why: 'wrong size for its kind' },
+  { name: 'too short for its kind', bytes: [4, 1, 2], why: 'wrong size for its kind' },
+  { name: 'an unknown kind', bytes: [9, 0, 0, 0, 0], why: 'unknown message kind' },
+  { name: 'inputs past the last frame there can be', bytes: inputs({ first: 0x7ffffff0, count: 32 }), why: 'a frame range out of bounds' },
+  { name: 'inputs far ahead of the window', bytes: inputs({ first: 1000000 }), why: 'inputs too far ahead' },
+  { name: 'an ack of inputs never sent', bytes: inputs({ ack: 1000000 }), why: 'an ack of inputs never sent' },
+  { name: 'a stick past 1', bytes: inputs({ x: 1.5 }), why: 'an input not finite or outside -1..1' },
+  { name: 'a stick past -1', bytes: inputs({ x: -1.01 }), why: 'an input not finite or outside -1..1' },
+  { name: 'a stick not a number', bytes: inputs({ x: NaN }), why: 'an input not finite or outside -1..1' },
+  { name: 'buttons no input has', bytes: inputs({ flags: 0x80 }), why: 'a field out of its range' },
+  { name: 'a hash of a frame no hash is taken after', bytes: [4, ...u32(1), ...new Array(8).fill(0)], why: 'a hash of a frame no hash is taken after' },
+  { name: 'a hello for the receiver\'s own side', bytes: [1, 2, 0, 0], why: 'the peer claims this side' },
+];
+
+test('a page whose connection broke meets the other side again; bytes that are no message are dropped; one that stays away loses by forfeit', async () => {
   const room = crypto.randomBytes(10).toString('hex');
   const address = (role) => `?online=${role}&room=${room}&signal=${encodeURIComponent(signal)}&autopilot=1`;
   const host = await openGame(browser, server, { device: phone, query: address('create') });
@@ -281,6 +305,34 @@ test('a page whose connection broke meets the other side again; one that stays a
     }
     await waitState(host.page, (s) => s.online.hashes_compared > before.online.hashes_compared + 2,
       'hashes compared after meeting again', 30000);
+
+    // The guest's page puts bytes that are no message on the channel, beside the session's own
+    // (the page's send takes any bytes): the host drops and counts each, says why in its log,
+    // and the match goes on with equal hashes.
+    const dropped = [];
+    host.page.on('console', (m) => {
+      const why = /a peer message dropped: (.*)$/.exec(m.text());
+      if (why) dropped.push(why[1]);
+    });
+    const sent = await Promise.all([host, guest].map((side) => query(side.page, 'state')));
+    await guest.page.evaluate((all) => { for (const b of all) window.Module.ragbrawlOnline.send(new Uint8Array(b)); },
+      kMalformed.map((c) => c.bytes));
+    const refused = await waitState(host.page, (s) => s.online.messages_refused >= sent[0].online.messages_refused + kMalformed.length,
+      `the host to refuse the ${kMalformed.length} malformed messages`, 10000);
+    assert.equal(refused.online.messages_refused, sent[0].online.messages_refused + kMalformed.length);
+    await waitState(host.page, (s) => s.online.hashes_compared >= refused.online.hashes_compared + 2,
+      'hashes compared after the malformed messages', 30000);
+    assert.deepEqual(dropped.sort(), kMalformed.map((c) => c.why).sort(), 'the reasons in the host\'s log');
+    for (const [i, side] of [host, guest].entries()) {
+      const s = await query(side.page, 'state');
+      const name = i ? 'guest' : 'host';
+      assert.equal(s.online.state, 'playing', name);
+      assert.ok(s.online.connected, name);
+      assert.equal(s.online.hash_mismatches, 0, name);
+      assert.ok(s.online.frames > sent[i].online.frames, `${name}: the match went on`);
+    }
+    assert.equal((await query(guest.page, 'state')).online.messages_refused, sent[1].online.messages_refused,
+      'the host sent nothing wrong back');
 
     // The guest goes for good: after the session's 10 s the host wins by forfeit and says so.
     await guest.ctx.close();
