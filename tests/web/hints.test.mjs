@@ -2,7 +2,7 @@
 // was used, in the first-run hint and in the pause overlay.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { browser, desktop, openGame, phone, query, server, Touch, useBrowser, waitFrames, waitQuery } from './harness.mjs';
+import { browser, desktop, openGame, phone, query, server, tapUi, Touch, useBrowser, waitFrames, waitQuery } from './harness.mjs';
 
 useBrowser();
 
@@ -19,6 +19,9 @@ test('a touch phone is never told about keys, even after a key event', async () 
     await waitFrames(page, 10);
     assert.notEqual(await query(page, 'ui:first_hint/panel/drag'), null, 'the hint waits for a drag');
     assert.equal(await query(page, 'ui:first_hint/panel/keys'), null);
+    await tapUi(page, touch, 'hud/pause');
+    await waitQuery(page, 'ui:pause/panel/card/resume', (r) => r !== null, 'the pause overlay');
+    for (const line of ['escape', 'keys']) assert.equal(await query(page, `ui:pause/panel/card/${line}`), null, line);
     assert.deepEqual(problems, []);
   } finally {
     await ctx.close();
@@ -35,6 +38,7 @@ test('a desktop names the keys once one was used', async () => {
     await waitQuery(page, 'ui:first_hint/panel/keys', (r) => r !== null, 'the keys line after a key');
     await page.keyboard.press('Space');
     await waitQuery(page, 'ui:pause/panel/card/escape', (r) => r !== null, 'what Escape does, on the pause overlay');
+    await waitQuery(page, 'ui:pause/panel/card/keys', (r) => r !== null, 'the keys of the pause overlay');
     assert.deepEqual(problems, []);
   } finally {
     await ctx.close();

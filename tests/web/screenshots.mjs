@@ -1,7 +1,7 @@
 // The README's browser screenshots (not a test): the fight on a phone-sized page in portrait and
 // in landscape, and the pause overlay in portrait.
 //   node screenshots.mjs OUT_DIR
-import { launchBrowser, query, sleep, startServer, waitQuery, waitStarted } from './harness.mjs';
+import { launchBrowser, query, sleep, startServer, tapUi, Touch, waitQuery, waitStarted } from './harness.mjs';
 
 const out = process.argv[2];
 if (!out) {
@@ -23,7 +23,8 @@ try {
     await waitStarted(page);
     await waitQuery(page, 'state', (st) => st.game_time > 1.5, 'the fight under way');
     if (s.pause) {
-      await page.keyboard.press('Space');
+      // The pause button, as a phone player pauses (a key would bring the keyboard hints on).
+      await tapUi(page, await Touch.of(page), 'hud/pause');
       await waitQuery(page, 'ui:pause/panel/card/resume', (r) => r !== null, 'the pause overlay');
       await sleep(300);
     }
