@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/core/float_bits.hpp"
 #include "platform/core/json_values.hpp"
 #include "run/saved_keys.hpp"
 
@@ -42,20 +43,8 @@ unsigned buttons_of(const ReplayFrame& f) {
            (f.input.fire2_down ? kFire2 : 0u) | (f.focus_pause ? kFocusPause : 0u);
 }
 
-std::uint32_t bits_of(float v) {
-    std::uint32_t b = 0;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-float float_of(std::uint32_t b) {
-    float v = 0;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
-}
-
 unsigned changes(const ReplayFrame& prev, const ReplayFrame& f) {
-    const auto bits = bits_of;
+    const auto bits = float_bits;
     const auto stick_changed = [&](std::size_t p) {
         return bits(prev.input.joystick[p].x) != bits(f.input.joystick[p].x) ||
                bits(prev.input.joystick[p].y) != bits(f.input.joystick[p].y);
@@ -122,10 +111,10 @@ std::string encode_inputs(const Replay& r) {
     std::string part[kSections];
     Track track[kButtonBytes];
     for (std::size_t k = kStick0X; k <= kStick1Y; ++k) track[k].linear = true;
-    track[kDts].take(bits_of(start_frame().dt));
-    track[kDts].take(bits_of(start_frame().dt));
+    track[kDts].take(float_bits(start_frame().dt));
+    track[kDts].take(float_bits(start_frame().dt));
     const auto put_float = [&](std::size_t k, float v) {
-        const std::int64_t b = bits_of(v);
+        const std::int64_t b = float_bits(v);
         put_varint(part[k], zigzag(b - track[k].predict()));
         track[k].take(b);
     };
@@ -214,7 +203,7 @@ public:
         if (bits < 0 || bits > static_cast<std::int64_t>(std::numeric_limits<std::uint32_t>::max()))
             fail(std::string(what) + " is not a 32-bit float");
         track.take(bits);
-        const float v = float_of(static_cast<std::uint32_t>(bits));
+        const float v = bits_float(static_cast<std::uint32_t>(bits));
         if (!(v >= lo && v <= hi))  // NaN fails too
             fail(std::string(what) + " " + shown(v) + " is not between " + shown(lo) + " and " + shown(hi));
         return v;
@@ -296,8 +285,8 @@ void decode_inputs(std::string_view bytes, std::uint64_t frames, Replay& r, cons
     Track track[kButtonBytes];
     for (std::size_t k = kStick0X; k <= kStick1Y; ++k) track[k].linear = true;
     ReplayFrame prev = start_frame();
-    track[kDts].take(bits_of(prev.dt));
-    track[kDts].take(bits_of(prev.dt));
+    track[kDts].take(float_bits(prev.dt));
+    track[kDts].take(float_bits(prev.dt));
     Reader& events = in[kEvents];
     r.frames.reserve(static_cast<std::size_t>(frames));
     while (r.frames.size() < frames) {

@@ -1,24 +1,13 @@
 #include "online/peer_messages.hpp"
 
 #include <cmath>
-#include <cstring>
 #include <stdexcept>
+
+#include "platform/core/float_bits.hpp"
 
 namespace ragbrawl {
 
 namespace {
-
-// memcpy: the browser build's library has no std::bit_cast.
-std::uint32_t float_bits(float v) {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits;
-}
-float bits_float(std::uint32_t bits) {
-    float v = 0;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
 
 enum Kind : std::uint8_t { kHello = 1, kReady = 2, kInputs = 3, kHash = 4, kPing = 5, kPong = 6 };
 constexpr std::uint8_t kFire1 = 1;
