@@ -84,15 +84,20 @@ test('two players get into an online match by taps alone: the shared link, or th
   ];
   for (const c of cases) {
     await t.test(c.name, async () => {
-      const hostCtx = await browser.newContext(c.share === 'clipboard' ? { ...phone, permissions: ['clipboard-read', 'clipboard-write'] } : phone);
-      // The share sheet as a phone has it (headless Chromium has none): what the page shares is
-      // kept for the test.
-      if (c.share === 'sheet') {
-        await hostCtx.addInitScript(() => {
-          window.sharedLinks = [];
+      const hostCtx = await browser.newContext(phone);
+      // The share sheet as a phone has it (headless Chromium has none), or the clipboard: what the
+      // page shares or copies is kept for the test. Headless Chromium's own clipboard can leave a
+      // read waiting for good on a page without focus, so the test never reads it.
+      await hostCtx.addInitScript((sheet) => {
+        window.sharedLinks = [];
+        window.copiedTexts = [];
+        if (sheet) {
           Object.defineProperty(navigator, 'share', { configurable: true, value: (d) => { window.sharedLinks.push(d.url); return Promise.resolve(); } });
-        });
-      }
+        } else {
+          Object.defineProperty(navigator, 'clipboard', { configurable: true,
+            value: { writeText: (text) => { window.copiedTexts.push(text); return Promise.resolve(); } } });
+        }
+      }, c.share === 'sheet');
       const guestCtx = await browser.newContext(phone);
       await guestCtx.route('**/online.json', (route) => route.fulfill({ json: { signal } }));
       const sides = [];
@@ -113,7 +118,7 @@ test('two players get into an online match by taps alone: the shared link, or th
           assert.deepEqual(await host.page.evaluate(() => window.sharedLinks), [link]);
         } else {
           await host.page.waitForFunction(() => /Link copied/.test(document.getElementById('online-note').textContent), null, { timeout: 5000 });
-          assert.equal(await host.page.evaluate(() => navigator.clipboard.readText()), link);
+          assert.deepEqual(await host.page.evaluate(() => window.copiedTexts), [link]);
         }
 
         let guest;
